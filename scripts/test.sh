@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs every test: native suites (release, then under the address/undefined and
+# thread sanitizers), bounded fuzz runs, and the page's unit and browser tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/install-deps.sh
+bash scripts/web-deps.sh
+
+step() { printf '\n==== %s ====\n' "$*"; }
+
+step "release build and tests"
+cmake --preset release
+cmake --build --preset release
+ctest --preset release
+
+step "address and undefined-behaviour sanitizers"
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan --label-exclude nosan
+
+step "thread sanitizer"
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan --label-regex tsan --no-tests=ignore
+
+step "fuzzing (bounded)"
+cmake --preset fuzz
+cmake --build --preset fuzz
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+
+if [ -f web/index.html ] || [ -d web/test ]; then
+  step "page tests"
+  cd "$root/web"
+  if [ -f index.html ]; then npm run build; fi
+  npx vitest run
+  if [ -f playwright.config.ts ] || [ -d e2e ]; then
+    node e2e/run.mjs
+  fi
+  cd "$root"
+fi
+
+step "all tests passed"
