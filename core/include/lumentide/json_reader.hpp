@@ -1,0 +1,61 @@
+#pragma once
+// Bounded JSON reading on nlohmann's SAX interface.
+
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace lumentide {
+
+// Deepest nesting of arrays and objects any reader of outside input accepts.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
+// Parses one JSON value (only white space may follow it) into a value whose
+// objects keep the last of duplicated members. None for text that is not JSON
+// or nests deeper than `max_depth`.
+std::optional<nlohmann::json> parse_json_bounded(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
+
+// One-based line and column of byte `offset` in `text` (columns count bytes).
+struct TextPosition {
+  std::size_t line = 1;
+  std::size_t column = 1;
+};
+TextPosition text_position(std::string_view text, std::size_t offset);
+
+// A byte iterator that records how far the parser has read, so that a SAX
+// handler can tell where in the text the event it receives ends.
+class CountingIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  CountingIterator() = default;
+  CountingIterator(const char* p, const char* begin, std::size_t* consumed) : p_(p), begin_(begin), consumed_(consumed) {}
+  reference operator*() const { return *p_; }
+  CountingIterator& operator++() {
+    ++p_;
+    if (consumed_ != nullptr) *consumed_ = static_cast<std::size_t>(p_ - begin_);
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    CountingIterator old = *this;
+    ++*this;
+    return old;
+  }
+  friend bool operator==(const CountingIterator& a, const CountingIterator& b) { return a.p_ == b.p_; }
+  friend difference_type operator-(const CountingIterator& a, const CountingIterator& b) { return a.p_ - b.p_; }
+
+ private:
+  const char* p_ = nullptr;
+  const char* begin_ = nullptr;
+  std::size_t* consumed_ = nullptr;
+};
+
+}  // namespace lumentide
