@@ -1,0 +1,41 @@
+#pragma once
+// Discrete Fourier transforms of any length, in single precision.
+//
+// Every length costs O(n log n): lengths whose prime factors are small run as
+// mixed-radix transforms, lengths with a large prime factor through Bluestein's
+// chirp convolution. Plans are cached per thread (a handful of recent lengths),
+// so the functions are safe to call from any number of threads at once. They
+// allocate (plans, scratch) and must not be called on the audio thread.
+
+#include <complex>
+#include <cstddef>
+#include <span>
+
+namespace lumencore {
+
+using Complex = std::complex<float>;
+
+namespace fft {
+
+/// Unnormalised forward DFT: out[k] = sum over t of in[t] e^(-2 pi i k t / n).
+/// `in` and `out` must have the same length n (else the call aborts); they may
+/// be the same buffer. n = 0 does nothing.
+void forward(std::span<const Complex> in, std::span<Complex> out);
+
+/// Unnormalised inverse DFT: out[t] = sum over k of in[k] e^(+2 pi i k t / n),
+/// without any scaling. Same length and aliasing rules as `forward`.
+void inverse(std::span<const Complex> in, std::span<Complex> out);
+
+/// Forward DFT of a real sequence: all n bins (bin n-k is the conjugate of bin k).
+/// `out` must have the length of `in`.
+void forwardReal(std::span<const float> in, std::span<Complex> out);
+
+/// Real parts of the unnormalised inverse DFT of `in` (imaginary parts dropped,
+/// no scaling). `out` must have the length of `in`.
+void inverseReal(std::span<const Complex> in, std::span<float> out);
+
+/// Drops this thread's cached plans and scratch memory (tests, long-lived idle threads).
+void releaseThreadCache() noexcept;
+
+}  // namespace fft
+}  // namespace lumencore
