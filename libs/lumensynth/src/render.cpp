@@ -1,0 +1,216 @@
+// Voice rendering: 3-D table reads, crossfades, the voice filter and the mix.
+
+#include <algorithm>
+#include <cmath>
+
+#include "lumensynth/engine_parts.hpp"
+#include "lumensynth/numeric.hpp"
+
+namespace lumensynth {
+
+LevelView level_view(const MipTable& table, float f, float sampleRate) {
+  const std::size_t level = mip_level_for(table, f, sampleRate);
+  return LevelView{&table, table.offsets[level], table.lengths[level]};
+}
+
+Corners corners(const MipTable& table, const std::array<float, 3>& pos) {
+  const std::size_t C = table.cols;
+  const std::size_t Rw = table.rows;
+  const std::size_t Ly = table.layers;
+  const float gx = pos[0] * static_cast<float>(C - 1);
+  const float gy = pos[1] * static_cast<float>(Rw - 1);
+  const float gz = pos[2] * static_cast<float>(Ly - 1);
+  const std::size_t x0 = saturate_index(gx, C - 1);
+  const std::size_t y0 = saturate_index(gy, Rw - 1);
+  const std::size_t z0 = saturate_index(gz, Ly - 1);
+  const std::size_t x1 = std::min(x0 + 1, C - 1);
+  const std::size_t y1 = std::min(y0 + 1, Rw - 1);
+  const std::size_t z1 = std::min(z0 + 1, Ly - 1);
+  const float fx = gx - static_cast<float>(x0);
+  const float fy = gy - static_cast<float>(y0);
+  const float fz = gz - static_cast<float>(z0);
+  const float gx0 = 1.0f - fx;
+  const float gy0 = 1.0f - fy;
+  const float gz0 = 1.0f - fz;
+  auto frame = [&](std::size_t z, std::size_t y, std::size_t x) { return (z * Rw + y) * C + x; };
+  Corners c;
+  c.frame = {frame(z0, y0, x0), frame(z0, y0, x1), frame(z0, y1, x0), frame(z0, y1, x1),
+             frame(z1, y0, x0), frame(z1, y0, x1), frame(z1, y1, x0), frame(z1, y1, x1)};
+  c.weight = {gx0 * gy0 * gz0, fx * gy0 * gz0, gx0 * fy * gz0, fx * fy * gz0,
+              gx0 * gy0 * fz,  fx * gy0 * fz,  gx0 * fy * fz,  fx * fy * fz};
+  return c;
+}
+
+ReadPoint resolve(const LevelView& view, const Corners& c) {
+  ReadPoint rp;
+  rp.len = view.len;
+  for (std::size_t k = 0; k < 8; ++k) {
+    if (c.weight[k] == 0.0f) continue;
+    rp.base[rp.count] = view.table->frames[c.frame[k]]->data() + view.offset;
+    rp.weight[rp.count] = c.weight[k];
+    ++rp.count;
+  }
+  return rp;
+}
+
+float table_sample(const LevelView& view, float phase, const Corners& c) {
+  return read_sample(resolve(view, c), phase);
+}
+
+FilterCoefs filter_coefs(const Filter& filter, float dcut, float dres, float sampleRate) {
+  // Below about 44.4 Hz of sample rate the range 20..0.45*rate would be empty;
+  // the limit never goes below 20 Hz.
+  const float limit = std::fmax(0.45f * sampleRate, 20.0f);
+  const float fc = std::fmin(limit, std::fmax(20.0f, filter.cutoff * std::exp2(6.0f * dcut)));
+  const float g = std::tan(3.1415927f * fc / sampleRate);
+  FilterCoefs c;
+  c.k = 2.0f - 1.96f * clamp_or_low(filter.resonance + dres, 0.0f, 1.0f);
+  c.a1 = 1.0f / (1.0f + g * (g + c.k));
+  c.a2 = g * c.a1;
+  c.a3 = g * c.a2;
+  return c;
+}
+
+namespace {
+
+inline float flushed(float x) { return std::isfinite(x) && std::fabs(x) >= 1e-20f ? x : 0.0f; }
+
+inline void add_finite(float& out, float x) {
+  if (std::isfinite(x)) out += x;
+}
+
+}  // namespace
+
+void filter_and_mix(FilterType type, const FilterCoefs& c, const float* x, std::size_t m, float& ic1,
+                    float& ic2, float* out) {
+  float s1 = ic1;
+  float s2 = ic2;
+  for (std::size_t t = 0; t < m; ++t) {
+    const float in = x[t];
+    const float w = in - s2;
+    const float band = c.a1 * s1 + c.a2 * w;
+    const float low = s2 + c.a2 * s1 + c.a3 * w;
+    s1 = 2.0f * band - s1;
+    s2 = 2.0f * low - s2;
+    float y = 0.0f;
+    switch (type) {
+      case FilterType::lowpass: y = low; break;
+      case FilterType::highpass: y = in - c.k * band - low; break;
+      case FilterType::bandpass: y = c.k * band; break;
+      case FilterType::off: y = in; break;
+    }
+    add_finite(out[t], y);
+  }
+  ic1 = flushed(s1);
+  ic2 = flushed(s2);
+}
+
+namespace {
+
+// Renders one voice's chunk of m samples into s.voiceBuf and advances its phase.
+// `from` is the crossfade source (or null), `x0` the crossfade progress at the
+// chunk start and `step` its increase per sample.
+void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTable& table,
+                        const MipTable* from, float x0, float step, std::size_t m) {
+  const LevelView view = level_view(table, tg.f, s.sampleRate);
+  LevelView oldView;
+  if (from) oldView = level_view(*from, tg.f, s.sampleRate);
+
+  const std::array<float, 3> L = v.fresh ? tg.F : v.pos;
+  const float R = v.fresh ? tg.I : v.g;
+  const float z = v.fresh ? tg.M : v.inc;
+  const bool still = L[0] == tg.F[0] && L[1] == tg.F[1] && L[2] == tg.F[2];
+
+  ReadPoint rp = resolve(view, corners(table, tg.F));
+  ReadPoint oldRp;
+  if (from && still) oldRp = resolve(oldView, corners(*from, tg.F));
+
+  const float mf = static_cast<float>(m);
+  float phase = v.phase;
+  for (std::size_t t = 0; t < m; ++t) {
+    const float u = static_cast<float>(t + 1) / mf;
+    if (!still) {
+      const std::array<float, 3> Q{L[0] + (tg.F[0] - L[0]) * u, L[1] + (tg.F[1] - L[1]) * u,
+                                   L[2] + (tg.F[2] - L[2]) * u};
+      rp = resolve(view, corners(table, Q));
+      if (from) oldRp = resolve(oldView, corners(*from, Q));
+    }
+    float sample = read_sample(rp, phase);
+    if (from) {
+      const float x = std::fmin(1.0f, x0 + static_cast<float>(t + 1) * step);
+      if (x < 1.0f) {
+        const float old = read_sample(oldRp, phase);
+        sample = old + (sample - old) * x;
+      }
+    }
+    sample *= R + (tg.I - R) * u;
+    // One bad voice must not silence the others.
+    s.voiceBuf[t] = std::isfinite(sample) ? sample : 0.0f;
+    phase += z + (tg.M - z) * u;
+    // Wraps however large the increment: the frequency may pass the sample rate.
+    if (!(phase < 1.0f)) phase -= std::floor(phase);
+  }
+  v.phase = std::isfinite(phase) ? phase : 0.0f;
+}
+
+}  // namespace
+
+void Synth::render_voices(std::span<float> out) {
+  std::fill(out.begin(), out.end(), 0.0f);
+  // `table` and `fadeFrom` keep their tables alive for the whole call: nothing
+  // below replaces `table`, and a finished `fadeFrom` moves to `retired`.
+  const MipTable* current = table.get();
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const std::size_t m = std::min<std::size_t>(out.size() - done, kChunk);
+    const float dt = static_cast<float>(m) / sampleRate;
+    const ChunkStart cs = begin_chunk(*this, dt);
+
+    if (!current) {
+      for (auto& v : voices) {
+        if (v.stage == EnvStage::Off) continue;
+        step_envelope(v.env2, v.stage2, synth.adsr2, dt);
+        step_envelope(v.env, v.stage, synth.adsr, dt);
+      }
+      done += m;
+      continue;
+    }
+
+    const MipTable* from = fadeFrom.get();
+    const float step = 1.0f / (sampleRate * 0.01f);
+    float* chunkOut = out.data() + done;
+    for (auto& v : voices) {
+      if (v.stage == EnvStage::Off) continue;
+      step_envelope(v.env2, v.stage2, synth.adsr2, dt);
+      step_envelope(v.env, v.stage, synth.adsr, dt);
+      const VoiceTargets tg = modulate_voice(*this, v, cs.P);
+      render_voice_chunk(*this, v, tg, *current, from, fadePos, step, m);
+      if (synth.filter.type == FilterType::off) {
+        for (std::size_t t = 0; t < m; ++t) chunkOut[t] += voiceBuf[t];
+      } else {
+        const FilterCoefs c = filter_coefs(synth.filter, tg.dcut, tg.dres, sampleRate);
+        filter_and_mix(synth.filter.type, c, voiceBuf.data(), m, v.ic1, v.ic2, chunkOut);
+      }
+      v.pos = tg.F;
+      v.g = tg.I;
+      v.inc = tg.M;
+      v.fresh = false;
+      if (v.age == age) reported = tg.F;
+    }
+
+    if (from) {
+      fadePos += static_cast<float>(m) * step;
+      if (fadePos >= 1.0f) {
+        // Releases a table still waiting in `retired`: the one place where
+        // rendering may free memory.
+        retired = std::move(fadeFrom);
+      }
+    }
+    done += m;
+  }
+  for (float& x : out) {
+    if (!std::isfinite(x) || std::fabs(x) < 1e-20f) x = 0.0f;
+  }
+}
+
+}  // namespace lumensynth
