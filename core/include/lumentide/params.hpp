@@ -1,0 +1,48 @@
+// The fixed table of the plug-in's 116 parameters and the id -> row lookup.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace lumentide {
+
+// What a row's value means. The numbers are part of the table's identity.
+enum class ParamKind : std::uint8_t {
+  Continuous = 0,   // a plain number between min and max
+  Logarithmic = 1,  // times, cutoff and LFO rates; treated exactly like Continuous
+  Choice = 2,       // index of one of the row's option labels, a whole number
+  PitchDepth = 3,   // modulation depth to pitch, shown as semitones
+  Integer = 4,      // a whole number (the controller numbers)
+};
+
+// One row of the parameter table. Static, read-only.
+struct ParamSpec {
+  ParamKind kind;
+  std::span<const std::string_view> options;  // Choice rows only: label i names value i
+  std::string_view name;                      // shown to the host (UTF-8)
+  std::string_view group;                     // the host's module path
+  std::string_view unit;                      // "", "s" or "Hz"
+  std::uint32_t id;                           // stable; what hosts and saved states use
+  float min;
+  float max;
+  float default_value;
+};
+
+inline constexpr std::size_t PARAM_COUNT = 116;
+
+// The rows in the order the host enumerates them (index = row number).
+extern const std::array<ParamSpec, PARAM_COUNT> PARAM_SPECS;
+
+// Row index of the parameter with this id, or none. Constant time.
+std::optional<std::size_t> param_index(std::uint32_t id) noexcept;
+
+// The rows of the three position parameters ("Position X", "Position Y", "Position Z").
+inline constexpr std::size_t POSITION_X_INDEX = 0;
+inline constexpr std::size_t POSITION_Y_INDEX = 1;
+inline constexpr std::size_t POSITION_Z_INDEX = 2;
+
+}  // namespace lumentide

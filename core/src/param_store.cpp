@@ -1,0 +1,58 @@
+// Parameter values with their change counters.
+#include "lumentide/param_store.hpp"
+
+#include <cmath>
+
+namespace lumentide {
+
+float clamp_to_row(const ParamSpec& spec, float value) noexcept {
+  // Written with comparisons so that NaN falls through unchanged.
+  if (value < spec.min) return spec.min;
+  if (value > spec.max) return spec.max;
+  return value;
+}
+
+ParamStore::ParamStore() noexcept {
+  for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
+    values_[i].store(PARAM_SPECS[i].default_value, std::memory_order_relaxed);
+    dirty_[i].store(0, std::memory_order_relaxed);
+  }
+}
+
+bool ParamStore::store(std::size_t index, float clamped, std::uint32_t& produced) noexcept {
+  const ParamSpec& spec = PARAM_SPECS[index];
+  float v = clamped;
+  if (spec.kind == ParamKind::Choice || spec.kind == ParamKind::Integer) v = std::round(v);
+  if (std::isnan(v)) return false;
+  values_[index].store(v, std::memory_order_relaxed);
+  // Release: whoever acquires this generation (or a later one) sees the value.
+  produced = generation_.fetch_add(1, std::memory_order_release) + 1u;
+  return true;
+}
+
+void ParamStore::set_param(std::size_t index, float value) noexcept {
+  std::uint32_t produced = 0;
+  if (store(index, clamp_to_row(PARAM_SPECS[index], value), produced)) {
+    outside_generation_.store(produced, std::memory_order_relaxed);
+  }
+}
+
+void ParamStore::set_param_notify(std::size_t index, float value) noexcept {
+  const float v = clamp_to_row(PARAM_SPECS[index], value);
+  if (std::isnan(v)) return;
+  const float stored = values_[index].load(std::memory_order_relaxed);
+  constexpr float EPSILON = 1.0f / 8388608.0f;  // 2^-23
+  if (std::fabs(stored - v) <= std::fmax(std::fabs(v), 1.0f) * EPSILON) return;
+  std::uint32_t produced = 0;
+  if (!store(index, v, produced)) return;
+  dirty_[index].store(1, std::memory_order_relaxed);
+  editor_generation_.store(produced, std::memory_order_relaxed);
+}
+
+std::array<std::pair<std::uint32_t, float>, PARAM_COUNT> ParamStore::param_values() const noexcept {
+  std::array<std::pair<std::uint32_t, float>, PARAM_COUNT> out{};
+  for (std::size_t i = 0; i < PARAM_COUNT; ++i) out[i] = {PARAM_SPECS[i].id, value(i)};
+  return out;
+}
+
+}  // namespace lumentide

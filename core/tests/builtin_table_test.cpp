@@ -1,0 +1,65 @@
+// The built-in wavetable's shape and frame properties.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "lumentide/builtin_table.hpp"
+
+namespace lumentide {
+namespace {
+
+const float* frame(const TableData& t, std::size_t c) { return t.data.data() + c * 2048; }
+
+TEST(BuiltinTable, HasFiveFramesOf2048) {
+  const TableData t = builtin_table_data();
+  EXPECT_EQ(t.name, "Built-in");
+  EXPECT_EQ(t.frame_size, 2048u);
+  EXPECT_EQ(t.rows, 1u);
+  EXPECT_EQ(t.layers, 1u);
+  EXPECT_EQ(t.data.size(), 10240u);
+  EXPECT_EQ(builtin_table_data(), t);  // every caller gets the same samples
+}
+
+TEST(BuiltinTable, EveryFramePeaksAtExactlyOne) {
+  const TableData t = builtin_table_data();
+  for (std::size_t c = 0; c < 5; ++c) {
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < 2048; ++i) peak = std::fmax(peak, std::fabs(frame(t, c)[i]));
+    EXPECT_NEAR(peak, 1.0f, 1.2e-7f) << c;
+  }
+}
+
+TEST(BuiltinTable, FramesHaveTheirShapes) {
+  const TableData t = builtin_table_data();
+  const float* sine = frame(t, 0);
+  const float* tri = frame(t, 1);
+  const float* saw = frame(t, 2);
+  const float* square = frame(t, 3);
+  const float* pulse = frame(t, 4);
+  EXPECT_EQ(sine[0], 0.0f);
+  EXPECT_NEAR(sine[512], 1.0f, 1e-6f);
+  EXPECT_NEAR(sine[1536], -1.0f, 1e-6f);
+  EXPECT_NEAR(tri[0], 0.0f, 1e-7f);
+  EXPECT_NEAR(tri[512], 1.0f, 1e-3f);
+  EXPECT_NEAR(tri[1536], -1.0f, 1e-3f);
+  EXPECT_EQ(saw[0], 0.0f);
+  EXPECT_NEAR(saw[512], 0.424f, 2e-3f);
+  EXPECT_NEAR(saw[1024], 0.0f, 1e-3f);
+  EXPECT_EQ(square[0], 0.0f);
+  EXPECT_NEAR(square[1024], 0.0f, 1e-3f);
+  EXPECT_NEAR(square[512], 0.848f, 2e-3f);
+  EXPECT_NEAR(square[1536], -0.848f, 2e-3f);
+  EXPECT_NEAR(pulse[0], 0.892f, 2e-3f);
+  EXPECT_NEAR(pulse[1024], -0.297f, 5e-3f);
+  for (std::size_t i = 1; i < 1024; ++i) {
+    EXPECT_NEAR(tri[1024 + i], -tri[1024 - i], 1e-5f) << i;
+    EXPECT_NEAR(pulse[i], pulse[2048 - i], 1e-4f) << i;
+  }
+  for (std::size_t i = 0; i < 512; ++i) EXPECT_NEAR(tri[512 + i], tri[512 - i], 1e-5f) << i;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < 2048; ++i) sum += pulse[i];
+  EXPECT_NEAR(sum / 2048.0, 0.0, 1e-4);
+}
+
+}  // namespace
+}  // namespace lumentide
