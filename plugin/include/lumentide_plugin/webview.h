@@ -1,0 +1,97 @@
+#pragma once
+// The editor's web view as the editor host sees it: our own small interface over
+// the platform's embedded browser (WebView2 on Windows), so the host logic runs
+// and is tested on any platform.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "lumentide_plugin/http.h"
+
+namespace lumentide::plugin {
+
+// The host's parent window, as the gui extension received it.
+struct NativeWindow {
+  std::string api;  // "win32"
+  void* handle = nullptr;
+};
+
+struct WebViewBounds {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const WebViewBounds&, const WebViewBounds&) = default;
+};
+
+struct DropPosition {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// A drag of files over the web view, as the embedding layer reports it.
+struct DropEnter {
+  std::vector<std::filesystem::path> paths;
+  DropPosition position;
+};
+struct DropOver {
+  DropPosition position;
+};
+struct DropDrop {
+  std::vector<std::filesystem::path> paths;
+  DropPosition position;
+};
+struct DropLeave {};
+using DropEvent = std::variant<DropEnter, DropOver, DropDrop, DropLeave>;
+
+// Callbacks the web view keeps. An implementation holds each one by shared
+// pointer and keeps its own copy of that pointer for the length of every call,
+// so a callback is never freed while it runs, even when the web view is closed
+// from inside it. Callbacks never throw.
+using ProtocolHandler = std::function<HttpResponse(const HttpRequest&)>;
+using PageMessageHandler = std::function<void(std::string_view text)>;
+using DropHandler = std::function<bool(DropEvent event)>;
+
+// The data folder and protocol registration, kept while the web view lives.
+struct WebContext {
+  std::optional<std::string> data_folder;  // absent: the browser's default location
+};
+
+struct WebViewSettings {
+  std::string protocol;  // custom protocol name
+  std::shared_ptr<const ProtocolHandler> protocol_handler;
+  std::string startup_script;  // run at document creation, main frame only
+  std::string start_address;
+  WebViewBounds bounds;
+  std::shared_ptr<const PageMessageHandler> page_message_handler;
+  std::shared_ptr<const DropHandler> drop_handler;
+  NativeWindow parent;
+};
+
+// One live web view; destroying it closes it (controller and container window).
+class WebView {
+ public:
+  virtual ~WebView() = default;
+  virtual bool set_bounds(const WebViewBounds& bounds) = 0;
+  virtual bool set_visible(bool visible) = 0;
+  // Asks the page to run a script; no completion callback.
+  virtual bool evaluate_script(std::string_view script) = 0;
+  virtual bool set_zoom(double factor) = 0;
+};
+
+// Creates web views. Creation may run a nested message loop on the calling
+// thread, during which other callbacks of ours can run.
+class WebViewFactory {
+ public:
+  virtual ~WebViewFactory() = default;
+  // Null when the web view could not be created.
+  virtual std::unique_ptr<WebView> create(const WebContext& context, WebViewSettings settings) = 0;
+};
+
+}  // namespace lumentide::plugin
