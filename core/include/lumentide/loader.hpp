@@ -1,0 +1,44 @@
+#pragma once
+// Turning a wavetable file on disk (WAV with wavetable chunks, or Surge .wt)
+// into the plug-in's TableData. Touches no plug-in state; main thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "lumentide/table_data.hpp"
+
+namespace lumentide {
+
+// The failure text of a WAV that gives no usable frame size (122 characters).
+inline constexpr std::string_view kWavFrameSizeUnknown =
+    "This WAV doesn't say its frame size, and its length isn't a multiple of 2048. "
+    "Export it from Lumentide, or with a clm tag.";
+
+// Reads the whole file with POSIX calls. Failure: "Couldn't read the file: "
+// followed by the system's description (a directory or another file that is
+// not a regular file fails too).
+std::variant<std::vector<std::uint8_t>, std::string> read_whole_file(const std::string& path);
+
+// The table's name for a path: the file's stem (text before the last dot of
+// the last component; the whole component when it has no dot, when its only
+// dot leads, or for ".."), invalid UTF-8 replaced by U+FFFD; "Table" when the
+// path has no file name (it ends in a root or in "..").
+std::string table_name_for_path(std::string_view path);
+
+// The extension of the path's file name (empty when it has none).
+std::string_view file_extension(std::string_view path);
+
+// Bytes as UTF-8 text, each maximal invalid subsequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+// Decodes file bytes as the path's extension says: "wt" in any case is a Surge
+// wavetable, everything else a WAV file. `path` only names the table.
+std::variant<TableData, std::string> table_from_file_bytes(std::string_view path, std::vector<std::uint8_t> bytes);
+
+// read_whole_file followed by table_from_file_bytes.
+std::variant<TableData, std::string> load_table_file(const std::string& path);
+
+}  // namespace lumentide

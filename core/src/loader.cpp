@@ -1,0 +1,196 @@
+#include "lumentide/loader.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "lumencore/surge.hpp"
+#include "lumencore/wav.hpp"
+
+namespace lumentide {
+namespace {
+
+std::string read_failure(int error) {
+  return "Couldn't read the file: " + std::generic_category().message(error);
+}
+
+// Closes the descriptor on every way out.
+struct FileDescriptor {
+  int fd = -1;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The last component of the path, or none when it has no file name.
+std::optional<std::string_view> file_name_of(std::string_view path) {
+  std::string_view last;
+  bool found = false;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    const std::size_t end = std::min(path.find('/', i), path.size());
+    const std::string_view part = path.substr(i, end - i);
+    if (!part.empty() && part != ".") {
+      last = part;
+      found = true;
+    }
+    i = end + 1;
+  }
+  if (!found || last == "..") return std::nullopt;
+  return last;
+}
+
+// Position of the dot that separates stem and extension, or npos.
+std::size_t extension_dot(std::string_view name) {
+  if (name == "..") return std::string_view::npos;
+  const std::size_t dot = name.rfind('.');
+  if (dot == 0) return std::string_view::npos;
+  return dot;
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::variant<std::vector<std::uint8_t>, std::string> read_whole_file(const std::string& path) {
+  FileDescriptor file;
+  do {
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (file.fd < 0 && errno == EINTR);
+  if (file.fd < 0) return read_failure(errno);
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) return read_failure(errno);
+  if (S_ISDIR(info.st_mode)) return read_failure(EISDIR);
+  // Devices and pipes could block or never end: only regular files are read.
+  if (!S_ISREG(info.st_mode)) return std::string("Couldn't read the file: Not a regular file");
+
+  std::vector<std::uint8_t> bytes;
+  std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  bytes.resize(expected + 1);  // one spare byte shows a file that grew meanwhile
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t got = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return read_failure(errno);
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  while (i < n) {
+    const unsigned char b = at(i);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    std::size_t need = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the first continuation byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    }
+    std::size_t len = 1;
+    bool complete = need > 0;
+    for (std::size_t k = 0; k < need; ++k) {
+      const std::size_t pos = i + 1 + k;
+      const unsigned char min = k == 0 ? lo : 0x80;
+      const unsigned char max = k == 0 ? hi : 0xBF;
+      if (pos >= n || at(pos) < min || at(pos) > max) {
+        complete = false;
+        break;
+      }
+      ++len;
+    }
+    if (complete) {
+      out.append(bytes.substr(i, len));
+    } else {
+      out.append("\xEF\xBF\xBD");
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string table_name_for_path(std::string_view path) {
+  const auto name = file_name_of(path);
+  if (!name) return "Table";
+  const std::size_t dot = extension_dot(*name);
+  return utf8_lossy(dot == std::string_view::npos ? *name : name->substr(0, dot));
+}
+
+std::string_view file_extension(std::string_view path) {
+  const auto name = file_name_of(path);
+  if (!name) return {};
+  const std::size_t dot = extension_dot(*name);
+  if (dot == std::string_view::npos) return {};
+  return name->substr(dot + 1);
+}
+
+std::variant<TableData, std::string> table_from_file_bytes(std::string_view path, std::vector<std::uint8_t> bytes) {
+  TableData table;
+  table.name = table_name_for_path(path);
+  table.rows = 1;
+  table.layers = 1;
+
+  if (ascii_iequals(file_extension(path), "wt")) {
+    auto surge = lumencore::read_surge_wt(bytes);
+    if (!surge) return "Not a Surge wavetable: " + surge.error().text();
+    table.frame_size = surge->frameSize();
+    table.data = surge->takeSamples();
+    return table;
+  }
+
+  auto wav = lumencore::decodeWav(bytes);
+  if (!wav) return "Not a WAV file this can read: " + wav.error().text();
+  lumencore::DecodedAudio& audio = *wav;
+  const std::size_t count = audio.samples.size();
+  if (audio.shape) {
+    table.frame_size = audio.shape->frameSize;
+    table.rows = audio.shape->rows;
+    table.layers = audio.shape->layers;
+  } else if (audio.frameSizeHint && *audio.frameSizeHint != 0 && count % *audio.frameSizeHint == 0) {
+    table.frame_size = *audio.frameSizeHint;
+  } else if (count != 0 && count % 2048 == 0) {
+    table.frame_size = 2048;
+  } else {
+    return std::string(kWavFrameSizeUnknown);
+  }
+  table.data = std::move(audio.samples);
+  return table;
+}
+
+std::variant<TableData, std::string> load_table_file(const std::string& path) {
+  auto bytes = read_whole_file(path);
+  if (auto* failure = std::get_if<std::string>(&bytes)) return std::move(*failure);
+  return table_from_file_bytes(path, std::move(std::get<std::vector<std::uint8_t>>(bytes)));
+}
+
+}  // namespace lumentide

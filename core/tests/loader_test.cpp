@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "lumencore/surge.hpp"
+#include "lumentide/loader.hpp"
+
+namespace lumentide {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary folder removed with the fixture.
+class LoaderFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lumentide-loader-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  std::string dir_;
+};
+
+void put_u32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void put_u16(std::vector<std::uint8_t>& b, std::uint16_t v) {
+  b.push_back(static_cast<std::uint8_t>(v));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put_tag(std::vector<std::uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+
+// A mono 32-bit float WAV of `count` samples, with a "clm " chunk when `clm` is given.
+std::vector<std::uint8_t> float_wav(std::size_t count, const char* clm = nullptr) {
+  std::vector<std::uint8_t> body;
+  put_tag(body, "WAVE");
+  put_tag(body, "fmt ");
+  put_u32(body, 16);
+  put_u16(body, 3);
+  put_u16(body, 1);
+  put_u32(body, 44100);
+  put_u32(body, 44100 * 4);
+  put_u16(body, 4);
+  put_u16(body, 32);
+  if (clm != nullptr) {
+    const std::size_t len = std::strlen(clm);
+    put_tag(body, "clm ");
+    put_u32(body, static_cast<std::uint32_t>(len));
+    body.insert(body.end(), clm, clm + len);
+    if (len % 2 != 0) body.push_back(0);
+  }
+  put_tag(body, "data");
+  put_u32(body, static_cast<std::uint32_t>(count * 4));
+  for (std::size_t i = 0; i < count; ++i) {
+    const float v = static_cast<float>(i % 100) / 100.0f;
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    put_u32(body, bits);
+  }
+  std::vector<std::uint8_t> file;
+  put_tag(file, "RIFF");
+  put_u32(file, static_cast<std::uint32_t>(body.size()));
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+const TableData* table_of(const std::variant<TableData, std::string>& r) { return std::get_if<TableData>(&r); }
+std::string text_of(const std::variant<TableData, std::string>& r) {
+  const auto* t = std::get_if<std::string>(&r);
+  return t ? *t : std::string();
+}
+
+TEST_F(LoaderFiles, UpperCaseWtIsReadAsSurgeAndNamedByItsStem) {
+  std::vector<float> samples(2 * 256, 0.25f);
+  auto bytes = lumencore::encodeSurge(samples, 256, false);
+  ASSERT_TRUE(bytes.ok());
+  const auto r = load_table_file(write("pad.WT", *bytes));
+  const TableData* t = table_of(r);
+  ASSERT_NE(t, nullptr) << text_of(r);
+  EXPECT_EQ(t->name, "pad");
+  EXPECT_EQ(t->frame_size, 256u);
+  EXPECT_EQ(t->rows, 1u);
+  EXPECT_EQ(t->layers, 1u);
+  EXPECT_EQ(t->data, samples);
+  // The same bytes under other names go to the WAV reader.
+  for (const char* name : {"pad.wav", "pad", ".wt"}) {
+    EXPECT_EQ(text_of(load_table_file(write(name, *bytes))).rfind("Not a WAV file this can read: ", 0), 0u) << name;
+  }
+  EXPECT_EQ(text_of(load_table_file(write("junk.wt", {1, 2, 3}))).rfind("Not a Surge wavetable: invalid format: ", 0), 0u);
+}
+
+TEST_F(LoaderFiles, WavGridComesFromItsHintOr2048) {
+  struct Case {
+    std::size_t samples;
+    const char* clm;
+    std::size_t frame_size;  // 0: refused with the frame-size text
+  };
+  const Case cases[] = {
+      {4096, nullptr, 2048}, {3000, "<!>1000 10000000 wavetable", 1000}, {3000, "<!>0256 10000000 wavetable", 0},
+      {3000, nullptr, 0},    {0, nullptr, 0},                             {4096, "<!>0256", 256},
+  };
+  for (const Case& c : cases) {
+    const auto r = load_table_file(write("a.b.wav", float_wav(c.samples, c.clm)));
+    if (c.frame_size == 0) {
+      EXPECT_EQ(text_of(r), kWavFrameSizeUnknown) << c.samples;
+      continue;
+    }
+    const TableData* t = table_of(r);
+    ASSERT_NE(t, nullptr) << text_of(r);
+    EXPECT_EQ(t->name, "a.b");
+    EXPECT_EQ(t->frame_size, c.frame_size);
+    EXPECT_EQ(t->data.size(), c.samples);
+  }
+  EXPECT_EQ(kWavFrameSizeUnknown.size(), 122u);
+}
+
+TEST_F(LoaderFiles, UnreadablePathsSayWhy) {
+  EXPECT_EQ(text_of(load_table_file(dir_)), "Couldn't read the file: Is a directory");
+  EXPECT_EQ(text_of(load_table_file(dir_ + "/missing.wav")), "Couldn't read the file: No such file or directory");
+  EXPECT_EQ(text_of(load_table_file("/dev/null")), "Couldn't read the file: Not a regular file");
+}
+
+TEST_F(LoaderFiles, InvalidUtf8InTheNameBecomesReplacementCharacters) {
+  const auto r = load_table_file(write("bad\xff" "name.wav", float_wav(2048)));
+  const TableData* t = table_of(r);
+  ASSERT_NE(t, nullptr) << text_of(r);
+  EXPECT_EQ(t->name, "bad\xEF\xBF\xBDname");
+}
+
+TEST(LoaderNames, StemExtensionAndLossyText) {
+  const std::pair<const char*, const char*> names[] = {
+      {"/x/pad.WT", "pad"}, {"a.b.wt", "a.b"}, {".wt", ".wt"}, {"noext", "noext"}, {"dir/", "dir"},
+      {"/", "Table"},       {"a/..", "Table"}, {"..", "Table"}, {"", "Table"},     {"x/y.", "y"},
+      {"a/.", "a"},         {".", "Table"},
+  };
+  for (const auto& [path, name] : names) EXPECT_EQ(table_name_for_path(path), name) << path;
+  EXPECT_EQ(file_extension("pad.WT"), "WT");
+  EXPECT_EQ(file_extension(".wt"), "");
+  EXPECT_EQ(file_extension("a.b.wt"), "wt");
+  const std::pair<std::string_view, std::string_view> lossy[] = {
+      {"plain", "plain"},
+      {"\xc3\xa9", "\xc3\xa9"},
+      {"\xff", "\xEF\xBF\xBD"},
+      {"\xe2\x82", "\xEF\xBF\xBD"},              // truncated sequence: one replacement
+      {"\xe2\x82x", "\xEF\xBF\xBDx"},
+      {"\xed\xa0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: three maximal subparts
+      {"\xf0\x9f\x8e\xb9", "\xf0\x9f\x8e\xb9"},
+      {"\xc0\xaf", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& [in, out] : lossy) EXPECT_EQ(utf8_lossy(in), out);
+}
+
+}  // namespace
+}  // namespace lumentide
