@@ -1,0 +1,198 @@
+// Parameters to engine settings and back.
+#include "lumentide/param_settings.hpp"
+
+#include <cmath>
+#include <cstddef>
+
+namespace lumentide {
+
+using lumensynth::Adsr;
+using lumensynth::FilterType;
+using lumensynth::Lfo;
+using lumensynth::LfoShape;
+using lumensynth::Route;
+using lumensynth::Settings;
+
+const std::array<SyncDivision, 16> SYNC_DIVISIONS{{
+    {"Off", 0.0f},   {"8 bars", 32.0f}, {"4 bars", 16.0f}, {"2 bars", 8.0f},        {"1 bar", 4.0f},
+    {"1/2", 2.0f},   {"1/4.", 1.5f},    {"1/4", 1.0f},     {"1/4T", 2.0f / 3.0f},   {"1/8.", 0.75f},
+    {"1/8", 0.5f},   {"1/8T", 1.0f / 3.0f}, {"1/16.", 0.375f}, {"1/16", 0.25f}, {"1/16T", 1.0f / 6.0f},
+    {"1/32", 0.125f},
+}};
+
+namespace {
+
+// Natural logarithms of the sync lengths of rows 1-15, rounded to floats.
+constexpr std::array<float, 16> SYNC_LOGS{0.0f,         3.4657359f,  2.7725887f,  2.0794415f,
+                                          1.3862944f,   0.6931472f,  0.4054651f,  0.0f,
+                                          -0.40546507f, -0.28768209f, -0.6931472f, -1.0986123f,
+                                          -0.98082924f, -1.3862944f, -1.7917595f, -2.0794415f};
+
+float read(const ParamStore& store, std::uint32_t id) noexcept {
+  const auto index = param_index(id);
+  return index ? store.value(*index) : 0.0f;
+}
+
+void write(ParamStore& store, std::uint32_t id, float value) noexcept {
+  if (const auto index = param_index(id)) store.set_param_notify(*index, value);
+}
+
+// Truncated toward zero to an unsigned number; negative values and NaN give 0.
+std::uint32_t truncated(float v) noexcept {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 4294967296.0f) return 0xFFFFFFFFu;
+  return static_cast<std::uint32_t>(v);
+}
+
+// Nearest whole number (halves away from zero) as unsigned; negative and NaN give 0.
+std::uint32_t rounded(float v) noexcept { return truncated(std::round(v)); }
+
+FilterType filter_type(float v) noexcept {
+  switch (truncated(v)) {
+    case 1: return FilterType::lowpass;
+    case 2: return FilterType::highpass;
+    case 3: return FilterType::bandpass;
+    default: return FilterType::off;
+  }
+}
+
+LfoShape lfo_shape(float v) noexcept {
+  const std::uint32_t k = truncated(v);
+  return k <= 4 ? static_cast<LfoShape>(k) : LfoShape::sine;
+}
+
+float sync_beats(float v) noexcept {
+  const std::uint32_t k = rounded(v);
+  return (k >= 1 && k <= 15) ? SYNC_DIVISIONS[k].beats : 0.0f;
+}
+
+}  // namespace
+
+std::uint32_t sync_index_for_beats(float beats) noexcept {
+  if (!(beats > 0.0f)) return 0;
+  const float h = std::log(beats);
+  std::uint32_t best = 1;
+  float best_distance = std::fabs(SYNC_LOGS[1] - h);
+  for (std::uint32_t k = 2; k <= 15; ++k) {
+    const float d = std::fabs(SYNC_LOGS[k] - h);
+    if (d < best_distance) best = k, best_distance = d;
+  }
+  return best;
+}
+
+Adsr read_envelope_params(const ParamStore& store, std::uint32_t id) noexcept {
+  return Adsr{read(store, id), read(store, id + 1), read(store, id + 2), read(store, id + 3)};
+}
+
+Lfo read_lfo_params(const ParamStore& store, std::uint32_t id) noexcept {
+  Lfo lfo;
+  lfo.rate = read(store, id);
+  lfo.shape = lfo_shape(read(store, id + 1));
+  lfo.unipolar = read(store, id + 2) >= 0.5f;
+  lfo.sync = sync_beats(read(store, id + 3));
+  return lfo;
+}
+
+Route read_route_params(const ParamStore& store, std::uint32_t id) noexcept {
+  Route r;
+  r.x = read(store, id);
+  r.y = read(store, id + 1);
+  r.z = read(store, id + 2);
+  r.cutoff = read(store, id + 3);
+  r.res = read(store, id + 4);
+  r.pitch = read(store, id + 5);
+  r.amp = read(store, id + 6);
+  return r;
+}
+
+Route read_route_params_amp_first(const ParamStore& store, std::uint32_t id) noexcept {
+  Route r;
+  r.amp = read(store, id);
+  r.x = read(store, id + 1);
+  r.y = read(store, id + 2);
+  r.z = read(store, id + 3);
+  r.cutoff = read(store, id + 4);
+  r.res = read(store, id + 5);
+  r.pitch = read(store, id + 6);
+  return r;
+}
+
+std::array<std::uint8_t, 3> pack_cc_numbers(const ParamStore& store) noexcept {
+  std::array<std::uint8_t, 3> cc{};
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    const std::uint32_t n = rounded(read(store, 520 + i));
+    cc[i] = static_cast<std::uint8_t>(n > 127 ? 127 : n);
+  }
+  return cc;
+}
+
+void write_param_group(ParamStore& store, std::uint32_t id, const Route& r) noexcept {
+  write(store, id, r.amp);
+  write(store, id + 1, r.x);
+  write(store, id + 2, r.y);
+  write(store, id + 3, r.z);
+  write(store, id + 4, r.cutoff);
+  write(store, id + 5, r.res);
+  write(store, id + 6, r.pitch);
+}
+
+Settings settings_from_params(const ParamStore& store) noexcept {
+  Settings s;
+  s.adsr = read_envelope_params(store, 100);
+  s.adsr2 = read_envelope_params(store, 110);
+  s.filter.type = filter_type(read(store, 200));
+  s.filter.cutoff = read(store, 201);
+  s.filter.resonance = read(store, 202);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    s.lfos[i] = read_lfo_params(store, 300 + 10 * i);
+    s.mod.lfo[i] = read_route_params(store, 400 + 10 * i);
+  }
+  s.mod.env = read_route_params_amp_first(store, 430);
+  s.mod.env2 = read_route_params_amp_first(store, 440);
+  s.mod.vel = read_route_params_amp_first(store, 450);
+  s.mod.wheel = read_route_params_amp_first(store, 460);
+  s.mod.pressure = read_route_params_amp_first(store, 470);
+  s.mod.key = read_route_params_amp_first(store, 480);
+  for (std::uint32_t i = 0; i < 3; ++i) s.mod.cc[i] = read_route_params_amp_first(store, 490 + 10 * i);
+  s.cc = pack_cc_numbers(store);
+  return s;
+}
+
+void apply_settings_to_params(ParamStore& store, const Settings& s) noexcept {
+  const std::array<const Adsr*, 2> envelopes{&s.adsr, &s.adsr2};
+  for (std::uint32_t e = 0; e < 2; ++e) {
+    const std::uint32_t base = 100 + 10 * e;
+    write(store, base, envelopes[e]->a);
+    write(store, base + 1, envelopes[e]->d);
+    write(store, base + 2, envelopes[e]->s);
+    write(store, base + 3, envelopes[e]->r);
+  }
+  write(store, 200, static_cast<float>(static_cast<std::uint8_t>(s.filter.type)));
+  write(store, 201, s.filter.cutoff);
+  write(store, 202, s.filter.resonance);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    const Lfo& lfo = s.lfos[i];
+    const std::uint32_t base = 300 + 10 * i;
+    write(store, base, lfo.rate);
+    write(store, base + 1, static_cast<float>(static_cast<std::uint8_t>(lfo.shape)));
+    write(store, base + 2, lfo.unipolar ? 1.0f : 0.0f);
+    write(store, base + 3, static_cast<float>(sync_index_for_beats(lfo.sync)));
+  }
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    const Route& r = s.mod.lfo[i];
+    const std::uint32_t base = 400 + 10 * i;
+    write(store, base, r.x);
+    write(store, base + 1, r.y);
+    write(store, base + 2, r.z);
+    write(store, base + 3, r.cutoff);
+    write(store, base + 4, r.res);
+    write(store, base + 5, r.pitch);
+    write(store, base + 6, r.amp);
+  }
+  const std::array<const Route*, 9> others{&s.mod.env,  &s.mod.env2,  &s.mod.vel,   &s.mod.wheel, &s.mod.pressure,
+                                           &s.mod.key,  &s.mod.cc[0], &s.mod.cc[1], &s.mod.cc[2]};
+  for (std::uint32_t i = 0; i < 9; ++i) write_param_group(store, 430 + 10 * i, *others[i]);
+  for (std::uint32_t i = 0; i < 3; ++i) write(store, 520 + i, static_cast<float>(s.cc[i]));
+}
+
+}  // namespace lumentide
