@@ -73,11 +73,21 @@ TableData compute() {
   return t;
 }
 
-}  // namespace
-
-TableData builtin_table_data() {
+const TableData& builtin_samples() {
   static const TableData table = compute();
   return table;
+}
+
+}  // namespace
+
+TableData builtin_table_data() { return builtin_samples(); }
+
+lumensynth::MipTablePtr builtin_mip_table() {
+  static const lumensynth::MipTablePtr prepared = [] {
+    const TableData& t = builtin_samples();
+    return lumensynth::mip_table_from_samples(t.data, t.frame_size, t.rows, t.layers);
+  }();
+  return prepared;
 }
 
 }  // namespace lumentide

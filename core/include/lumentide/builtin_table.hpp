@@ -1,6 +1,7 @@
 // The wavetable every instance starts with: five additive frames.
 #pragma once
 
+#include "lumensynth/mip_table.hpp"
 #include "lumentide/table_data.hpp"
 
 namespace lumentide {
@@ -13,5 +14,9 @@ inline constexpr std::size_t BUILTIN_FRAME_COUNT = 5;
 // The samples are computed once per process (on first use, thread-safe) and
 // copied for each caller.
 TableData builtin_table_data();
+
+// The prepared form of the built-in table, built once per process and shared
+// (it is immutable) by every instance that starts from it.
+lumensynth::MipTablePtr builtin_mip_table();
 
 }  // namespace lumentide

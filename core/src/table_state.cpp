@@ -1,0 +1,161 @@
+// The instance's wavetable: stored data, prepared form, publication, retirement.
+#include "lumentide/table_state.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+namespace lumentide {
+
+using lumensynth::MipTablePtr;
+
+MipTablePtr prepare_table(const TableData& table) noexcept {
+  if (table.frame_size < 2 || table.data.size() % table.frame_size != 0) return nullptr;
+  const auto cells = checked_mul(std::max<std::size_t>(table.rows, 1), std::max<std::size_t>(table.layers, 1));
+  if (!cells || (table.data.size() / table.frame_size) % *cells != 0) return nullptr;
+  try {
+    return lumensynth::mip_table_from_samples(table.data, table.frame_size, table.rows, table.layers);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+TableSlots::TableSlots(TableData initial, MipTablePtr prepared) : data_(std::move(initial)) {
+  if (!prepared) prepared = prepare_table(data_);
+  if (!prepared) {
+    std::fputs("lumentide: fatal internal error: built-in table\n", stderr);
+    std::abort();
+  }
+  current_ = std::move(prepared);
+  retired_.reserve(RETIRED_ROOM);
+}
+
+Status TableSlots::set_frame(std::uint64_t index, std::span<const float> samples) {
+  MipTablePtr next;
+  {
+    std::lock_guard data_guard(data_lock_);
+    const std::size_t n = data_.frame_size;
+    if (n == 0 || samples.size() != n) return Status::failure(FRAME_DOESNT_FIT);
+    const auto end = index < SIZE_MAX ? checked_mul(static_cast<std::size_t>(index) + 1, n) : std::nullopt;
+    if (!end || *end > data_.data.size()) return Status::failure(FRAME_DOESNT_FIT);
+    {
+      std::lock_guard current_guard(current_lock_);
+      try {
+        next = lumensynth::with_frame_replaced(*current_, static_cast<std::size_t>(index), samples);
+      } catch (const std::bad_alloc&) {
+        next = nullptr;
+      }
+    }
+    // Only a prepared frame is stored, so stored and prepared tables stay alike.
+    if (!next) return Status::failure(FRAME_DOESNT_FIT);
+    std::copy(samples.begin(), samples.end(), data_.data.begin() + static_cast<std::ptrdiff_t>(*end - n));
+  }
+  publish_table(std::move(next));
+  return Status::success();
+}
+
+Status TableSlots::replace_table_data(std::size_t frame_size, std::size_t rows, std::size_t layers,
+                                      std::vector<float> samples) {
+  std::string name;
+  {
+    std::lock_guard guard(data_lock_);
+    const bool same = frame_size == data_.frame_size && rows == data_.rows && layers == data_.layers &&
+                      samples.size() == data_.data.size() &&
+                      std::equal(samples.begin(), samples.end(), data_.data.begin());  // float ==: +0 == -0, NaN never
+    if (same) return Status::success();
+    name = data_.name;
+  }
+  return set_table(TableData{std::move(name), frame_size, rows, layers, std::move(samples)});
+}
+
+Status TableSlots::set_table(TableData table) {
+  MipTablePtr prepared = prepare_table(table);
+  if (!prepared) return Status::failure(TABLE_DOESNT_FIT);
+  publish_table(std::move(prepared));
+  TableData old;
+  {
+    std::lock_guard guard(data_lock_);
+    old = std::exchange(data_, std::move(table));
+  }
+  return Status::success();  // the old samples are released here, outside the lock
+}
+
+void TableSlots::rename_table(std::string name) {
+  std::lock_guard guard(data_lock_);
+  data_.name = std::move(name);
+}
+
+void TableSlots::publish_table(MipTablePtr table) {
+  if (!table) return;
+  MipTablePtr second = table;
+  MipTablePtr released;
+  {
+    std::lock_guard guard(current_lock_);
+    released = std::exchange(current_, std::move(table));
+  }
+  released.reset();  // freed here unless an engine or the pending slot still holds it
+  {
+    std::lock_guard guard(pending_lock_);
+    released = std::exchange(pending_, std::move(second));
+  }
+  released.reset();
+  free_retired();
+}
+
+void TableSlots::free_retired() {
+  std::vector<MipTablePtr> taken;
+  {
+    std::lock_guard guard(retired_lock_);
+    if (retired_.empty()) return;
+    taken.reserve(retired_.size());
+    for (auto& t : retired_) taken.push_back(std::move(t));
+    retired_.clear();  // keeps its room
+  }
+  // `taken` releases its references here, without holding the lock the audio thread tries.
+}
+
+TableData TableSlots::copy_data() const {
+  std::lock_guard guard(data_lock_);
+  return data_;
+}
+
+MipTablePtr TableSlots::current_table() const {
+  std::lock_guard guard(current_lock_);
+  return current_;
+}
+
+void TableSlots::drop_pending() {
+  MipTablePtr released;
+  {
+    std::lock_guard guard(pending_lock_);
+    released = std::move(pending_);
+    pending_ = nullptr;
+  }
+}
+
+std::size_t TableSlots::retired_count() const {
+  std::lock_guard guard(retired_lock_);
+  return retired_.size();
+}
+
+bool TableSlots::has_pending() const {
+  std::lock_guard guard(pending_lock_);
+  return pending_ != nullptr;
+}
+
+MipTablePtr TableSlots::audio_take_pending() noexcept {
+  std::unique_lock guard(pending_lock_, std::try_to_lock);
+  if (!guard.owns_lock()) return nullptr;
+  return std::move(pending_);  // leaves the slot empty
+}
+
+bool TableSlots::audio_try_retire(MipTablePtr& table) noexcept {
+  std::unique_lock guard(retired_lock_, std::try_to_lock);
+  if (!guard.owns_lock() || retired_.size() >= retired_.capacity()) return false;
+  retired_.push_back(std::move(table));  // within the reserved room: no allocation
+  return true;
+}
+
+}  // namespace lumentide
