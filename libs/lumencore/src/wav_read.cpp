@@ -1,9 +1,222 @@
 // Reading RIFF/WAVE files with wavetable chunks.
+//
+// The reader walks views into the input; all offsets are 64-bit and every
+// chunk body is cut at the end of the input, so hostile sizes can neither
+// overrun the buffer nor make the walk loop.
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "byte_io.hpp"
 #include "lumencore/wav.hpp"
+#include "utf8.hpp"
+#include "wav_samples.hpp"
 
 namespace lumencore {
+namespace {
 
-Result<DecodedAudio> decodeWav(std::span<const std::uint8_t>) { return Error::invalidFormat("not a RIFF/WAVE file"); }
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr std::uint16_t kTagPcm = 1;
+constexpr std::uint16_t kTagFloat = 3;
+constexpr std::uint16_t kTagExtensible = 0xFFFE;
+
+struct Format {
+  bool isFloat = false;
+  std::uint16_t channels = 0;
+  std::uint32_t sampleRate = 0;
+  std::uint16_t bitsPerSample = 0;
+};
+
+// A hint value with the index of the chunk it came from (for file order).
+struct Hint {
+  std::size_t value = 0;
+  std::uint64_t chunkIndex = 0;
+};
+
+std::string hex(std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kDigits[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  return "0x" + digits;
+}
+
+// The "clm " value: the digits after the first "<!>" of a valid UTF-8 body.
+std::optional<std::size_t> clmValue(Bytes body) {
+  if (!utf8::isValid(body)) return std::nullopt;
+  const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+  const std::size_t marker = text.find("<!>");
+  if (marker == std::string_view::npos) return std::nullopt;
+  std::size_t value = 0;
+  bool any = false;
+  for (std::size_t i = marker + 3; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const std::size_t digit = static_cast<std::size_t>(text[i] - '0');
+    if (value > (std::numeric_limits<std::size_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+    any = true;
+  }
+  if (!any || value == 0) return std::nullopt;
+  return value;
+}
+
+// Layer names: one trailing NUL removed, the rest split at every NUL.
+std::vector<std::string> split_names(Bytes block) {
+  std::vector<std::string> names;
+  if (block.empty()) return names;
+  if (block.back() == 0) block = block.first(block.size() - 1);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= block.size(); ++i) {
+    if (i == block.size() || block[i] == 0) {
+      names.push_back(utf8::decodeLossy(block.subspan(start, i - start)));
+      start = i + 1;
+    }
+  }
+  return names;
+}
+
+std::optional<Wt3dShape> wt3dShape(Bytes body) {
+  if (body.size() < 28) return std::nullopt;
+  const std::uint8_t* p = body.data();
+  const std::uint32_t version = bytes::u32(p);
+  Wt3dShape shape;
+  shape.frameSize = bytes::u32(p + 4);
+  shape.cols = bytes::u32(p + 8);
+  shape.rows = bytes::u32(p + 12);
+  shape.layers = bytes::u32(p + 16);
+  shape.reserved = bytes::u32(p + 20);
+  if (version == 0 || shape.frameSize == 0 || shape.cols == 0 || shape.rows == 0 || shape.layers == 0) {
+    return std::nullopt;
+  }
+  const auto namesLength = static_cast<std::size_t>(std::min<std::uint64_t>(bytes::u32(p + 24), body.size() - 28));
+  shape.names = split_names(body.subspan(28, namesLength));
+  if (shape.names.size() != shape.layers) shape.names.clear();
+  return shape;
+}
+
+// frameSize x cols x rows x layers == count, without overflow.
+bool shapeFits(const Wt3dShape& shape, std::uint64_t count) {
+  std::uint64_t product = shape.frameSize;
+  for (const std::uint64_t factor : {shape.cols, shape.rows, shape.layers}) {
+    if (product > count / factor) return false;
+    product *= factor;
+  }
+  return product == count;
+}
+
+wav::SampleDecoder decoderFor(const Format& format) {
+  if (format.isFloat) {
+    if (format.bitsPerSample == 32) return wav::decode_f32_sample;
+    if (format.bitsPerSample == 64) return wav::decode_f64_sample;
+    return nullptr;
+  }
+  switch (format.bitsPerSample) {
+    case 8: return wav::decode_u8_sample;
+    case 16: return wav::decode_i16_sample;
+    case 24: return wav::decode_i24_sample;
+    case 32: return wav::decode_i32_sample;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+Result<DecodedAudio> decodeWav(Bytes input) {
+  if (input.size() < 12 || !bytes::hasTag(input.data(), "RIFF") || !bytes::hasTag(input.data() + 8, "WAVE")) {
+    return Error::invalidFormat("not a RIFF/WAVE file");
+  }
+  const std::uint64_t size = input.size();
+  std::optional<Format> format;
+  std::optional<Bytes> data;
+  std::optional<Hint> clm;
+  std::optional<Hint> srge;
+  std::optional<Wt3dShape> shape;
+  bool wt3dSeen = false;
+
+  std::uint64_t chunkIndex = 0;
+  for (std::uint64_t pos = 12; size - pos >= 8; ++chunkIndex) {
+    const std::uint8_t* header = input.data() + static_cast<std::size_t>(pos);
+    const std::uint64_t declared = bytes::u32(header + 4);
+    const std::uint64_t bodyStart = pos + 8;
+    const Bytes body = input.subspan(static_cast<std::size_t>(bodyStart),
+                                     static_cast<std::size_t>(std::min(declared, size - bodyStart)));
+    if (bytes::hasTag(header, "fmt ")) {
+      if (body.size() < 16) return Error::invalidFormat("fmt chunk too short");
+      std::uint16_t tag = bytes::u16(body.data());
+      if (tag == kTagExtensible && body.size() >= 26) tag = bytes::u16(body.data() + 24);
+      if (tag != kTagPcm && tag != kTagFloat) return Error::unsupported("WAV format tag " + hex(tag));
+      Format next;
+      next.isFloat = tag == kTagFloat;
+      next.channels = bytes::u16(body.data() + 2);
+      if (next.channels == 0) return Error::invalidFormat("zero channels");
+      next.sampleRate = bytes::u32(body.data() + 4);
+      next.bitsPerSample = bytes::u16(body.data() + 14);
+      format = next;
+    } else if (bytes::hasTag(header, "data")) {
+      data = body;
+    } else if (bytes::hasTag(header, "clm ")) {
+      if (!clm) {
+        if (auto value = clmValue(body)) clm = Hint{*value, chunkIndex};
+      }
+    } else if (bytes::hasTag(header, "srge")) {
+      if (!srge && body.size() >= 8) {
+        const std::int32_t value = bytes::i32(body.data() + 4);
+        if (value > 0) srge = Hint{static_cast<std::size_t>(value), chunkIndex};
+      }
+    } else if (bytes::hasTag(header, "wt3d")) {
+      if (!wt3dSeen) {
+        wt3dSeen = true;
+        shape = wt3dShape(body);
+      }
+    }
+    // Next chunk: body start + size + pad, from the size as written. Past the
+    // end of the input the walk simply stops.
+    const std::uint64_t advance = declared + (declared & 1);
+    if (advance > size - bodyStart) break;
+    pos = bodyStart + advance;
+  }
+
+  if (!format) return Error::invalidFormat("missing fmt chunk");
+  if (!data) return Error::invalidFormat("missing data chunk");
+  const wav::SampleDecoder decode = decoderFor(*format);
+  if (decode == nullptr) {
+    return Error::unsupported(std::to_string(format->bitsPerSample) + "-bit " + (format->isFloat ? "float" : "PCM"));
+  }
+
+  DecodedAudio out;
+  out.sampleRate = format->sampleRate;
+  out.channels = format->channels;
+  out.bitsPerSample = format->bitsPerSample;
+
+  const std::uint32_t bytesPerSample = format->bitsPerSample / 8u;
+  const std::uint64_t frameBytes = static_cast<std::uint64_t>(bytesPerSample) * format->channels;
+  const std::uint64_t frames = data->size() / frameBytes;  // a partial frame at the end is ignored
+  out.samples.resize(static_cast<std::size_t>(frames));
+  const float reciprocal = 1.0f / static_cast<float>(format->channels);
+  const std::uint8_t* frame = data->data();
+  for (std::size_t i = 0; i < out.samples.size(); ++i, frame += static_cast<std::size_t>(frameBytes)) {
+    out.samples[i] = wav::mix_to_mono(frame, format->channels, bytesPerSample, decode, reciprocal);
+  }
+
+  if (shape && shapeFits(*shape, out.samples.size())) out.shape = std::move(shape);
+  if (out.shape) {
+    out.frameSizeHint = out.shape->frameSize;
+  } else if (clm && (!srge || clm->chunkIndex < srge->chunkIndex)) {
+    out.frameSizeHint = clm->value;
+  } else if (srge) {
+    out.frameSizeHint = srge->value;
+  }
+  if (srge) {
+    out.surgeFrameSize = srge->value;
+  } else if (clm && clm->value == 2048) {
+    out.surgeFrameSize = 2048;
+  }
+  return out;
+}
 
 }  // namespace lumencore

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "lumencore/fft.hpp"
+
+namespace lumencore {
+namespace {
+
+std::vector<Complex> testSignal(std::size_t n) {
+  std::vector<Complex> x(n);
+  for (std::size_t t = 0; t < n; ++t) {
+    const double u = static_cast<double>(t);
+    x[t] = Complex(static_cast<float>(std::sin(0.37 * u) + 0.25 * std::cos(1.9 * u * u / static_cast<double>(n))),
+                   static_cast<float>(0.5 * std::cos(0.11 * u)));
+  }
+  return x;
+}
+
+// Direct O(n^2) transform in double precision.
+std::vector<std::complex<double>> naiveDft(const std::vector<Complex>& x, int sign) {
+  const std::size_t n = x.size();
+  std::vector<std::complex<double>> out(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    std::complex<double> sum = 0.0;
+    for (std::size_t t = 0; t < n; ++t) {
+      const double angle = sign * 2.0 * std::numbers::pi * static_cast<double>((k * t) % n) / static_cast<double>(n);
+      sum += std::complex<double>(x[t]) * std::polar(1.0, angle);
+    }
+    out[k] = sum;
+  }
+  return out;
+}
+
+// Largest error relative to the largest reference magnitude.
+double relativeError(const std::vector<Complex>& got, const std::vector<std::complex<double>>& want) {
+  double err = 0.0;
+  double scale = 1e-30;
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    err = std::max(err, std::abs(std::complex<double>(got[k]) - want[k]));
+    scale = std::max(scale, std::abs(want[k]));
+  }
+  return err / scale;
+}
+
+TEST(Fft, MatchesDirectTransformForEveryKindOfLength) {
+  // Powers of two, mixed radix, small primes, a prime past the Bluestein
+  // threshold, a composite with a large prime factor, the page's sizes.
+  for (const std::size_t n : {1u, 2u, 3u, 7u, 8u, 12u, 97u, 600u, 1000u, 1021u, 2048u, 4093u, 2 * 1021u}) {
+    const auto x = testSignal(n);
+    std::vector<Complex> out(n);
+    fft::forward(x, out);
+    EXPECT_LT(relativeError(out, naiveDft(x, -1)), 2e-6) << "forward n=" << n;
+    fft::inverse(x, out);
+    EXPECT_LT(relativeError(out, naiveDft(x, +1)), 2e-6) << "inverse n=" << n;
+  }
+}
+
+TEST(Fft, InPlaceEqualsOutOfPlace) {
+  for (const std::size_t n : {16u, 4093u}) {
+    auto x = testSignal(n);
+    std::vector<Complex> out(n);
+    fft::forward(x, out);
+    fft::forward(x, x);
+    EXPECT_EQ(x, out) << n;
+  }
+}
+
+TEST(Fft, LargePrimeLengthFindsItsBin) {
+  // 65521 is prime: a complex tone at bin 7 must land in bin 7 alone.
+  const std::size_t n = 65521;
+  std::vector<Complex> x(n);
+  for (std::size_t t = 0; t < n; ++t) {
+    const double angle = 2.0 * std::numbers::pi * static_cast<double>((7 * t) % n) / static_cast<double>(n);
+    x[t] = Complex(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
+  }
+  std::vector<Complex> out(n);
+  fft::forward(x, out);
+  EXPECT_NEAR(out[7].real(), static_cast<float>(n), 1e-4 * n);
+  float leak = 0.0f;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k != 7) leak = std::max(leak, std::abs(out[k]));
+  }
+  EXPECT_LT(leak, 1e-4f * static_cast<float>(n));
+}
+
+TEST(Fft, RealTransformsMatchComplexOnes) {
+  for (const std::size_t n : {0u, 1u, 5u, 600u, 4093u}) {
+    std::vector<float> real(n);
+    std::vector<Complex> complex(n);
+    for (std::size_t t = 0; t < n; ++t) {
+      real[t] = static_cast<float>(std::sin(0.3 * static_cast<double>(t * t % 17)));
+      complex[t] = Complex(real[t], 0.0f);
+    }
+    std::vector<Complex> a(n);
+    std::vector<Complex> b(n);
+    fft::forwardReal(real, a);
+    fft::forward(complex, b);
+    for (std::size_t k = 0; k < n; ++k) EXPECT_LT(std::abs(a[k] - b[k]), 1e-3f) << n << " bin " << k;
+    std::vector<float> back(n);
+    fft::inverseReal(a, back);
+    for (std::size_t t = 0; t < n; ++t) {
+      EXPECT_NEAR(back[t] / static_cast<float>(n), real[t], 1e-5f) << n << " sample " << t;
+    }
+  }
+}
+
+TEST(Fft, PlanCacheSurvivesManyLengths) {
+  // More lengths than the cache keeps, then the first again.
+  for (std::size_t n = 100; n < 140; ++n) {
+    std::vector<Complex> x(n, Complex(1.0f, 0.0f));
+    fft::forward(x, x);
+    EXPECT_NEAR(x[0].real(), static_cast<float>(n), 1e-3f);
+  }
+  fft::releaseThreadCache();
+  std::vector<Complex> x(100, Complex(1.0f, 0.0f));
+  fft::forward(x, x);
+  EXPECT_NEAR(x[0].real(), 100.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace lumencore
