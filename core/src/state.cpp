@@ -1,0 +1,29 @@
+#include "lumentide/state.hpp"
+
+#include "lumentide/state_document.hpp"
+
+namespace lumentide {
+
+std::string encode_state(const ParamStore& params, TableSlots& table) {
+  const auto values = params.param_values();
+  const TableData copy = table.copy_data();
+  return write_state_document(values, &copy);
+}
+
+Status decode_state(std::string_view bytes, ParamStore& params, TableSlots& table) {
+  auto read = read_saved_document(bytes);
+  if (auto* fault = std::get_if<std::string>(&read)) return Status::failure("Unreadable plugin state: " + *fault);
+  SavedDocument& doc = std::get<SavedDocument>(read);
+  apply_saved_params(params, doc);
+  if (!doc.table) return Status::success();
+  SavedTable& saved = *doc.table;
+  TableData data;
+  data.name = std::move(saved.name);
+  data.frame_size = saved.frame_size;
+  data.rows = saved.rows;
+  data.layers = saved.layers;
+  data.data = std::move(saved.data);
+  return table.set_table(std::move(data));
+}
+
+}  // namespace lumentide
