@@ -37,3 +37,10 @@ inline MipTablePtr numbered_table(std::size_t count, std::size_t n = 16, std::si
 }
 
 }  // namespace lumensynth::fixtures
+
+namespace lumensynth::fixtures {
+
+// One flat frame of `value`.
+inline MipTablePtr build_flat(std::size_t n, float value) { return build_mip_table({flat_frame(n, value)}, 1, 1); }
+
+}  // namespace lumensynth::fixtures
