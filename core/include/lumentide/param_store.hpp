@@ -66,6 +66,12 @@ class ParamStore {
     return dirty_[index].load(std::memory_order_relaxed) != 0;
   }
 
+  // Sets the generation counter as if that many changes had happened; lets
+  // tests show what a wrapped counter does. Not for production use.
+  void force_generation(std::uint32_t generation) noexcept {
+    generation_.store(generation, std::memory_order_release);
+  }
+
   // (id, value) for every row in row order, for the saved state.
   std::array<std::pair<std::uint32_t, float>, PARAM_COUNT> param_values() const noexcept;
 
