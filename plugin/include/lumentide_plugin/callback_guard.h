@@ -1,0 +1,56 @@
+// The checks every instance callback passes before its body, in CLAP's order
+// of blame: null record, destroyed instance, life-cycle state; then the body
+// runs with any exception caught at the boundary and reported as a panic.
+#pragma once
+
+#include "lumentide_plugin/clap_layer.h"
+#include "lumentide_plugin/instance.h"
+
+#include <type_traits>
+
+namespace lumentide::plugin {
+
+enum class GuardMode : std::uint8_t {
+  Normal,         // refused unless Initialised
+  DuringInit,     // also answers while init runs (get_extension)
+  Quiet,          // like Normal, but a refusal or failure is not logged
+};
+
+// The instance behind a clap_plugin record, or the refusal.
+Outcome<PluginInstance*> checked_instance(const clap_plugin_t* plugin, GuardMode mode) noexcept;
+
+// Logs a failure for this record: through the instance's host when the record
+// leads to one, else to standard error.
+void report_failure(const clap_plugin_t* plugin, const Failure& failure) noexcept;
+
+// Runs body(PluginInstance&) -> Outcome<R> behind the checks. A refusal or a
+// failure is logged (unless Quiet) and answers `refused`.
+template <class R, class Body>
+R guarded(const clap_plugin_t* plugin, R refused, GuardMode mode, Body&& body) noexcept {
+  auto checked = checked_instance(plugin, mode);
+  if (!checked.ok()) {
+    if (mode != GuardMode::Quiet) report_failure(plugin, checked.failure());
+    return refused;
+  }
+  try {
+    Outcome<R> result = body(*checked.value());
+    if (result.ok()) return result.value();
+    if (mode != GuardMode::Quiet) report_failure(plugin, result.failure());
+    return refused;
+  } catch (...) {
+    if (mode != GuardMode::Quiet) {
+      report_failure(plugin, Failure(CLAP_LOG_PLUGIN_MISBEHAVING, kPanicText));
+    }
+    return refused;
+  }
+}
+
+// The same for callbacks that answer nothing.
+template <class Body>
+void guarded_void(const clap_plugin_t* plugin, GuardMode mode, Body&& body) noexcept {
+  guarded<Done>(plugin, Done{}, mode, [&](PluginInstance& instance) -> Outcome<Done> {
+    return body(instance);
+  });
+}
+
+}  // namespace lumentide::plugin

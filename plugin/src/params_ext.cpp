@@ -1,0 +1,133 @@
+// "clap.params": the 116 rows of the parameter table, their values, value text,
+// and the host's flush of parameter events outside process.
+#include "lumentide_plugin/callback_guard.h"
+
+#include "event_apply.h"
+#include "lumentide/param_store.hpp"
+#include "lumentide/param_text.hpp"
+#include "lumentide/params.hpp"
+#include "lumentide/shared_state.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace lumentide::plugin {
+namespace {
+
+const char* const kInvalidIdText = "Received invalid parameter 'Invalid param_id'";
+
+template <std::size_t N>
+void copy_cut(char (&field)[N], std::string_view text) noexcept {
+  const std::size_t n = std::min(text.size(), N - 1);
+  std::memcpy(field, text.data(), n);
+  std::memset(field + n, 0, N - n);
+}
+
+uint32_t CLAP_ABI count(const clap_plugin_t* plugin) noexcept {
+  return guarded<uint32_t>(plugin, 0, GuardMode::Normal, [](PluginInstance&) -> Outcome<uint32_t> {
+    return static_cast<uint32_t>(PARAM_COUNT);
+  });
+}
+
+bool CLAP_ABI get_info(const clap_plugin_t* plugin, uint32_t index,
+                       clap_param_info_t* info) noexcept {
+  return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance&) -> Outcome<bool> {
+    if (info == nullptr) return null_pointer("clap_param_info");
+    if (index >= PARAM_COUNT) return false;
+    const ParamSpec& spec = PARAM_SPECS[index];
+    const bool hidden = spec.id >= 10 && spec.id <= 12;
+    uint32_t flags = hidden ? CLAP_PARAM_IS_HIDDEN : CLAP_PARAM_IS_AUTOMATABLE;
+    if (spec.kind == ParamKind::Choice || spec.kind == ParamKind::Integer) {
+      flags |= CLAP_PARAM_IS_STEPPED;
+    }
+    info->id = spec.id;
+    info->flags = flags;
+    info->cookie = nullptr;
+    copy_cut(info->name, spec.name);
+    copy_cut(info->module, spec.group);
+    info->min_value = static_cast<double>(spec.min);
+    info->max_value = static_cast<double>(spec.max);
+    info->default_value = static_cast<double>(spec.default_value);
+    return true;
+  });
+}
+
+bool CLAP_ABI get_value(const clap_plugin_t* plugin, clap_id param_id, double* value) noexcept {
+  return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<bool> {
+    if (value == nullptr) return null_pointer("value");
+    if (param_id == CLAP_INVALID_ID) return host_misbehaving(kInvalidIdText);
+    const auto index = param_index(param_id);
+    if (!index) return false;
+    *value = static_cast<double>(instance.main_thread->shared()->params.value(*index));
+    return true;
+  });
+}
+
+bool CLAP_ABI value_to_text(const clap_plugin_t* plugin, clap_id param_id, double value,
+                            char* display, uint32_t size) noexcept {
+  return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance&) -> Outcome<bool> {
+    if (param_id == CLAP_INVALID_ID) return host_misbehaving(kInvalidIdText);
+    const auto index = param_index(param_id);
+    if (!index) return error("an error occurred when formatting an argument");
+    if (size == 0) return false;
+    if (display == nullptr) return null_pointer("display");
+    const std::string text = param_value_to_text(PARAM_SPECS[*index], static_cast<float>(value));
+    const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
+    std::memcpy(display, text.data(), n);
+    display[n] = '\0';
+    return n > 0;
+  });
+}
+
+bool CLAP_ABI text_to_value(const clap_plugin_t* plugin, clap_id param_id, const char* display,
+                            double* value) noexcept {
+  return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance&) -> Outcome<bool> {
+    if (display == nullptr) return null_pointer("display");
+    if (value == nullptr) return null_pointer("value");
+    if (param_id == CLAP_INVALID_ID) return host_misbehaving(kInvalidIdText);
+    const auto index = param_index(param_id);
+    if (!index) return false;
+    const std::string_view text(display);
+    if (!valid_utf8(text)) return false;
+    const auto parsed = param_text_to_value(PARAM_SPECS[*index], text);
+    if (!parsed) return false;
+    *value = static_cast<double>(*parsed);
+    return true;
+  });
+}
+
+void CLAP_ABI flush(const clap_plugin_t* plugin, const clap_input_events_t* in,
+                    const clap_output_events_t* out) noexcept {
+  guarded_void(plugin, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<Done> {
+    if (in == nullptr) return null_pointer("clap_input_events");
+    if (out == nullptr) return null_pointer("clap_output_events");
+    ParamStore& store = instance.shared->params;
+    const uint32_t n = event_count(in);
+    if (instance.engine_present.load(std::memory_order_acquire)) {
+      // Audio thread, in place of a process call.
+      for (uint32_t i = 0; i < n; ++i) {
+        const clap_event_header_t* event = in->get(in, i);
+        if (event == nullptr) break;
+        apply_event(*instance.engine, store, *event);
+      }
+    } else {
+      // Main thread: only parameter values count.
+      for (uint32_t i = 0; i < n; ++i) {
+        const clap_event_header_t* event = in->get(in, i);
+        if (event == nullptr) break;
+        apply_param_event(store, *event);
+      }
+    }
+    report_param_changes(store, instance.backlog, out);
+    return Done{};
+  });
+}
+
+const clap_plugin_params_t kParams = {count, get_info, get_value, value_to_text, text_to_value, flush};
+
+}  // namespace
+
+const clap_plugin_params_t* params_extension() noexcept { return &kParams; }
+
+}  // namespace lumentide::plugin

@@ -1,0 +1,261 @@
+// process: event runs, outputs, failures and the sleep answer.
+#include "test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace testhost;
+
+namespace {
+
+class Process : public testing::Test {
+ protected:
+  Process() : plugin(scope, host) {
+    EXPECT_TRUE(plugin.activate(48000.0, 1024));
+    EXPECT_TRUE(plugin.p()->start_processing(plugin.p()));
+  }
+  ~Process() override {
+    plugin.p()->stop_processing(plugin.p());
+    plugin.p()->deactivate(plugin.p());
+  }
+  EntryScope scope;
+  Host host;
+  Plugin plugin;
+};
+
+bool all_equal(const std::vector<float>& samples, float value, std::size_t from = 0,
+               std::size_t to = SIZE_MAX) {
+  to = std::min(to, samples.size());
+  for (std::size_t i = from; i < to; ++i) {
+    if (std::memcmp(&samples[i], &value, sizeof value) != 0) return false;
+  }
+  return true;
+}
+
+TEST_F(Process, FreshInstanceSleepsInSilence) {
+  Block block(256);
+  block.fill(0.5f);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_SLEEP);
+  EXPECT_TRUE(all_equal(block.channel(0), 0.0f));
+  EXPECT_TRUE(all_equal(block.channel(1), 0.0f));
+  EXPECT_TRUE(host.log().empty());
+}
+
+TEST_F(Process, NoteSoundsInBothChannelsBitForBit) {
+  Block block(512);
+  block.events.note_on(0, 60, 1.0);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
+  EXPECT_GT(peak(block.channel(0)), 1e-3f);
+  EXPECT_EQ(std::memcmp(block.channel(0).data(), block.channel(1).data(), 512 * sizeof(float)), 0);
+}
+
+TEST_F(Process, NoteStartsAtItsOwnTime) {
+  Block block(128);
+  block.fill(0.25f);
+  block.events.note_on(64, 60, 1.0);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
+  EXPECT_TRUE(all_equal(block.channel(0), 0.0f, 0, 64));
+  EXPECT_GT(peak(block.channel(0), 64), 0.0f);
+}
+
+TEST_F(Process, StopProcessingAndResetSilenceVoices) {
+  for (auto stop : {plugin.p()->stop_processing, plugin.p()->reset}) {
+    Block block(64);
+    block.events.note_on(0, 62);
+    ASSERT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
+    stop(plugin.p());
+    Block after(64);
+    EXPECT_EQ(plugin.process(after), CLAP_PROCESS_SLEEP);
+    EXPECT_TRUE(all_equal(after.channel(0), 0.0f));
+  }
+}
+
+TEST_F(Process, KeysOutsideMidiRangeAreNoNotes) {
+  Block block(64);
+  block.events.note_on(0, -1);
+  block.events.note_on(0, 128);
+  block.events.note_on(0, 300);
+  block.events.note_on(0, 32767);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_SLEEP);
+  EXPECT_TRUE(all_equal(block.channel(0), 0.0f));
+}
+
+TEST_F(Process, MidiNoteOnAndOff) {
+  Block block(64);
+  block.events.midi(0, 0x90, 69, 100);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
+  EXPECT_GT(peak(block.channel(0)), 0.0f);
+}
+
+TEST_F(Process, ParameterEventsClampAndSkipUnknownIds) {
+  Block block(64);
+  block.events.param(0, 1, 2.0);
+  block.events.param(10, 9, 0.5);
+  block.events.param(20, CLAP_INVALID_ID, 0.5);
+  block.events.param(30, 200, 2.5);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_SLEEP);
+  EXPECT_EQ(plugin.value(1), 1.0);
+  EXPECT_EQ(plugin.value(200), 3.0);
+  EXPECT_TRUE(block.out.params.empty());
+}
+
+TEST_F(Process, ShortHeadersAndForeignEventsAreSkipped) {
+  Block block(64);
+  clap_event_header_t short_note{8, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0};
+  block.events.raw(short_note, sizeof short_note);
+  clap_event_header_t foreign{sizeof(clap_event_note_t), 0, 7, CLAP_EVENT_NOTE_ON, 0};
+  block.events.raw(foreign, sizeof(clap_event_note_t));
+  clap_event_header_t sysex{sizeof(clap_event_midi_sysex_t), 0, 0, CLAP_EVENT_MIDI_SYSEX, 0};
+  block.events.raw(sysex, sizeof(clap_event_midi_sysex_t));
+  clap_event_header_t unknown{16, 0, 0, 99, 0};
+  block.events.raw(unknown, 16);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_SLEEP);
+  EXPECT_TRUE(host.log().empty());
+}
+
+TEST_F(Process, EventsAtTheLastFrameApplyAndRenderNothing) {
+  Block block(64);
+  block.events.note_on(64, 60);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
+  EXPECT_TRUE(all_equal(block.channel(0), 0.0f));
+}
+
+TEST_F(Process, EventAfterTheBlockPanicsAndSilences) {
+  Block block(64);
+  block.fill(0.5f);
+  block.events.note_on(65, 60);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_ERROR);
+  ASSERT_EQ(host.log().size(), 1u);
+  EXPECT_EQ(host.log()[0].text, "Plugin panicked");
+  EXPECT_EQ(host.log()[0].severity, CLAP_LOG_PLUGIN_MISBEHAVING);
+  EXPECT_TRUE(all_equal(block.channel(0), 0.0f));
+  EXPECT_TRUE(all_equal(block.channel(1), 0.0f));
+}
+
+TEST_F(Process, EventsOutOfOrderPanicAfterTheRunsBefore) {
+  Block block(128);
+  block.fill(0.5f);
+  block.events.note_on(0, 60, 1.0);
+  block.events.note_on(96, 64);
+  block.events.note_on(32, 67);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_ERROR);
+  EXPECT_EQ(host.log_texts(), std::vector<std::string>{"Plugin panicked"});
+  EXPECT_GT(peak(block.channel(0), 0, 96), 0.0f);  // rendered before the fault
+  EXPECT_TRUE(all_equal(block.channel(0), 0.0f, 96));
+  EXPECT_EQ(std::memcmp(block.channel(0).data(), block.channel(1).data(), 128 * sizeof(float)), 0);
+  // The instance keeps working.
+  Block next(64);
+  EXPECT_EQ(plugin.process(next), CLAP_PROCESS_CONTINUE);
+}
+
+TEST_F(Process, EventListWithAHoleEndsThere) {
+  Block block(64);
+  block.events.param(0, 1, 0.5);
+  block.events.note_on(10, 60);
+  block.events.hole_at(1);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_SLEEP);
+  EXPECT_EQ(plugin.value(1), 0.5);
+}
+
+TEST_F(Process, TransportMustBeACoreTransportEvent) {
+  clap_event_transport_t transport{};
+  transport.header = {sizeof transport, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
+  transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
+                    CLAP_TRANSPORT_IS_PLAYING;
+  transport.tempo = 120.0;
+  transport.song_pos_beats = CLAP_BEATTIME_FACTOR * 4;
+  {
+    Block block(64);
+    block.process().transport = &transport;
+    EXPECT_EQ(plugin.process(block), CLAP_PROCESS_SLEEP);
+  }
+  for (auto broken : {clap_event_header_t{sizeof transport, 0, 1, CLAP_EVENT_TRANSPORT, 0},
+                      clap_event_header_t{sizeof transport, 0, 0, CLAP_EVENT_MIDI, 0},
+                      clap_event_header_t{16, 0, 0, CLAP_EVENT_TRANSPORT, 0}}) {
+    host.clear_log();
+    transport.header = broken;
+    Block block(64);
+    block.process().transport = &transport;
+    EXPECT_EQ(plugin.process(block), CLAP_PROCESS_ERROR);
+    EXPECT_EQ(host.log_texts(), std::vector<std::string>{"Plugin panicked"});
+  }
+}
+
+TEST_F(Process, OutputFailures) {
+  struct Case {
+    const char* text;
+    void (*setup)(Block&, std::vector<double*>&, std::vector<double>&);
+  };
+  const Case cases[] = {
+      {"No output port", [](Block& b, auto&, auto&) { b.process().audio_outputs_count = 0; }},
+      {"Expected f32 output",
+       [](Block& b, std::vector<double*>& ptrs, std::vector<double>& samples) {
+         ptrs = {samples.data(), samples.data() + 64};
+         b.output().data32 = nullptr;
+         b.output().data64 = ptrs.data();
+       }},
+      {"InvalidChannelBuffer", [](Block& b, auto&, auto&) { b.output().data32 = nullptr; }},
+      {"No output channel",
+       [](Block& b, auto&, auto&) {
+         b.output().data32 = nullptr;
+         b.output().channel_count = 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    host.clear_log();
+    Block block(64);
+    std::vector<double*> ptrs;
+    std::vector<double> samples(128, 0.5);
+    c.setup(block, ptrs, samples);
+    block.events.note_on(0, 60);
+    EXPECT_EQ(plugin.process(block), CLAP_PROCESS_ERROR) << c.text;
+    ASSERT_EQ(host.log().size(), 1u) << c.text;
+    EXPECT_EQ(host.log()[0].text, c.text);
+    EXPECT_EQ(host.log()[0].severity, CLAP_LOG_ERROR);
+    for (double s : samples) EXPECT_EQ(s, c.text == std::string("Expected f32 output") ? 0.0 : 0.5);
+  }
+}
+
+TEST_F(Process, NullChannelPointers) {
+  // Channel 0 missing: nothing to render into.
+  {
+    Block block(64);
+    block.output().data32[0] = nullptr;
+    EXPECT_EQ(plugin.process(block), CLAP_PROCESS_ERROR);
+    EXPECT_EQ(host.log_texts(), std::vector<std::string>{"InvalidChannelBuffer"});
+  }
+  // A null third channel ends the copy; the channels after it stay untouched.
+  host.clear_log();
+  Block block(64, 4);
+  block.fill(0.5f);
+  block.output().data32[2] = nullptr;
+  block.events.note_on(0, 60);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
+  EXPECT_EQ(std::memcmp(block.channel(0).data(), block.channel(1).data(), 64 * sizeof(float)), 0);
+  EXPECT_TRUE(all_equal(block.channel(3), 0.5f));
+  EXPECT_TRUE(host.log().empty());
+}
+
+TEST_F(Process, NullRecordsAreRefused) {
+  EXPECT_EQ(plugin.p()->process(plugin.p(), nullptr), CLAP_PROCESS_ERROR);
+  Block no_in(64);
+  no_in.process().in_events = nullptr;
+  EXPECT_EQ(plugin.process(no_in), CLAP_PROCESS_ERROR);
+  Block no_out(64);
+  no_out.process().out_events = nullptr;
+  EXPECT_EQ(plugin.process(no_out), CLAP_PROCESS_ERROR);
+  EXPECT_EQ(host.log_texts(),
+            (std::vector<std::string>{
+                "Plugin method was called with null clap_process pointer",
+                "Plugin method was called with null clap_input_events pointer",
+                "Plugin method was called with null clap_output_events pointer"}));
+}
+
+TEST_F(Process, ZeroFramesBlock) {
+  Block block(0);
+  block.events.note_on(0, 60);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
+}
+
+}  // namespace
