@@ -17,11 +17,11 @@
 #include <nlohmann/json.hpp>
 
 #include "lumentide/param_store.hpp"
+#include "lumentide/shared_state.hpp"
 #include "lumentide/table_data.hpp"
 
 namespace lumentide {
 
-struct SharedState;
 struct EditorSync;
 
 // One file picked in the page's native dialog.
@@ -58,13 +58,8 @@ std::string init_message_for(const TableData& table, const SynthAndPosition& now
 // {"position":[x,y,z],"synth":{...},"type":"params"}
 std::string params_message(const SynthAndPosition& now);
 
-// The display values of the last finished block: twelve modulation values in
-// engine order (lfo 1-3, env, env2, vel, wheel, pressure, key, cc A-C) and the
-// sounding position (none when no voice sounds).
-struct LiveValues {
-  std::optional<std::array<float, 3>> position;
-  std::array<float, 12> mod{};
-};
+// The "live" reply for display values of the last finished block (LiveValues:
+// shared_state.hpp):
 // {"mod":{"cc":[..],"env":..,"env2":..,"key":..,"lfo":[..],"pressure":..,"vel":..,"wheel":..},
 //  "position":[x,y,z] or null,"type":"live"}
 std::string live_message(const LiveValues& live);

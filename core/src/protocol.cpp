@@ -1,0 +1,204 @@
+#include "lumentide/protocol.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "lumentide/base64.hpp"
+#include "lumentide/json_reader.hpp"
+#include "lumentide/param_settings.hpp"
+#include "lumentide/replies.hpp"
+#include "lumentide/shared_state.hpp"
+
+namespace lumentide {
+namespace {
+
+using json = nlohmann::json;
+
+const json* member(const json& object, const char* name) {
+  const auto it = object.find(name);
+  return it == object.end() ? nullptr : &*it;
+}
+
+// Any JSON number as a 64-bit float.
+std::optional<double> number_as_double(const json* v) {
+  if (v == nullptr || !v->is_number()) return std::nullopt;
+  if (v->is_number_unsigned()) return static_cast<double>(v->get<std::uint64_t>());
+  if (v->is_number_integer()) return static_cast<double>(v->get<std::int64_t>());
+  return v->get<double>();
+}
+
+float f32_from_double(double d) {
+  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+    // Beyond the 32-bit range: the infinity of its sign (the rounding boundary
+    // FLT_MAX + half an ulp is not worth telling apart for page messages).
+    return d < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(d);
+}
+
+// The note number of a "noteOn"/"noteOff": clamped to 0..255, truncated toward zero.
+std::uint8_t note_key(double note) {
+  const double clamped = std::min(255.0, std::max(0.0, note));
+  return static_cast<std::uint8_t>(clamped);
+}
+
+void handle_tick(EditorSync& sync, SharedState& shared, std::vector<EditorAction>& actions) {
+  actions.emplace_back(SendAction{live_message(live_snapshot(shared))});
+  const std::uint32_t generation = shared.params.generation();
+  if (generation == sync.seen_generation) return;
+  const std::uint32_t last_seen = sync.seen_generation;
+  sync.seen_generation = generation;
+  // The newest change came from somewhere else than the editor...
+  const bool newest_from_outside = generation != shared.params.editor_generation();
+  // ...or the host changed something since the editor last looked, even if the
+  // editor changed something after it: the page must not keep (and send back)
+  // a value that the host has replaced.
+  const std::uint32_t outside = shared.params.outside_generation();
+  const bool outside_since_last_look = outside != 0 && static_cast<std::int32_t>(outside - last_seen) > 0;
+  if (newest_from_outside || outside_since_last_look) {
+    actions.emplace_back(SendAction{params_message(synth_and_position(shared.params))});
+  }
+}
+
+void handle_table(SharedState& shared, const json& msg, std::vector<EditorAction>& actions) {
+  const auto frame_size = unsigned_field(msg, "frameSize");
+  const auto rows = unsigned_field(msg, "rows");
+  const auto layers = unsigned_field(msg, "layers");
+  const json* data = member(msg, "data");
+  if (!frame_size || !rows || !layers || data == nullptr) return;
+  auto samples = decode_samples(*data);
+  if (!samples) return;
+  const Status s = shared.table.replace_table_data(*frame_size, *rows, *layers, std::move(*samples));
+  if (!s.ok()) actions.emplace_back(SendAction{error_message(s.error())});
+}
+
+void handle_frame(SharedState& shared, const json& msg) {
+  const auto index = unsigned_field(msg, "index");
+  const json* data = member(msg, "data");
+  if (!index || data == nullptr) return;
+  const auto samples = decode_samples(*data);
+  if (!samples) return;
+  // A frame that does not fit is dropped without a reply.
+  (void)shared.table.set_frame(*index, *samples);
+}
+
+void handle_param(SharedState& shared, const json& msg) {
+  const json* name = member(msg, "name");
+  if (name == nullptr || !name->is_string()) return;
+  const auto id = position_param_id(name->get_ref<const std::string&>());
+  const auto value = number_field(msg, "value");
+  if (!id || !value) return;
+  const auto index = param_index(*id);
+  if (!index) return;
+  shared.params.set_param_notify(*index, *value);
+}
+
+void handle_worklet(SharedState& shared, const json& msg) {
+  const json* inner = member(msg, "msg");
+  if (inner == nullptr || !inner->is_object()) return;
+  const json* type = member(*inner, "type");
+  if (type == nullptr || !type->is_string()) return;
+  const std::string& kind = type->get_ref<const std::string&>();
+  if (kind == "noteOn" || kind == "noteOff") {
+    const auto note = number_as_double(member(*inner, "note"));
+    if (!note) return;
+    const std::uint8_t key = note_key(*note);
+    if (kind == "noteOn") {
+      const float velocity = number_field(*inner, "velocity").value_or(0.8f);
+      push_editor_note(shared, NoteEvent::note_on(key, velocity));
+    } else {
+      push_editor_note(shared, NoteEvent::note_off(key));
+    }
+  } else if (kind == "allOff") {
+    push_editor_note(shared, NoteEvent::all_notes_off());
+  } else if (kind == "synth") {
+    const json* synth = member(*inner, "synth");
+    if (synth == nullptr) return;
+    auto settings = lumensynth::settings_from_value(*synth);
+    if (!settings.ok()) return;
+    apply_settings_to_params(shared.params, *settings);
+  }
+}
+
+}  // namespace
+
+std::optional<float> number_field(const nlohmann::json& object, const char* name) {
+  if (!object.is_object()) return std::nullopt;
+  const auto d = number_as_double(member(object, name));
+  if (!d) return std::nullopt;
+  return f32_from_double(*d);
+}
+
+std::optional<std::uint64_t> unsigned_field(const nlohmann::json& object, const char* name) {
+  if (!object.is_object()) return std::nullopt;
+  const json* v = member(object, name);
+  // nlohmann keeps a plain digit run (no sign, fraction or exponent) that fits
+  // 64 bits as an unsigned number; everything else has another kind.
+  if (v == nullptr || !v->is_number_unsigned()) return std::nullopt;
+  return v->get<std::uint64_t>();
+}
+
+std::vector<std::string> string_array(const nlohmann::json& array) {
+  std::vector<std::string> out;
+  if (!array.is_array()) return out;
+  for (const auto& item : array) {
+    if (item.is_string()) out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+std::optional<std::uint32_t> position_param_id(std::string_view name) {
+  if (name == "position") return 1u;
+  if (name == "positionY") return 2u;
+  if (name == "positionZ") return 3u;
+  return std::nullopt;
+}
+
+std::optional<std::vector<float>> decode_samples(const nlohmann::json& value) {
+  if (!value.is_string()) return std::nullopt;
+  return decode_samples_base64(value.get_ref<const std::string&>());
+}
+
+std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, std::string_view text) {
+  std::vector<EditorAction> actions;
+  const auto parsed = parse_json_bounded(text);
+  if (!parsed || !parsed->is_object()) return actions;
+  const json& msg = *parsed;
+  const json* type_member = member(msg, "type");
+  if (type_member == nullptr || !type_member->is_string()) return actions;
+  const std::string& type = type_member->get_ref<const std::string&>();
+
+  if (type == "tick") {
+    handle_tick(sync, shared, actions);
+  } else if (type == "ready") {
+    actions.emplace_back(SendAction{init_message(sync, shared)});
+  } else if (type == "meta") {
+    const json* name = member(msg, "name");
+    if (name != nullptr && name->is_string()) shared.table.rename_table(name->get<std::string>());
+  } else if (type == "zoom") {
+    const auto scale = number_as_double(member(msg, "scale"));
+    if (scale && *scale >= 0.5 && *scale <= 2.0) actions.emplace_back(ZoomAction{*scale});
+  } else if (type == "pick") {
+    PickAction pick;
+    if (const json* ext = member(msg, "extensions"); ext != nullptr && ext->is_array()) pick.extensions = string_array(*ext);
+    if (const json* id = member(msg, "id"); id != nullptr) pick.id = *id;
+    if (const json* multiple = member(msg, "multiple"); multiple != nullptr && multiple->is_boolean()) {
+      pick.multiple = multiple->get<bool>();
+    }
+    actions.emplace_back(std::move(pick));
+  } else if (type == "open") {
+    actions.emplace_back(OpenAction{});
+  } else if (type == "table") {
+    handle_table(shared, msg, actions);
+  } else if (type == "frame") {
+    handle_frame(shared, msg);
+  } else if (type == "param") {
+    handle_param(shared, msg);
+  } else if (type == "worklet") {
+    handle_worklet(shared, msg);
+  }
+  return actions;
+}
+
+}  // namespace lumentide
