@@ -1,0 +1,121 @@
+#pragma once
+// The editor window: the `Editor` record kept in the instance's main-thread part,
+// the `EditorCell` shared with the web view's handlers, the gui callbacks' bodies
+// that create, place, size, show and destroy it, and the posting of replies.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lumentide/protocol.hpp"
+#include "lumentide_plugin/editor_platform.h"
+#include "lumentide_plugin/webview.h"
+
+namespace lumentide {
+struct SharedState;
+}
+
+namespace lumentide::plugin {
+
+inline constexpr std::string_view kEditorProtocol = "lumentide";
+inline constexpr std::string_view kEditorStartAddress = "http://lumentide.localhost/index.html";
+inline constexpr std::string_view kEditorStartupScript = "window.__LUMENTIDE_PLUGIN__ = true";
+inline constexpr std::string_view kReplyPrefix = "window.__ltPlugin && window.__ltPlugin.receive(";
+
+inline constexpr const char* kNoWindowText = "The host didn't give the editor a window";
+inline constexpr const char* kNoEditorText = "No editor";
+inline constexpr const char* kWebViewFailedText = "Couldn't create the editor's web view";
+inline constexpr const char* kResizeFailedText = "Couldn't resize the editor";
+
+// Shared by the `Editor` and, weakly, by the web view's handlers. Main thread
+// only, without a lock; a call may be re-entered from a nested message loop
+// (web-view creation, file dialogs), so every user re-checks after such a loop.
+struct EditorCell {
+  explicit EditorCell(std::shared_ptr<const EditorPlatform> services) : platform(std::move(services)) {}
+
+  std::shared_ptr<const EditorPlatform> platform;
+  std::unique_ptr<WebView> web_view;  // absent until set_parent succeeds
+  std::uint64_t web_view_serial = 0;  // names the current web view; 0 without one
+  std::optional<WebContext> web_context;
+  EditorSync sync;
+  bool released = false;     // the `Editor` let go of this cell (destroy)
+  bool dialog_open = false;  // a file dialog of this editor is showing
+  // Called after page requests that changed the sound or the parameters, while
+  // the cell is not released (the instance asks its host to process or flush).
+  std::function<void()> on_sound_change;
+  std::function<void()> on_param_change;
+};
+
+// Runs the cell's hooks while its editor exists (copies, so a hook may clear them).
+inline void notify_sound_change(EditorCell& cell) {
+  if (cell.released || !cell.on_sound_change) return;
+  const std::function<void()> hook = cell.on_sound_change;
+  hook();
+}
+inline void notify_param_change(EditorCell& cell) {
+  if (cell.released || !cell.on_param_change) return;
+  const std::function<void()> hook = cell.on_param_change;
+  hook();
+}
+
+// The optional member of the instance's main-thread part, present from gui
+// `create` to `destroy`. Destroying it (also with the instance) closes the web
+// view and marks the cell released, so handlers still running in a nested loop
+// see that the editor is gone.
+struct Editor {
+  Editor(std::shared_ptr<EditorCell> editor_cell, std::uint32_t w, std::uint32_t h, double s) noexcept
+      : cell(std::move(editor_cell)), width(w), height(h), scale(s) {}
+  ~Editor();
+  Editor(Editor&& other) noexcept = default;
+  Editor& operator=(Editor&& other) noexcept;
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  std::shared_ptr<EditorCell> cell;
+  std::uint32_t width = 0;  // physical pixels
+  std::uint32_t height = 0;
+  double scale = 1.0;
+};
+
+// A gui callback's failure text, or none.
+struct EditorStatus {
+  const char* error = nullptr;
+  bool ok() const noexcept { return error == nullptr; }
+};
+
+// gui `create`: a new editor at 1180 x 760, scale 1 (an existing one is released first).
+void create_editor(std::optional<Editor>& editor, std::shared_ptr<const EditorPlatform> platform);
+
+// gui `set_parent`: builds the web view as a child of the host's window.
+EditorStatus set_editor_parent(std::optional<Editor>& editor, const std::shared_ptr<SharedState>& shared,
+                               const NativeWindow& window);
+
+// gui `set_size`: stores the size and resizes the web view.
+EditorStatus set_editor_size(std::optional<Editor>& editor, std::uint32_t width, std::uint32_t height);
+
+// gui `show` / `hide`.
+void set_editor_visible(const std::optional<Editor>& editor, bool visible);
+
+// gui `set_scale` on an existing editor (Part of the size answers).
+void set_editor_scale(std::optional<Editor>& editor, double scale);
+
+// Closes the web view and lets go of the cell; the editor becomes absent.
+void release_editor(std::optional<Editor>& editor);
+
+// gui `destroy`: release_editor, then empty the table state's retired list.
+void destroy_editor(std::optional<Editor>& editor, SharedState& shared);
+
+// The script that hands one JSON message to the page.
+std::string reply_script(std::string_view json);
+
+// Evaluates the reply script in the cell's web view, if it has one.
+void post_to_editor(EditorCell& cell, std::string_view json);
+
+// LOCALAPPDATA\Lumentide\PluginWebView; none when the variable is unset, empty
+// or not an absolute Windows path.
+std::optional<std::string> web_view_data_dir();
+std::optional<std::string> web_view_data_dir_for(std::optional<std::string_view> local_app_data);
+
+}  // namespace lumentide::plugin

@@ -1,0 +1,64 @@
+// The web view's page-message and drag-and-drop handlers.
+#include "lumentide_plugin/editor_ipc.h"
+
+#include <type_traits>
+
+#include "lumentide/replies.hpp"
+#include "lumentide_plugin/editor.h"
+#include "lumentide_plugin/editor_actions.h"
+
+namespace lumentide::plugin {
+
+void on_ipc_message(const std::weak_ptr<EditorCell>& cell_ref, const std::shared_ptr<SharedState>& shared,
+                    std::uint64_t web_view_serial, std::string_view text) noexcept {
+  try {
+    // Held for the whole call: a nested loop inside may release the editor.
+    const std::shared_ptr<EditorCell> cell = cell_ref.lock();
+    if (!cell || cell->released || !shared) return;
+    handle_editor_message(cell, shared, web_view_serial, text);
+  } catch (...) {
+    // An exception must not reach the web view (it would end the host).
+  }
+}
+
+bool on_drag_drop(const std::weak_ptr<EditorCell>& cell_ref, const std::shared_ptr<SharedState>& shared,
+                  std::uint64_t web_view_serial, const DropEvent& event) noexcept {
+  try {
+    return std::visit(
+        [&](const auto& e) -> bool {
+          using Kind = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<Kind, DropLeave>) {
+            return false;
+          } else if constexpr (std::is_same_v<Kind, DropDrop>) {
+            if (e.paths.empty() || !shared) return true;
+            const std::string reply = load_file_message(*shared, e.paths.front().string());
+            const std::shared_ptr<EditorCell> cell = cell_ref.lock();
+            if (cell && !cell->released) {
+              notify_sound_change(*cell);
+              if (cell->web_view_serial == web_view_serial) post_to_editor(*cell, reply);
+            }
+            return true;
+          } else {
+            return true;  // enter, over
+          }
+        },
+        event);
+  } catch (...) {
+    return true;
+  }
+}
+
+void PageMessageReceiver::once(std::string_view text) noexcept {
+  on_ipc_message(cell_, shared_, serial_, text);
+  cell_.reset();
+  shared_.reset();
+}
+
+bool DropReceiver::once(const DropEvent& event) noexcept {
+  const bool answer = on_drag_drop(cell_, shared_, serial_, event);
+  cell_.reset();
+  shared_.reset();
+  return answer;
+}
+
+}  // namespace lumentide::plugin

@@ -1,0 +1,117 @@
+// Reading a file chosen in the page's native dialog into its name and bytes.
+#include "lumentide_plugin/picked_files.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace lumentide::plugin {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The last component of the path as the operating system spells it; none for a
+// bare root or a path that ends in "..".
+std::optional<std::string> last_component(const std::filesystem::path& path) {
+  std::optional<std::string> last;
+  for (const std::filesystem::path& part : path.relative_path()) {
+    const std::string text = part.string();
+    if (text.empty() || text == ".") continue;
+    last = text;
+  }
+  if (!last || *last == "..") return std::nullopt;
+  return last;
+}
+
+}  // namespace
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    std::size_t need = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    }
+    std::size_t taken = 1;
+    bool complete = need > 0;
+    for (std::size_t k = 0; k < need; ++k) {
+      if (i + taken >= bytes.size()) {
+        complete = false;
+        break;
+      }
+      const auto c = static_cast<unsigned char>(bytes[i + taken]);
+      const unsigned char lo = k == 0 ? low : 0x80;
+      const unsigned char hi = k == 0 ? high : 0xBF;
+      if (c < lo || c > hi) {
+        complete = false;
+        break;
+      }
+      ++taken;
+    }
+    if (complete) {
+      out.append(bytes.substr(i, taken));
+    } else {
+      out += kReplacement;
+    }
+    i += taken;
+  }
+  return out;
+}
+
+PickedRead read_picked_file_checked(const std::filesystem::path& path, std::uintmax_t max_bytes) {
+  PickedRead result;
+  const std::optional<std::string> component = last_component(path);
+  if (!component) return result;
+  const std::string name = utf8_lossy(*component);
+
+  // Only plain files: a folder, a device or a pipe is "cannot be read".
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return result;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return result;
+  if (size > max_bytes) {
+    result.error = "Couldn't read the file: " + name + " is larger than " +
+                   std::to_string(max_bytes / (1024 * 1024)) + " MiB";
+    return result;
+  }
+
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return result;
+  PickedFile file{name, std::vector<std::uint8_t>(static_cast<std::size_t>(size))};
+  if (size > 0) {
+    in.read(reinterpret_cast<char*>(file.bytes.data()), static_cast<std::streamsize>(size));
+    if (in.gcount() != static_cast<std::streamsize>(size)) return result;  // shrank meanwhile
+  }
+  // The file grew since its size was taken: keep what it held, up to the limit.
+  char extra[4096];
+  while (in.read(extra, sizeof extra) || in.gcount() > 0) {
+    if (file.bytes.size() + static_cast<std::size_t>(in.gcount()) > max_bytes) {
+      result.error = "Couldn't read the file: " + name + " is larger than " +
+                     std::to_string(max_bytes / (1024 * 1024)) + " MiB";
+      return result;
+    }
+    file.bytes.insert(file.bytes.end(), extra, extra + in.gcount());
+  }
+  if (in.bad()) return result;
+  result.file = std::move(file);
+  return result;
+}
+
+}  // namespace lumentide::plugin
