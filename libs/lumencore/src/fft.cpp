@@ -18,7 +18,7 @@
 namespace lumencore::fft {
 namespace {
 
-constexpr std::size_t kMaxCachedPlans = 8;
+constexpr std::size_t kMaxCachedPlans = 32;
 constexpr std::size_t kCacheBudgetBytes = std::size_t{64} << 20;
 
 // Rough operation count of kissfft for length n: its radix 2-5 butterflies cost
@@ -54,6 +54,9 @@ struct Plan {
   std::unique_ptr<kissfft<float>> conv;    // forward, length m
   std::vector<Complex> chirp;              // w[t], t < n
   std::vector<Complex> kernel;             // DFT of the wrapped conj(w), times 1/m
+  // For a direct plan of length h: e^(2 pi i k / 2h), k < h, made on first use
+  // by the inverse real transform of length 2h.
+  std::vector<Complex> realTwiddles;
 };
 
 struct ThreadCache {
@@ -192,13 +195,27 @@ void forwardReal(std::span<const float> in, std::span<Complex> out) {
   requireSameLength(in.size(), out.size());
   const std::size_t n = in.size();
   if (n == 0) return;
+  if (n == 1) {
+    out[0] = Complex(in[0], 0.0f);
+    return;
+  }
+  const std::size_t half = n / 2;
+  if (n % 2 == 0 && half >= 2) {
+    const Plan& plan = planFor(half);
+    if (plan.direct) {
+      // kissfft's packed real transform: n reals as n/2 complex values, bins
+      // 0 .. n/2-1 out, with bin n/2 packed into the imaginary part of bin 0.
+      plan.direct->transform_real(in.data(), out.data());
+      const float nyquist = out[0].imag();
+      out[0] = Complex(out[0].real(), 0.0f);
+      out[half] = Complex(nyquist, 0.0f);
+      for (std::size_t k = 1; k < half; ++k) out[n - k] = std::conj(out[k]);
+      return;
+    }
+  }
   std::vector<Complex>& copy = cache().copy;
   copy.resize(n);
   for (std::size_t t = 0; t < n; ++t) copy[t] = Complex(in[t], 0.0f);
-  if (n == 1) {
-    out[0] = copy[0];
-    return;
-  }
   forwardDistinct(copy.data(), out.data(), n);
 }
 
@@ -211,6 +228,44 @@ void inverseReal(std::span<const Complex> in, std::span<float> out) {
     return;
   }
   ThreadCache& c = cache();
+  const std::size_t half = n / 2;
+  if (n % 2 == 0 && half >= 2) {
+    Plan& plan = planFor(half);
+    if (plan.direct) {
+      if (plan.realTwiddles.empty()) {
+        plan.realTwiddles.resize(half);
+        const double step = std::numbers::pi / static_cast<double>(half);
+        for (std::size_t k = 0; k < half; ++k) {
+          const double angle = step * static_cast<double>(k);
+          plan.realTwiddles[k] = Complex(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
+        }
+        plan.bytes += half * sizeof(Complex);
+        c.bytes += half * sizeof(Complex);
+      }
+      // The real part of the inverse of any spectrum is the inverse of its
+      // Hermitian part Z[k] = (in[k] + conj(in[n-k])) / 2, a real sequence. Its
+      // even and odd samples come out of one half-length complex inverse of
+      // E[k] + i O[k], E[k] = Z[k] + Z[k+h], O[k] = (Z[k] - Z[k+h]) e^(2 pi i k / n);
+      // that inverse runs as a forward transform of the conjugate.
+      c.copy.resize(2 * half);
+      Complex* packed = c.copy.data();
+      Complex* result = c.copy.data() + half;
+      auto hermitian = [&](std::size_t k) { return 0.5f * (in[k] + std::conj(in[(n - k) % n])); };
+      for (std::size_t k = 0; k < half; ++k) {
+        const Complex low = hermitian(k);
+        const Complex high = hermitian(k + half);
+        const Complex even = low + high;
+        const Complex odd = (low - high) * plan.realTwiddles[k];
+        packed[k] = std::conj(even + Complex(0.0f, 1.0f) * odd);
+      }
+      plan.direct->transform(packed, result);
+      for (std::size_t m = 0; m < half; ++m) {
+        out[2 * m] = result[m].real();
+        out[2 * m + 1] = -result[m].imag();
+      }
+      return;
+    }
+  }
   c.copy.resize(2 * n);
   Complex* conjugated = c.copy.data();
   Complex* result = c.copy.data() + n;

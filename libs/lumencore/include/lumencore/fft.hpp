@@ -3,7 +3,7 @@
 //
 // Every length costs O(n log n): lengths whose prime factors are small run as
 // mixed-radix transforms, lengths with a large prime factor through Bluestein's
-// chirp convolution. Plans are cached per thread (a handful of recent lengths),
+// chirp convolution. Plans are cached per thread (the 32 most recently used lengths, 64 MiB at most),
 // so the functions are safe to call from any number of threads at once. They
 // allocate (plans, scratch) and must not be called on the audio thread.
 

@@ -1,0 +1,53 @@
+// Mip level generation speed: the work of preparing a table for playback.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "lumencore/spectral.hpp"
+
+namespace {
+
+std::vector<float> testFrame(std::size_t n, std::size_t seed = 0) {
+  std::vector<float> out(n);
+  for (std::size_t t = 0; t < n; ++t) {
+    const double u = static_cast<double>(t) / static_cast<double>(n);
+    out[t] = static_cast<float>(2.0 * u - 1.0 + 0.2 * std::sin(37.0 * u + static_cast<double>(seed)));
+  }
+  return out;
+}
+
+void MipmapsOneFrame2048(benchmark::State& state) {
+  const auto frame = testFrame(2048);
+  for (auto _ : state) {
+    auto set = lumencore::mipmaps(frame, 11);
+    benchmark::DoNotOptimize(set.data());
+  }
+}
+BENCHMARK(MipmapsOneFrame2048)->Unit(benchmark::kMicrosecond);
+
+void MipmapsTable256x2048(benchmark::State& state) {
+  std::vector<std::vector<float>> frames;
+  for (std::size_t f = 0; f < 256; ++f) frames.push_back(testFrame(2048, f));
+  for (auto _ : state) {
+    for (const auto& frame : frames) {
+      auto set = lumencore::mipmaps(frame, 11);
+      benchmark::DoNotOptimize(set.data());
+    }
+  }
+}
+BENCHMARK(MipmapsTable256x2048)->Unit(benchmark::kMillisecond);
+
+void MipmapsPrimeFrame4093(benchmark::State& state) {
+  const auto frame = testFrame(4093);
+  for (auto _ : state) {
+    auto set = lumencore::mipmaps(frame, 12);
+    benchmark::DoNotOptimize(set.data());
+  }
+}
+BENCHMARK(MipmapsPrimeFrame4093)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
