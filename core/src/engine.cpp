@@ -78,7 +78,7 @@ void Engine::end_block() noexcept {
   }
   if (synth_.retired) {
     // When the list is busy the table stays in the synth's slot for the next block.
-    (void)s.table.audio_try_retire(synth_.retired);
+    if (!s.table.audio_try_retire(synth_.retired)) ++deferred_retirements_;
   }
   for (std::size_t i = 0; i < 3; ++i) s.live.position[i].store(synth_.reported[i], std::memory_order_relaxed);
   const lumensynth::ModValues m = synth_.newest_voice_mod_values();

@@ -49,6 +49,9 @@ class Engine {
   // How often a replaced table had to be released on the audio thread because
   // the retired list was busy (diagnostics; the only frees the block steps make).
   std::uint64_t audio_releases() const noexcept { return audio_releases_; }
+  // How often a finished crossfade table stayed with the synth at the end of a
+  // block because the retired list was busy (diagnostics).
+  std::uint64_t deferred_retirements() const noexcept { return deferred_retirements_; }
 
  private:
   void refresh_settings() noexcept;
@@ -61,6 +64,7 @@ class Engine {
   std::uint32_t seen_generation_ = 0;
   bool settings_built_ = false;  // the first block always builds, even at a wrapped generation 0
   std::uint64_t audio_releases_ = 0;
+  std::uint64_t deferred_retirements_ = 0;
 };
 
 }  // namespace lumentide
