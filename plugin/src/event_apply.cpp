@@ -71,8 +71,10 @@ void apply_param_event(ParamStore& store, const clap_event_header_t& header) noe
 void report_param_changes(ParamStore& store, ReportBacklog& backlog,
                           const clap_output_events_t* out) noexcept {
   for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-    const bool changed = store.take_dirty(i);
-    const bool pending = backlog.take(i);
+    // Plain loads first: the exchanges run only for raised flags, which keeps
+    // a quiet block's report to 232 loads.
+    const bool changed = store.is_dirty(i) && store.take_dirty(i);
+    const bool pending = backlog.is_marked(i) && backlog.take(i);
     if (!changed && !pending) continue;
     clap_event_param_value_t e{};
     e.header.size = sizeof e;

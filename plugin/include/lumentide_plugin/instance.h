@@ -65,6 +65,9 @@ class PluginMainThread {
 class ReportBacklog {
  public:
   void mark(std::size_t index) noexcept { rows_[index].store(1, std::memory_order_relaxed); }
+  bool is_marked(std::size_t index) const noexcept {
+    return rows_[index].load(std::memory_order_relaxed) != 0;
+  }
   bool take(std::size_t index) noexcept {
     return rows_[index].exchange(0, std::memory_order_relaxed) != 0;
   }
