@@ -1,0 +1,240 @@
+// One page message and its actions: replies, dialogs, zoom; nested loops.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "editor_files.h"
+#include "editor_harness.h"
+#include "lumentide/params.hpp"
+#include "lumentide_plugin/picked_files.h"
+
+namespace lumentide::plugin::testing {
+namespace {
+
+using nlohmann::json;
+using Types = std::vector<std::string>;
+
+TEST(EditorActions, ReadyAnswersInitAndTickFollowsOutsideChanges) {
+  EditorHarness h;
+  FakeWebViewRecord& page = h.attach();
+  page.post(json{{"type", "ready"}});
+  ASSERT_EQ(page.message_types(), Types{"init"});
+  EXPECT_EQ(page.scripts[0].rfind("window.__ltPlugin && window.__ltPlugin.receive({\"name\":", 0), 0u);
+
+  page.post(json{{"type", "tick"}});
+  EXPECT_EQ(page.message_types(), (Types{"init", "live"}));
+
+  h.shared->params.set_param(*param_index(1), 0.25f);  // the host moves position X
+  page.post(json{{"type", "tick"}});
+  EXPECT_EQ(page.message_types(), (Types{"init", "live", "live", "params"}));
+  EXPECT_FLOAT_EQ(page.messages().back()["position"][0].get<float>(), 0.25f);
+
+  page.post(json{{"type", "tick"}});
+  EXPECT_EQ(page.message_types().size(), 5u);
+  EXPECT_EQ(page.message_types().back(), "live");
+}
+
+TEST(EditorActions, MalformedMessagesAreIgnored) {
+  EditorHarness h;
+  FakeWebViewRecord& page = h.attach();
+  for (const char* text : {"", "null", "[]", "{}", "{\"type\":\"Tick\"}", "{\"type\":", "\xFF"}) {
+    page.post(std::string(text));
+  }
+  EXPECT_TRUE(page.scripts.empty());
+}
+
+TEST(EditorActions, ZoomSetsTheWebViewZoomOnly) {
+  EditorHarness h;
+  FakeWebViewRecord& page = h.attach();
+  page.post(json{{"type", "zoom"}, {"scale", 1.5}});
+  page.post(json{{"type", "zoom"}, {"scale", 2.01}});
+  EXPECT_EQ(page.zooms, std::vector<double>{1.5});
+  EXPECT_TRUE(page.scripts.empty());
+  EXPECT_EQ(h.editor->width, 1180u);
+}
+
+TEST(EditorActions, PickShowsTheDialogAndAnswersWithTheFiles) {
+  EditorHarness h;
+  TempFolder folder;
+  FakeWebViewRecord& page = h.attach();
+  const auto a = folder.write("a.wav", std::string("RIFF"));
+  const auto b = folder.write("b.bin", std::string(""));
+  h.dialogs().answers.push_back({a, folder.path() / "deleted.wav", b});
+  page.post(json{{"type", "pick"}, {"id", 7}, {"extensions", {"wav", "wt"}}, {"multiple", true}});
+
+  ASSERT_EQ(h.dialogs().requests.size(), 1u);
+  const OpenFileRequest& request = h.dialogs().requests[0];
+  EXPECT_FALSE(request.title.has_value());
+  ASSERT_TRUE(request.filter.has_value());
+  EXPECT_EQ(request.filter->name, "Supported files");
+  EXPECT_EQ(request.filter->extensions, (std::vector<std::string>{"wav", "wt"}));
+  EXPECT_TRUE(request.multiple);
+
+  ASSERT_EQ(page.message_types(), Types{"picked"});
+  EXPECT_EQ(page.messages()[0],
+            json::parse(R"({"files":[{"data":"UklGRg==","name":"a.wav"},{"data":"","name":"b.bin"}],)"
+                        R"("id":7,"type":"picked"})"));
+}
+
+TEST(EditorActions, CancelledPickAnswersEmptyAndNoFilterWithoutExtensions) {
+  EditorHarness h;
+  FakeWebViewRecord& page = h.attach();
+  page.post(json{{"type", "pick"}, {"id", "x"}});
+  ASSERT_EQ(h.dialogs().requests.size(), 1u);
+  EXPECT_FALSE(h.dialogs().requests[0].filter.has_value());
+  EXPECT_FALSE(h.dialogs().requests[0].multiple);
+  EXPECT_EQ(page.messages(), std::vector<json>{json::parse(R"({"files":[],"id":"x","type":"picked"})")});
+}
+
+TEST(EditorActions, OversizedPickedFileIsSkippedWithAnError) {
+  EditorHarness h;
+  TempFolder folder;
+  FakeWebViewRecord& page = h.attach();
+  const auto big = folder.path() / "big.wav";
+  std::filesystem::resize_file(folder.write("big.wav", std::string("x")), kMaxPickedFileBytes + 1);
+  const auto small = folder.write("small.wt", std::string("ab"));
+  h.dialogs().answers.push_back({big, small});
+  page.post(json{{"type", "pick"}, {"id", 1}, {"multiple", true}});
+  ASSERT_EQ(page.message_types(), (Types{"error", "picked"}));
+  EXPECT_EQ(page.messages()[0]["message"], "Couldn't read the file: big.wav is larger than 128 MiB");
+  ASSERT_EQ(page.messages()[1]["files"].size(), 1u);
+  EXPECT_EQ(page.messages()[1]["files"][0]["name"], "small.wt");
+}
+
+TEST(EditorActions, OpenLoadsTheChosenTableOrReportsTheError) {
+  EditorHarness h;
+  TempFolder folder;
+  FakeWebViewRecord& page = h.attach();
+
+  page.post(json{{"type", "open"}});  // cancelled: nothing posted
+  ASSERT_EQ(h.dialogs().requests.size(), 1u);
+  EXPECT_EQ(h.dialogs().requests[0].title, std::optional<std::string>("Open a wavetable"));
+  ASSERT_TRUE(h.dialogs().requests[0].filter.has_value());
+  EXPECT_EQ(h.dialogs().requests[0].filter->name, "Wavetable");
+  EXPECT_EQ(h.dialogs().requests[0].filter->extensions, (std::vector<std::string>{"wav", "wt"}));
+  EXPECT_FALSE(h.dialogs().requests[0].multiple);
+  EXPECT_TRUE(page.scripts.empty());
+
+  h.dialogs().answers.push_back({folder.surge("pad.wt", 3)});
+  page.post(json{{"type", "open"}});
+  ASSERT_EQ(page.message_types(), Types{"table"});
+  EXPECT_EQ(page.messages()[0]["name"], "pad");
+  EXPECT_EQ(page.messages()[0]["table"]["frameSize"], 256);
+  EXPECT_EQ(h.shared->table.copy_data().name, "pad");
+
+  h.dialogs().answers.push_back({folder.write("bad.wt", std::string("not a table"))});
+  page.post(json{{"type", "open"}});
+  ASSERT_EQ(page.message_types(), (Types{"table", "error"}));
+  EXPECT_EQ(h.shared->table.copy_data().name, "pad");
+}
+
+TEST(EditorActions, NestedTickIsAnsweredWhileTheDialogIsOpen) {
+  EditorHarness h;
+  FakeWebViewRecord& page = h.attach();
+  h.dialogs().while_open = [&] { page.post(json{{"type", "tick"}}); };
+  page.post(json{{"type", "pick"}, {"id", 3}});
+  ASSERT_GE(page.message_types().size(), 2u);
+  EXPECT_EQ(page.message_types().front(), "live");
+  EXPECT_EQ(page.message_types().back(), "picked");
+}
+
+TEST(EditorActions, SecondPickDuringADialogIsAnsweredEmptyAndSecondOpenIgnored) {
+  EditorHarness h;
+  TempFolder folder;
+  FakeWebViewRecord& page = h.attach();
+  const auto file = folder.write("one.wav", std::string("1"));
+  h.dialogs().answers.push_back({file});
+  h.dialogs().while_open = [&] {
+    page.post(json{{"type", "pick"}, {"id", 2}});
+    page.post(json{{"type", "open"}});
+  };
+  page.post(json{{"type", "pick"}, {"id", 1}});
+  EXPECT_EQ(h.dialogs().most_open, 1);
+  EXPECT_EQ(h.dialogs().requests.size(), 1u);
+  ASSERT_EQ(page.message_types(), (Types{"picked", "picked"}));
+  EXPECT_EQ(page.messages()[0], json::parse(R"({"files":[],"id":2,"type":"picked"})"));
+  EXPECT_EQ(page.messages()[1]["id"], 1);
+  EXPECT_EQ(page.messages()[1]["files"].size(), 1u);
+
+  // Once the dialog is closed, a dialog may open again.
+  page.post(json{{"type", "pick"}, {"id", 4}});
+  EXPECT_EQ(h.dialogs().requests.size(), 2u);
+}
+
+TEST(EditorActions, HostDestroysTheEditorDuringADialog) {
+  EditorHarness h;
+  TempFolder folder;
+  FakeWebViewRecord& page = h.attach();
+  h.dialogs().answers.push_back({folder.surge("late.wt", 2)});
+  h.dialogs().while_open = [&] { h.destroy(); };
+  page.post(json{{"type", "open"}});
+  EXPECT_FALSE(h.editor.has_value());
+  EXPECT_TRUE(page.closed);
+  EXPECT_TRUE(page.scripts.empty());  // nobody to answer
+  EXPECT_EQ(h.shared->table.copy_data().name, "late");  // the load itself still happened
+}
+
+TEST(EditorActions, HostDestroysTheWholeInstanceDuringAPick) {
+  auto h = std::make_unique<EditorHarness>();
+  FakeWebViewRecord& page = h->attach();
+  std::shared_ptr<FakeWebViewRecord> keep = h->web_views().views.back();
+  std::shared_ptr<FakeFileDialogs> dialogs = h->platform.fake.dialogs;
+  dialogs->while_open = [&] { h.reset(); };  // editor, shared state and platform go
+  page.post(json{{"type", "pick"}, {"id", 1}});
+  EXPECT_EQ(h, nullptr);
+  EXPECT_TRUE(keep->closed);
+  EXPECT_TRUE(keep->scripts.empty());
+}
+
+TEST(EditorActions, NewWebViewDoesNotGetTheOldPagesAnswer) {
+  EditorHarness h;
+  FakeWebViewRecord& first = h.attach();
+  h.dialogs().while_open = [&] { ASSERT_TRUE(h.parent().ok()); };  // the host re-parents
+  first.post(json{{"type", "pick"}, {"id", 1}});
+  EXPECT_TRUE(first.closed);
+  EXPECT_TRUE(first.scripts.empty());
+  EXPECT_TRUE(h.page().scripts.empty());
+}
+
+class ThrowingDialogs final : public FileDialogs {
+ public:
+  std::vector<std::filesystem::path> open_files(const OpenFileRequest&) override {
+    throw std::runtime_error("dialog broke");
+  }
+};
+
+TEST(EditorActions, NoExceptionLeavesAWebViewCallback) {
+  EditorHarness h;
+  FakeWebViewRecord& page = h.attach();
+  set_editor_platform(std::make_shared<const EditorPlatform>(
+      EditorPlatform{h.platform.fake.web_views, std::make_shared<ThrowingDialogs>()}));
+  h.create();
+  ASSERT_TRUE(h.parent().ok());
+  FakeWebViewRecord& second = h.page();
+  EXPECT_NO_THROW(second.post(json{{"type", "pick"}, {"id", 1}}));
+  EXPECT_FALSE(h.editor->cell->dialog_open);
+  second.post(json{{"type", "tick"}});
+  ASSERT_FALSE(second.message_types().empty());
+  EXPECT_EQ(second.message_types().front(), "live");
+  EXPECT_TRUE(page.closed);
+}
+
+TEST(EditorActions, HooksReportNotesTablesAndParameterChanges) {
+  EditorHarness h;
+  FakeWebViewRecord& page = h.attach();
+  int sound = 0;
+  int params = 0;
+  h.editor->cell->on_sound_change = [&] { ++sound; };
+  h.editor->cell->on_param_change = [&] { ++params; };
+  page.post(json{{"type", "tick"}});
+  EXPECT_EQ(sound + params, 0);
+  page.post(json{{"type", "worklet"}, {"msg", {{"type", "noteOn"}, {"note", 60}}}});
+  EXPECT_EQ(sound, 1);
+  page.post(json{{"type", "param"}, {"name", "position"}, {"value", 0.75}});
+  EXPECT_EQ(params, 1);
+}
+
+}  // namespace
+}  // namespace lumentide::plugin::testing
