@@ -112,8 +112,8 @@ constexpr std::array<ParamSpec, PARAM_COUNT> make_specs() {
 
 constexpr std::array<ParamSpec, PARAM_COUNT> SPECS = make_specs();
 
-// Ids run up to 522; a dense table maps each id to the first row that has it.
-constexpr std::uint32_t MAX_ID = 522;
+// A dense table maps each id to the first row that has it.
+constexpr std::uint32_t MAX_ID = PARAM_MAX_ID;
 constexpr std::int16_t NO_ROW = -1;
 
 constexpr std::array<std::int16_t, MAX_ID + 1> make_lookup() {
@@ -139,12 +139,6 @@ static_assert(table_is_sound(), "every row needs min < max, a default inside its
 }  // namespace
 
 constinit const std::array<ParamSpec, PARAM_COUNT> PARAM_SPECS = SPECS;
-
-std::optional<std::size_t> param_index(std::uint32_t id) noexcept {
-  if (id > MAX_ID) return std::nullopt;
-  const std::int16_t r = LOOKUP[id];
-  if (r == NO_ROW) return std::nullopt;
-  return static_cast<std::size_t>(r);
-}
+constinit const std::array<std::int16_t, PARAM_MAX_ID + 1> PARAM_ROW_BY_ID = LOOKUP;
 
 }  // namespace lumentide

@@ -37,8 +37,18 @@ inline constexpr std::size_t PARAM_COUNT = 116;
 // The rows in the order the host enumerates them (index = row number).
 extern const std::array<ParamSpec, PARAM_COUNT> PARAM_SPECS;
 
+// Ids run from 1 to PARAM_MAX_ID; PARAM_ROW_BY_ID[id] is the first row with
+// that id, or -1 when no row has it.
+inline constexpr std::uint32_t PARAM_MAX_ID = 522;
+extern const std::array<std::int16_t, PARAM_MAX_ID + 1> PARAM_ROW_BY_ID;
+
 // Row index of the parameter with this id, or none. Constant time.
-std::optional<std::size_t> param_index(std::uint32_t id) noexcept;
+inline std::optional<std::size_t> param_index(std::uint32_t id) noexcept {
+  if (id > PARAM_MAX_ID) return std::nullopt;
+  const std::int16_t row = PARAM_ROW_BY_ID[id];
+  if (row < 0) return std::nullopt;
+  return static_cast<std::size_t>(row);
+}
 
 // The rows of the three position parameters ("Position X", "Position Y", "Position Z").
 inline constexpr std::size_t POSITION_X_INDEX = 0;
