@@ -44,6 +44,7 @@ Corners corners(const MipTable& table, const std::array<float, 3>& pos) {
 ReadPoint resolve(const LevelView& view, const Corners& c) {
   ReadPoint rp;
   rp.len = view.len;
+  rp.lenF = detail::to_float(view.len);
   for (std::size_t k = 0; k < 8; ++k) {
     if (c.weight[k] == 0.0f) continue;
     rp.base[rp.count] = view.table->frames[c.frame[k]]->data() + view.offset;
@@ -51,6 +52,22 @@ ReadPoint resolve(const LevelView& view, const Corners& c) {
     ++rp.count;
   }
   return rp;
+}
+
+GridView grid_view(const LevelView& view) {
+  GridView g;
+  const MipTable& t = *view.table;
+  g.frames = t.frames.data();
+  g.cols = t.cols;
+  g.rows = t.rows;
+  g.layers = t.layers;
+  g.colMax = static_cast<float>(t.cols - 1);
+  g.rowMax = static_cast<float>(t.rows - 1);
+  g.layerMax = static_cast<float>(t.layers - 1);
+  g.offset = view.offset;
+  g.len = view.len;
+  g.lenF = detail::to_float(view.len);
+  return g;
 }
 
 float table_sample(const LevelView& view, float phase, const Corners& c) {
@@ -107,48 +124,136 @@ void filter_and_mix(FilterType type, const FilterCoefs& c, const float* x, std::
 
 namespace {
 
-// Renders one voice's chunk of m samples into s.voiceBuf and advances its phase.
-// `from` is the crossfade source (or null), `x0` the crossfade progress at the
-// chunk start and `step` its increase per sample.
-void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTable& table,
-                        const MipTable* from, float x0, float step, std::size_t m) {
-  const LevelView view = level_view(table, tg.f, s.sampleRate);
-  LevelView oldView;
-  if (from) oldView = level_view(*from, tg.f, s.sampleRate);
+// Reads at a position that moves from sample to sample. Gives the same sums as
+// read_sample(read_point(...)) but keeps the eight frame pointers of the grid
+// cell it last read, since the cell rarely changes within a chunk.
+struct MovingReader {
+  GridView g;
+  std::size_t cx = static_cast<std::size_t>(-1), cy = 0, cz = 0;
+  std::array<const float*, 8> ptr{};
 
-  const std::array<float, 3> L = v.fresh ? tg.F : v.pos;
-  const float R = v.fresh ? tg.I : v.g;
-  const float z = v.fresh ? tg.M : v.inc;
-  const bool still = L[0] == tg.F[0] && L[1] == tg.F[1] && L[2] == tg.F[2];
-
-  ReadPoint rp = resolve(view, corners(table, tg.F));
-  ReadPoint oldRp;
-  if (from && still) oldRp = resolve(oldView, corners(*from, tg.F));
-
-  const float mf = static_cast<float>(m);
-  float phase = v.phase;
-  for (std::size_t t = 0; t < m; ++t) {
-    const float u = static_cast<float>(t + 1) / mf;
-    if (!still) {
-      const std::array<float, 3> Q{L[0] + (tg.F[0] - L[0]) * u, L[1] + (tg.F[1] - L[1]) * u,
-                                   L[2] + (tg.F[2] - L[2]) * u};
-      rp = resolve(view, corners(table, Q));
-      if (from) oldRp = resolve(oldView, corners(*from, Q));
+  float sample(const std::array<float, 3>& pos, float phase) {
+    const float gx = pos[0] * g.colMax;
+    const float gy = pos[1] * g.rowMax;
+    const float gz = pos[2] * g.layerMax;
+    const std::size_t x0 = detail::floor_index(gx, g.cols - 1, g.colMax);
+    const std::size_t y0 = detail::floor_index(gy, g.rows - 1, g.rowMax);
+    const std::size_t z0 = detail::floor_index(gz, g.layers - 1, g.layerMax);
+    if (x0 != cx || y0 != cy || z0 != cz) refill(x0, y0, z0);
+    const float fx = gx - detail::to_float(x0);
+    const float fy = gy - detail::to_float(y0);
+    const float fz = gz - detail::to_float(z0);
+    const float gx0 = 1.0f - fx;
+    const float gy0 = 1.0f - fy;
+    const float gz0 = 1.0f - fz;
+    const std::array<float, 8> w{gx0 * gy0 * gz0, fx * gy0 * gz0, gx0 * fy * gz0, fx * fy * gz0,
+                                 gx0 * gy0 * fz,  fx * gy0 * fz,  gx0 * fy * fz,  fx * fy * fz};
+    const float t = phase * g.lenF;
+    const std::size_t last = g.len - 1;
+    const std::size_t i = detail::floor_index(t, last, detail::to_float(last));
+    const float frac = t - detail::to_float(i);
+    const std::size_t j = i == last ? 0 : i + 1;
+    float sum = 0.0f;
+    for (std::size_t k = 0; k < 8; ++k) {
+      if (w[k] == 0.0f) continue;
+      const float a = ptr[k][i];
+      const float b = ptr[k][j];
+      sum += w[k] * (a + (b - a) * frac);
     }
+    return sum;
+  }
+
+  void refill(std::size_t x0, std::size_t y0, std::size_t z0) {
+    cx = x0;
+    cy = y0;
+    cz = z0;
+    const std::size_t x1 = x0 + 1 < g.cols ? x0 + 1 : g.cols - 1;
+    const std::size_t y1 = y0 + 1 < g.rows ? y0 + 1 : g.rows - 1;
+    const std::size_t z1 = z0 + 1 < g.layers ? z0 + 1 : g.layers - 1;
+    auto at = [&](std::size_t z, std::size_t y, std::size_t x) {
+      return g.frames[(z * g.rows + y) * g.cols + x]->data() + g.offset;
+    };
+    ptr = {at(z0, y0, x0), at(z0, y0, x1), at(z0, y1, x0), at(z0, y1, x1),
+           at(z1, y0, x0), at(z1, y0, x1), at(z1, y1, x0), at(z1, y1, x1)};
+  }
+};
+
+// The per-sample loop of one voice at a still position.
+template <bool Fading>
+float still_samples(float* buf, std::size_t m, const float* u, const VoiceTargets& tg, float R, float z,
+                    const ReadPoint& rp, const ReadPoint& oldRp, float x0, float step, float phase) {
+  for (std::size_t t = 0; t < m; ++t) {
     float sample = read_sample(rp, phase);
-    if (from) {
+    if constexpr (Fading) {
       const float x = std::fmin(1.0f, x0 + static_cast<float>(t + 1) * step);
       if (x < 1.0f) {
         const float old = read_sample(oldRp, phase);
         sample = old + (sample - old) * x;
       }
     }
-    sample *= R + (tg.I - R) * u;
+    sample *= R + (tg.I - R) * u[t];
     // One bad voice must not silence the others.
-    s.voiceBuf[t] = std::isfinite(sample) ? sample : 0.0f;
-    phase += z + (tg.M - z) * u;
+    buf[t] = std::isfinite(sample) ? sample : 0.0f;
+    phase += z + (tg.M - z) * u[t];
     // Wraps however large the increment: the frequency may pass the sample rate.
     if (!(phase < 1.0f)) phase -= std::floor(phase);
+  }
+  return phase;
+}
+
+// The per-sample loop of one voice whose position moves across the chunk.
+template <bool Fading>
+float moving_samples(float* buf, std::size_t m, const float* u, const std::array<float, 3>& L,
+                     const VoiceTargets& tg, float R, float z, MovingReader& now, MovingReader& old, float x0,
+                     float step, float phase) {
+  for (std::size_t t = 0; t < m; ++t) {
+    const std::array<float, 3> Q{L[0] + (tg.F[0] - L[0]) * u[t], L[1] + (tg.F[1] - L[1]) * u[t],
+                                 L[2] + (tg.F[2] - L[2]) * u[t]};
+    float sample = now.sample(Q, phase);
+    if constexpr (Fading) {
+      const float x = std::fmin(1.0f, x0 + static_cast<float>(t + 1) * step);
+      if (x < 1.0f) {
+        const float before = old.sample(Q, phase);
+        sample = before + (sample - before) * x;
+      }
+    }
+    sample *= R + (tg.I - R) * u[t];
+    buf[t] = std::isfinite(sample) ? sample : 0.0f;
+    phase += z + (tg.M - z) * u[t];
+    if (!(phase < 1.0f)) phase -= std::floor(phase);
+  }
+  return phase;
+}
+
+// Renders one voice's chunk of m samples into s.voiceBuf and advances its phase.
+// `from` is the crossfade source (or null), `x0` the crossfade progress at the
+// chunk start and `step` its increase per sample; u[t] = (t + 1) / m.
+void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTable& table,
+                        const MipTable* from, float x0, float step, std::size_t m, const float* u) {
+  const GridView view = grid_view(level_view(table, tg.f, s.sampleRate));
+  GridView oldView;
+  if (from) oldView = grid_view(level_view(*from, tg.f, s.sampleRate));
+
+  const std::array<float, 3> L = v.fresh ? tg.F : v.pos;
+  const float R = v.fresh ? tg.I : v.g;
+  const float z = v.fresh ? tg.M : v.inc;
+  const bool still = L[0] == tg.F[0] && L[1] == tg.F[1] && L[2] == tg.F[2];
+
+  float* buf = s.voiceBuf.data();
+  float phase = v.phase;
+  if (still) {
+    const ReadPoint rp = read_point(view, tg.F);
+    if (from) {
+      const ReadPoint oldRp = read_point(oldView, tg.F);
+      phase = still_samples<true>(buf, m, u, tg, R, z, rp, oldRp, x0, step, phase);
+    } else {
+      phase = still_samples<false>(buf, m, u, tg, R, z, rp, rp, x0, step, phase);
+    }
+  } else {
+    MovingReader now{view};
+    MovingReader old{from ? oldView : view};
+    phase = from ? moving_samples<true>(buf, m, u, L, tg, R, z, now, old, x0, step, phase)
+                 : moving_samples<false>(buf, m, u, L, tg, R, z, now, old, x0, step, phase);
   }
   v.phase = std::isfinite(phase) ? phase : 0.0f;
 }
@@ -179,12 +284,14 @@ void Synth::render_voices(std::span<float> out) {
     const MipTable* from = fadeFrom.get();
     const float step = 1.0f / (sampleRate * 0.01f);
     float* chunkOut = out.data() + done;
+    std::array<float, kChunk> u{};
+    for (std::size_t t = 0; t < m; ++t) u[t] = static_cast<float>(t + 1) / static_cast<float>(m);
     for (auto& v : voices) {
       if (v.stage == EnvStage::Off) continue;
       step_envelope(v.env2, v.stage2, synth.adsr2, dt);
       step_envelope(v.env, v.stage, synth.adsr, dt);
       const VoiceTargets tg = modulate_voice(*this, v, cs.P);
-      render_voice_chunk(*this, v, tg, *current, from, fadePos, step, m);
+      render_voice_chunk(*this, v, tg, *current, from, fadePos, step, m, u.data());
       if (synth.filter.type == FilterType::off) {
         for (std::size_t t = 0; t < m; ++t) chunkOut[t] += voiceBuf[t];
       } else {

@@ -70,20 +70,82 @@ struct ReadPoint {
   std::array<float, 8> weight{};
   std::size_t count = 0;
   std::size_t len = 0;
+  float lenF = 0.0f;  // len as a float
 };
 
 ReadPoint resolve(const LevelView& view, const Corners& c);
 
+// A table level prepared for per-sample read points: the grid's sizes and
+// their float forms, computed once per chunk.
+struct GridView {
+  const FrameLevels* frames = nullptr;
+  std::size_t cols = 1, rows = 1, layers = 1;
+  float colMax = 0.0f, rowMax = 0.0f, layerMax = 0.0f;  // cols - 1 etc. as floats
+  std::size_t offset = 0;
+  std::size_t len = 0;
+  float lenF = 0.0f;
+};
+
+GridView grid_view(const LevelView& view);
+
+namespace detail {
+// Whole sizes here are far below 2^63, so the signed conversions are exact and
+// cheaper than the unsigned ones.
+inline float to_float(std::size_t i) { return static_cast<float>(static_cast<std::int64_t>(i)); }
+// Saturating floor of g into 0..max, as for `corners`.
+inline std::size_t floor_index(float g, std::size_t max, float maxF) {
+  if (!(g > 0.0f)) return 0;
+  if (!(g < maxF)) return max;
+  const auto i = static_cast<std::size_t>(static_cast<std::int64_t>(g));
+  return i < max ? i : max;
+}
+}  // namespace detail
+
+// resolve(view, corners(table, pos)) in one step, for the per-sample path of a
+// moving position: the same weights, computed in the same order.
+inline ReadPoint read_point(const GridView& g, const std::array<float, 3>& pos) {
+  const float gx = pos[0] * g.colMax;
+  const float gy = pos[1] * g.rowMax;
+  const float gz = pos[2] * g.layerMax;
+  const std::size_t x0 = detail::floor_index(gx, g.cols - 1, g.colMax);
+  const std::size_t y0 = detail::floor_index(gy, g.rows - 1, g.rowMax);
+  const std::size_t z0 = detail::floor_index(gz, g.layers - 1, g.layerMax);
+  const std::size_t x1 = x0 + 1 < g.cols ? x0 + 1 : g.cols - 1;
+  const std::size_t y1 = y0 + 1 < g.rows ? y0 + 1 : g.rows - 1;
+  const std::size_t z1 = z0 + 1 < g.layers ? z0 + 1 : g.layers - 1;
+  const float fx = gx - detail::to_float(x0);
+  const float fy = gy - detail::to_float(y0);
+  const float fz = gz - detail::to_float(z0);
+  const float gx0 = 1.0f - fx;
+  const float gy0 = 1.0f - fy;
+  const float gz0 = 1.0f - fz;
+  ReadPoint rp;
+  rp.len = g.len;
+  rp.lenF = g.lenF;
+  auto add = [&](std::size_t z, std::size_t y, std::size_t x, float w) {
+    if (w == 0.0f) return;
+    rp.base[rp.count] = g.frames[(z * g.rows + y) * g.cols + x]->data() + g.offset;
+    rp.weight[rp.count] = w;
+    ++rp.count;
+  };
+  add(z0, y0, x0, gx0 * gy0 * gz0);
+  add(z0, y0, x1, fx * gy0 * gz0);
+  add(z0, y1, x0, gx0 * fy * gz0);
+  add(z0, y1, x1, fx * fy * gz0);
+  add(z1, y0, x0, gx0 * gy0 * fz);
+  add(z1, y0, x1, fx * gy0 * fz);
+  add(z1, y1, x0, gx0 * fy * fz);
+  add(z1, y1, x1, fx * fy * fz);
+  return rp;
+}
+
 // One sample at phase p (0 <= p < 1), reading around the cycle.
 inline float read_sample(const ReadPoint& rp, float p) {
-  const float t = p * static_cast<float>(rp.len);
-  std::size_t i = 0;
-  if (t > 0.0f) {  // saturating: NaN and negatives read index 0
-    i = t < static_cast<float>(rp.len) ? static_cast<std::size_t>(t) : rp.len - 1;
-    if (i > rp.len - 1) i = rp.len - 1;
-  }
-  const float frac = t - static_cast<float>(i);
-  const std::size_t j = i + 1 == rp.len ? 0 : i + 1;
+  const float t = p * rp.lenF;
+  const std::size_t last = rp.len - 1;
+  const std::size_t i = detail::floor_index(t, last, detail::to_float(last));
+  const float frac = t - detail::to_float(i);
+  const std::size_t j = i == last ? 0 : i + 1;
   float sum = 0.0f;
   for (std::size_t c = 0; c < rp.count; ++c) {
     const float a = rp.base[c][i];
