@@ -49,7 +49,7 @@ std::uint64_t mipSetLength(std::uint64_t frameSize, std::uint32_t levels) noexce
 }
 
 Result<MipSet> mipmapsChecked(std::span<const float> frame, std::uint32_t levels) {
-  const std::uint64_t n = frame.size();
+  const std::size_t n = frame.size();
   if (n == 0 || levels == 0) return MipSet{};
   const std::uint64_t total = mipSetLength(n, levels);
   if (total > kMaxMipSetSamples) return Error::invalidArgument("too many mip levels");
@@ -76,8 +76,9 @@ Result<MipSet> mipmapsChecked(std::span<const float> frame, std::uint32_t levels
     // band reaches it.
     level.assign(length, Complex(0.0f, 0.0f));
     level[0] = source[0];
-    const std::uint64_t shorter = std::min<std::uint64_t>(n, length);
-    const std::uint64_t top = std::min<std::uint64_t>(harmonics, (shorter + 1) / 2 - 1);
+    const std::size_t shorter = std::min(n, length);
+    // harmonics <= max(1, n / 2), so it fits a size_t.
+    const std::size_t top = std::min(static_cast<std::size_t>(harmonics), (shorter + 1) / 2 - 1);
     for (std::size_t i = 1; i <= top; ++i) {
       level[i] = source[i];
       level[length - i] = source[n - i];
