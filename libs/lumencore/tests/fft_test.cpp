@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "lumencore/fft.hpp"
+#include "lumencore/spectral.hpp"
 
 namespace lumencore {
 namespace {
@@ -22,12 +24,18 @@ std::vector<Complex> testSignal(std::size_t n) {
 // Direct O(n^2) transform in double precision.
 std::vector<std::complex<double>> naiveDft(const std::vector<Complex>& x, int sign) {
   const std::size_t n = x.size();
+  std::vector<std::complex<double>> roots(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    roots[j] = std::polar(1.0, sign * 2.0 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(n));
+  }
   std::vector<std::complex<double>> out(n);
   for (std::size_t k = 0; k < n; ++k) {
     std::complex<double> sum = 0.0;
+    std::size_t index = 0;  // k * t mod n
     for (std::size_t t = 0; t < n; ++t) {
-      const double angle = sign * 2.0 * std::numbers::pi * static_cast<double>((k * t) % n) / static_cast<double>(n);
-      sum += std::complex<double>(x[t]) * std::polar(1.0, angle);
+      sum += std::complex<double>(x[t]) * roots[index];
+      index += k;
+      if (index >= n) index -= n;
     }
     out[k] = sum;
   }
@@ -118,6 +126,34 @@ TEST(Fft, PlanCacheSurvivesManyLengths) {
   std::vector<Complex> x(100, Complex(1.0f, 0.0f));
   fft::forward(x, x);
   EXPECT_NEAR(x[0].real(), 100.0f, 1e-3f);
+}
+
+TEST(Fft, ThreadsKeepTheirOwnPlans) {
+  // Every thread plans and caches on its own; results match a single thread's.
+  const std::size_t lengths[] = {2048, 600, 4093, 1021};
+  std::vector<std::vector<float>> frames;
+  std::vector<std::vector<float>> expected;
+  for (const std::size_t n : lengths) {
+    std::vector<float> frame(n);
+    for (std::size_t t = 0; t < n; ++t) frame[t] = static_cast<float>(std::sin(0.05 * static_cast<double>(t * t % n)));
+    expected.push_back(mipmaps(frame, 11));
+    frames.push_back(std::move(frame));
+  }
+  std::vector<std::vector<std::vector<float>>> got(4);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < 4; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 3; ++round) {
+        for (std::size_t j = 0; j < frames.size(); ++j) got[i].push_back(mipmaps(frames[(i + j) % frames.size()], 11));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t r = 0; r < got[i].size(); ++r) {
+      EXPECT_EQ(got[i][r], expected[(i + r % frames.size()) % frames.size()]) << "thread " << i << " run " << r;
+    }
+  }
 }
 
 }  // namespace
