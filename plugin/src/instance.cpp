@@ -4,6 +4,7 @@
 
 #include "lumentide_plugin/callback_guard.h"
 #include "lumentide_plugin/clap_layer.h"
+#include "lumentide_plugin/gui_extension.h"
 #include "lumentide/engine.hpp"
 #include "lumentide/shared_state.hpp"
 
@@ -202,6 +203,7 @@ const void* CLAP_ABI plugin_get_extension(const clap_plugin_t* plugin, const cha
     if (same_id(id, CLAP_EXT_NOTE_PORTS)) return static_cast<const void*>(note_ports_extension());
     if (same_id(id, CLAP_EXT_PARAMS)) return static_cast<const void*>(params_extension());
     if (same_id(id, CLAP_EXT_STATE)) return static_cast<const void*>(state_extension());
+    if (same_id(id, CLAP_EXT_GUI)) return static_cast<const void*>(gui_extension());
     return static_cast<const void*>(nullptr);
   });
 }

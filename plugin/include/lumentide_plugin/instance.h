@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "lumentide/params.hpp"
+#include "lumentide_plugin/editor.h"
 
 namespace lumentide {
 struct SharedState;
@@ -52,6 +54,8 @@ class PluginMainThread {
   void state_loaded() const;
   // What state_loaded runs (set by the editor side; empty without an editor).
   std::function<void()> on_state_loaded;
+  // The editor window, from the gui extension's create to its destroy.
+  std::optional<Editor> editor;
 
  private:
   const clap_host_t* host_;
