@@ -31,6 +31,7 @@ bool ParamStore::store(std::size_t index, float clamped, std::uint32_t& produced
 }
 
 void ParamStore::set_param(std::size_t index, float value) noexcept {
+  if (index >= PARAM_COUNT) return;  // a caller's error; never write outside the table
   std::uint32_t produced = 0;
   if (store(index, clamp_to_row(PARAM_SPECS[index], value), produced)) {
     outside_generation_.store(produced, std::memory_order_relaxed);
@@ -38,6 +39,7 @@ void ParamStore::set_param(std::size_t index, float value) noexcept {
 }
 
 void ParamStore::set_param_notify(std::size_t index, float value) noexcept {
+  if (index >= PARAM_COUNT) return;
   const float v = clamp_to_row(PARAM_SPECS[index], value);
   if (std::isnan(v)) return;
   const float stored = values_[index].load(std::memory_order_relaxed);

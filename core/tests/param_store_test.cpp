@@ -85,6 +85,13 @@ TEST(ParamStore, NotifyComparesBeforeFormingWholeNumbers) {
   EXPECT_TRUE(store.is_dirty(row(301)));
 }
 
+TEST(ParamStore, SettersIgnoreAnIndexPastTheTable) {
+  ParamStore store;
+  store.set_param(PARAM_COUNT, 1.0f);
+  store.set_param_notify(PARAM_COUNT + 1000, 1.0f);
+  EXPECT_EQ(store.generation(), 1u);
+}
+
 TEST(ParamStore, ParamValuesListsEveryRowInOrder) {
   ParamStore store;
   store.set_param(115, 100.0f);

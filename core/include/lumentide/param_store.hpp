@@ -20,7 +20,8 @@ namespace lumentide {
 // the generation it loaded announces.
 //
 // Every index passed in must be below PARAM_COUNT (a caller's programming error
-// otherwise; obtain indices from param_index or the host's row number).
+// otherwise; obtain indices from param_index or the host's row number). The two
+// setters ignore an index past the table rather than write outside it.
 class ParamStore {
  public:
   // Every value at its row's default, no flag raised, generation 1, editor and
