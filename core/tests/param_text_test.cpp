@@ -43,8 +43,10 @@ TEST(ValueToText, FollowsTheRowsKindAndUnit) {
 }
 
 TEST(ValueToText, RoundsExactTiesToEven) {
-  // 0.125 has two decimals 0.12; 2.5 ms gives 2; 0.5 ms gives 0 (the exact binary values).
-  EXPECT_EQ(param_value_to_text(spec(100), 0.0025f).substr(0, 1), "2");  // 2.4999999 or 2.5 -> 2
+  // v x 1000 is computed in single precision: 0.0025f gives exactly 2.5, 0.0035f exactly 3.5.
+  EXPECT_EQ(param_value_to_text(spec(100), 0.0025f), "2 ms");
+  EXPECT_EQ(param_value_to_text(spec(100), 0.0035f), "4 ms");
+  EXPECT_EQ(param_value_to_text(spec(1), 0.005f), "0%");  // 0.5 -> 0
   EXPECT_EQ(param_value_to_text(spec(300), 0.125f), "0.12 Hz");
   EXPECT_EQ(param_value_to_text(spec(300), 0.375f), "0.38 Hz");
 }
