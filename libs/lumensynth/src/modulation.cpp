@@ -143,11 +143,14 @@ VoiceTargets modulate_voice(const Synth& s, const Voice& v, const std::array<flo
       s.lfoVal[0], s.lfoVal[1], s.lfoVal[2], v.env,      v.env2,    v.vel,
       s.heard[kWheel], s.heard[kPressure], key, s.heard[kCcA], s.heard[kCcB], s.heard[kCcC]};
   const ModMatrix& mm = s.synth.mod;
+  const std::array<const Route*, kModSources> routes{&mm.lfo[0], &mm.lfo[1], &mm.lfo[2], &mm.env,
+                                                     &mm.env2,   &mm.vel,    &mm.wheel,  &mm.pressure,
+                                                     &mm.key,    &mm.cc[0],  &mm.cc[1],  &mm.cc[2]};
 
   // Each sum starts at 0 and adds the sources in engine order.
   float dx = 0.0f, dy = 0.0f, dz = 0.0f, dcut = 0.0f, dres = 0.0f, pitchSum = 0.0f, ampSum = 0.0f;
   for (std::size_t i = 0; i < kModSources; ++i) {
-    const Route& r = route_of(mm, i);
+    const Route& r = *routes[i];
     const float x = value[i];
     dx += x * r.x;
     dy += x * r.y;

@@ -185,7 +185,7 @@ float still_samples(float* buf, std::size_t m, const float* u, const VoiceTarget
   for (std::size_t t = 0; t < m; ++t) {
     float sample = read_sample(rp, phase);
     if constexpr (Fading) {
-      const float x = std::fmin(1.0f, x0 + static_cast<float>(t + 1) * step);
+      const float x = std::min(1.0f, x0 + static_cast<float>(t + 1) * step);
       if (x < 1.0f) {
         const float old = read_sample(oldRp, phase);
         sample = old + (sample - old) * x;
@@ -211,7 +211,7 @@ float moving_samples(float* buf, std::size_t m, const float* u, const std::array
                                  L[2] + (tg.F[2] - L[2]) * u[t]};
     float sample = now.sample(Q, phase);
     if constexpr (Fading) {
-      const float x = std::fmin(1.0f, x0 + static_cast<float>(t + 1) * step);
+      const float x = std::min(1.0f, x0 + static_cast<float>(t + 1) * step);
       if (x < 1.0f) {
         const float before = old.sample(Q, phase);
         sample = before + (sample - before) * x;

@@ -352,18 +352,4 @@ lumencore::Result<Settings> settings_from_value(const nlohmann::json& value) {
   return s;
 }
 
-const Route& route_of(const ModMatrix& m, std::size_t index) {
-  switch (index) {
-    case 0: case 1: case 2: return m.lfo[index];
-    case 3: return m.env;
-    case 4: return m.env2;
-    case 5: return m.vel;
-    case 6: return m.wheel;
-    case 7: return m.pressure;
-    case 8: return m.key;
-    case 9: case 10: case 11: return m.cc[index - 9];
-    default: return m.env;
-  }
-}
-
 }  // namespace lumensynth

@@ -286,3 +286,65 @@ TEST(Render, OutputIsCleaned) {
   const auto out = render(s, 32);
   for (float x : out) EXPECT_TRUE(x == 0.0f || std::fabs(x) >= 1e-20f);
 }
+
+namespace {
+
+// A 2 x 2 x 2 table of flat frames: frame i holds scale * (i + 1), so a read at
+// (x, y, z) gives scale * (1 + x + 2y + 4z) exactly up to rounding.
+MipTablePtr cube(float scale) {
+  std::vector<std::vector<float>> frames;
+  for (int i = 0; i < 8; ++i) frames.push_back(fixtures::flat_frame(16, scale * static_cast<float>(i + 1)));
+  return build_mip_table(frames, 2, 2);
+}
+
+float cube_value(const std::array<float, 3>& q, float scale) {
+  return scale * (1.0f + q[0] + 2.0f * q[1] + 4.0f * q[2]);
+}
+
+}  // namespace
+
+TEST(Render, MovingPositionRampsAcrossTheChunk) {
+  for (bool fading : {false, true}) {
+    Synth s(48000.0f);
+    s.synth.adsr = {0.0f, 0.0f, 1.0f, 1.0f};
+    s.target = {0.1f, 0.2f, 0.3f};
+    s.swap_table(cube(1.0f));
+    s.note_on(60, 1.0f);
+    render(s, 128);
+    if (fading) s.swap_table(cube(10.0f));
+    s.target = {0.9f, 0.6f, 0.5f};
+    for (int chunk = 0; chunk < 6; ++chunk) {
+      const std::array<float, 3> L = s.voices[0].pos;
+      const float fadeStart = s.fadePos;
+      const auto out = render(s, 32);
+      const std::array<float, 3> F = s.voices[0].pos;
+      ASSERT_NE(L, F);
+      for (std::size_t t = 0; t < 32; ++t) {
+        const float u = static_cast<float>(t + 1) / 32.0f;
+        const std::array<float, 3> q{L[0] + (F[0] - L[0]) * u, L[1] + (F[1] - L[1]) * u, L[2] + (F[2] - L[2]) * u};
+        float expected = cube_value(q, 1.0f);
+        if (fading) {
+          const float x = std::min(1.0f, fadeStart + static_cast<float>(t + 1) / 480.0f);
+          expected = expected + (cube_value(q, 10.0f) - expected) * x;
+        }
+        EXPECT_NEAR(out[t], 0.25f * expected, 2e-4f) << fading << " " << chunk << " " << t;
+      }
+    }
+  }
+}
+
+TEST(Render, ReadPointMatchesCorners) {
+  const auto t = fixtures::sine_table(24, 64, 3, 2);  // 4 x 3 x 2
+  const LevelView view = level_view(*t, 300.0f, 48000.0f);
+  const GridView grid = grid_view(view);
+  for (float x : {0.0f, 0.2f, 0.5f, 1.0f}) {
+    for (float y : {0.0f, 0.5f, 0.7f, 1.0f}) {
+      for (float z : {0.0f, 0.3f, 1.0f}) {
+        const ReadPoint a = read_point(grid, {x, y, z});
+        const ReadPoint b = resolve(view, corners(*t, {x, y, z}));
+        ASSERT_EQ(a.count, b.count);
+        for (float p : {0.0f, 0.3f, 0.999f}) EXPECT_EQ(read_sample(a, p), read_sample(b, p));
+      }
+    }
+  }
+}

@@ -60,7 +60,19 @@ struct ModMatrix {
 inline constexpr std::size_t kModSources = 12;
 
 // The route of source `index` (0..11) in engine order.
-const Route& route_of(const ModMatrix& m, std::size_t index);
+inline const Route& route_of(const ModMatrix& m, std::size_t index) {
+  if (index < 3) return m.lfo[index];
+  switch (index) {
+    case 3: return m.env;
+    case 4: return m.env2;
+    case 5: return m.vel;
+    case 6: return m.wheel;
+    case 7: return m.pressure;
+    case 8: return m.key;
+    case 9: case 10: case 11: return m.cc[index - 9];
+    default: return m.env;
+  }
+}
 
 enum class FilterType : std::uint8_t { off = 0, lowpass = 1, highpass = 2, bandpass = 3 };
 
