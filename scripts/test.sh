@@ -35,8 +35,9 @@ if [ -f web/index.html ] || [ -d web/test ]; then
   cd "$root/web"
   if [ -f index.html ]; then npm run build; fi
   npx vitest run
-  if [ -f playwright.config.ts ] || [ -d e2e ]; then
-    node e2e/run.mjs
+  if [ -d e2e ]; then
+    # Browser tests: Debian's chromium through playwright-core, page served from dist.
+    node --test e2e/
   fi
   cd "$root"
 fi

@@ -28,7 +28,7 @@ function checkOutputNames(): Plugin {
 const chunkGroups = [
   { name: 'svelte', test: /node_modules[\\/]svelte[\\/]/ },
   { name: 'util', test: /src[\\/]lib[\\/]bridge[\\/]/ },
-  { name: 'audio', test: /src[\\/]lib[\\/](lumencore|audio)[\\/]/ },
+  { name: 'audio', test: /src[\\/]lib[\\/](lumencore|audio)[\\/]|wasm[\\/]lumencore\.js/ },
   { name: 'table', test: /src[\\/]lib[\\/](table|theme)[\\/]/ },
 ];
 
@@ -48,7 +48,14 @@ export default defineConfig({
       output: {
         entryFileNames: 'assets/boot-[hash].js',
         chunkFileNames: 'assets/[name]-[hash].js',
-        assetFileNames: 'assets/[name]-[hash][extname]',
+        // The boot module's stylesheet is the base stylesheet (theme variables, controls);
+        // the library's WebAssembly module keeps the stem the loader's callers know.
+        assetFileNames: (asset) =>
+          asset.names.some((name) => name === 'index.css' || name === 'boot.css')
+            ? 'assets/base-[hash][extname]'
+            : asset.names.includes('lumencore.wasm')
+              ? 'assets/lumencore_bg-[hash][extname]'
+              : 'assets/[name]-[hash][extname]',
         codeSplitting: { groups: chunkGroups },
       },
     },
