@@ -102,6 +102,17 @@ TEST(TableSlots, SetFrameRefusesFramesOutsideTheTable) {
   }
 }
 
+TEST(TableSlots, AFrameThePreparedTableRefusesLeavesTheStoredSamplesAlone) {
+  // Stored and prepared tables that disagree (never the case in use) make the
+  // prepared side refuse an otherwise valid frame.
+  TableSlots slots(small_table(), builtin_mip_table());
+  const std::vector<float> frame(8, 0.75f);
+  EXPECT_EQ(slots.set_frame(0, frame).error(), FRAME_DOESNT_FIT);
+  EXPECT_EQ(slots.copy_data(), small_table());
+  EXPECT_EQ(slots.current_table(), builtin_mip_table());
+  EXPECT_FALSE(slots.has_pending());
+}
+
 TEST(TableSlots, SetFrameStoresAndPublishesEvenAnUnchangedFrame) {
   TableSlots slots(small_table());
   const MipTablePtr before = slots.current_table();
