@@ -190,6 +190,26 @@ describe('resize', () => {
     expect(t.frames[4]).toBe(t.frames[0]);
   });
 
+  it('moves a grid\u2019s own keys to their scaled cells and fills the rest', () => {
+    const t = new TableModel();
+    t.load('Grid', shapes(9), marks(9, [0, 2, 6, 8]), 3);
+    const corners = [0, 2, 6, 8].map((k) => t.frames[k]);
+    expect(t.resize(5, 5, true)).toBeNull();
+    expect(keyedOf(t.keys)).toEqual([0, 4, 20, 24]);
+    expect([0, 4, 20, 24].map((k) => t.frames[k])).toEqual(corners);
+    const half = new Float32Array([0.5, 0.5]);
+    expect(t.frames[2]).toEqual(blendFrames(concat(corners[0], corners[1]), size, half, true));
+  });
+
+  it('thins a volume\u2019s layers cell by cell', () => {
+    const t = new TableModel();
+    t.load('Volume', shapes(12), undefined, 2, 3);
+    const before = t.frames;
+    expect(t.resize(2, 2, false, 2)).toBeNull();
+    expect([t.cols, t.rows, t.layers]).toEqual([2, 2, 2]);
+    expect(t.frames).toEqual([...before.slice(0, 4), ...before.slice(8, 12)]);
+  });
+
   it('keeps the same shape and refuses sizes that are not whole numbers of at least 1', () => {
     const t = rowTable(8, []);
     expect(t.resize(8, 1, false)).toBeNull();

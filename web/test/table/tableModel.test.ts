@@ -276,3 +276,38 @@ describe('capture and restore', () => {
     expect(t.frameCount).toBe(3);
   });
 });
+
+describe('focus and frame transforms', () => {
+  it('selects a layer at the same cell, clamped to the volume', () => {
+    const t = table(24, 3, 2);
+    t.select(5);
+    t.selectLayer(1);
+    expect(t.selected).toBe(17);
+    t.selectLayer(9);
+    expect(t.selected).toBe(17);
+    t.selectLayer(-1);
+    expect(t.selected).toBe(5);
+  });
+
+  it('changes only the targets of a frame transform, in one undo step', () => {
+    const t = table(5);
+    const before = t.frames;
+    t.select(1);
+    t.selectWith(3, { ctrlKey: true });
+    t.transformFrame((frame, i) => frame.map((v) => v + 10 * i));
+    expect(t.frames.map((f) => f[0])).toEqual([0, 11, 2, 33, 4]);
+    expect([t.frames[0], t.frames[2], t.frames[4]]).toEqual([before[0], before[2], before[4]]);
+    expect(t.frames[0]).toBe(before[0]);
+    t.undo();
+    expect(t.frames).toBe(before);
+  });
+
+  it('cuts a whole-table transform into frames of the new size', () => {
+    const t = table(4);
+    t.transform((flat, size) => {
+      expect([flat.length, size]).toEqual([32, 8]);
+      return flat.subarray(0, 30);
+    }, 6);
+    expect([t.frameCount, t.frameSize]).toEqual([5, 6]);
+  });
+});
