@@ -94,6 +94,14 @@ describe('echo cache', () => {
     expect(bridge.echoCache.synth).toBe('{"a":1}');
     expect(bridge.echoCache.params.get('positionY')).toBe(1);
   });
+
+  it('skips positions that are not numbers', async () => {
+    const { bridge } = await loadWith(true);
+    bridge.seedEchoCache({ position: [0.25, 0.5, 0.75] });
+    bridge.seedEchoCache({ position: [null, 'x', Number.NaN] as unknown as number[] });
+    bridge.seedEchoCache({ position: 'bad' as unknown as number[] });
+    expect([...bridge.echoCache.params.values()]).toEqual([0.25, 0.5, 0.75]);
+  });
 });
 
 describe('pickFilesViaHost', () => {

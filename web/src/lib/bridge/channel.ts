@@ -54,11 +54,17 @@ export interface EchoSeed {
   position: readonly number[];
 }
 
+const positionNames = ['position', 'positionY', 'positionZ'] as const;
+
+/** Remembers the plug-in's synth settings and positions; entries that are not numbers are skipped. */
 export function seedEchoCache(state: EchoSeed): void {
   if (state.synth !== undefined && state.synth !== null) echoCache.synth = stableJson(state.synth);
-  echoCache.params.set('position', state.position[0]);
-  echoCache.params.set('positionY', state.position[1]);
-  echoCache.params.set('positionZ', state.position[2]);
+  const position: unknown = state.position;
+  if (!Array.isArray(position)) return;
+  positionNames.forEach((name, i) => {
+    const value: unknown = position[i];
+    if (typeof value === 'number' && Number.isFinite(value)) echoCache.params.set(name, value);
+  });
 }
 
 /** True when a position value only repeats what the plug-in already has (within 1e-6). */
