@@ -43,7 +43,9 @@ class ActionRunner {
     if (!pick.extensions.empty()) request.filter = FileFilter{std::string(kPickFilterName), pick.extensions};
     request.multiple = pick.multiple;
     const std::vector<std::filesystem::path> paths = show(request);
-    // The dialog's loop may have closed or replaced the web view: post() checks.
+    // The dialog's loop may have closed or replaced the web view: then nobody
+    // waits for the answer.
+    if (!current()) return;
     std::vector<PickedFile> files;
     for (const std::filesystem::path& path : paths) {
       PickedRead read = read_picked_file_checked(path);

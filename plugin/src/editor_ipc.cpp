@@ -12,10 +12,12 @@ namespace lumentide::plugin {
 void on_ipc_message(const std::weak_ptr<EditorCell>& cell_ref, const std::shared_ptr<SharedState>& shared,
                     std::uint64_t web_view_serial, std::string_view text) noexcept {
   try {
-    // Held for the whole call: a nested loop inside may release the editor.
+    // Both held for the whole call: a nested loop inside may release the
+    // editor, close the web view and with it this handler.
     const std::shared_ptr<EditorCell> cell = cell_ref.lock();
-    if (!cell || cell->released || !shared) return;
-    handle_editor_message(cell, shared, web_view_serial, text);
+    const std::shared_ptr<SharedState> state = shared;
+    if (!cell || cell->released || !state) return;
+    handle_editor_message(cell, state, web_view_serial, text);
   } catch (...) {
     // An exception must not reach the web view (it would end the host).
   }
@@ -30,8 +32,9 @@ bool on_drag_drop(const std::weak_ptr<EditorCell>& cell_ref, const std::shared_p
           if constexpr (std::is_same_v<Kind, DropLeave>) {
             return false;
           } else if constexpr (std::is_same_v<Kind, DropDrop>) {
-            if (e.paths.empty() || !shared) return true;
-            const std::string reply = load_file_message(*shared, e.paths.front().string());
+            const std::shared_ptr<SharedState> state = shared;
+            if (e.paths.empty() || !state) return true;
+            const std::string reply = load_file_message(*state, e.paths.front().string());
             const std::shared_ptr<EditorCell> cell = cell_ref.lock();
             if (cell && !cell->released) {
               notify_sound_change(*cell);
