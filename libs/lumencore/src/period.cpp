@@ -6,6 +6,10 @@
 #include <limits>
 #include <vector>
 
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
 namespace lumencore {
 namespace {
 
@@ -24,37 +28,58 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   return (b != 0 && a > kMaxU64 / b) ? kMaxU64 : a * b;
 }
 
+// out[t] += (x[k] - y[t + k])^2 for k = 0..3 in that order, for t < lags. The
+// lag loop vectorises; each out[t] still adds its terms in sample order.
+void accumulate4(float* __restrict out, const float* __restrict y, const float* __restrict x, std::size_t lags) {
+  const float x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  std::size_t t = 0;
+#ifdef __wasm_simd128__
+  // The WebAssembly build spells the vector loop out: four lags per vector.
+  const v128_t v0 = wasm_f32x4_splat(x0), v1 = wasm_f32x4_splat(x1);
+  const v128_t v2 = wasm_f32x4_splat(x2), v3 = wasm_f32x4_splat(x3);
+  for (; t + 4 <= lags; t += 4) {
+    const v128_t e0 = wasm_f32x4_sub(v0, wasm_v128_load(y + t));
+    const v128_t e1 = wasm_f32x4_sub(v1, wasm_v128_load(y + t + 1));
+    const v128_t e2 = wasm_f32x4_sub(v2, wasm_v128_load(y + t + 2));
+    const v128_t e3 = wasm_f32x4_sub(v3, wasm_v128_load(y + t + 3));
+    v128_t acc = wasm_v128_load(out + t);
+    acc = wasm_f32x4_add(acc, wasm_f32x4_mul(e0, e0));
+    acc = wasm_f32x4_add(acc, wasm_f32x4_mul(e1, e1));
+    acc = wasm_f32x4_add(acc, wasm_f32x4_mul(e2, e2));
+    acc = wasm_f32x4_add(acc, wasm_f32x4_mul(e3, e3));
+    wasm_v128_store(out + t, acc);
+  }
+#endif
+  for (; t < lags; ++t) {
+    const float e0 = x0 - y[t];
+    const float e1 = x1 - y[t + 1];
+    const float e2 = x2 - y[t + 2];
+    const float e3 = x3 - y[t + 3];
+    float acc = out[t];
+    acc += e0 * e0;
+    acc += e1 * e1;
+    acc += e2 * e2;
+    acc += e3 * e3;
+    out[t] = acc;
+  }
+}
+
+void accumulate1(float* __restrict out, const float* __restrict y, float x0, std::size_t lags) {
+  for (std::size_t t = 0; t < lags; ++t) {
+    const float e = x0 - y[t];
+    out[t] += e * e;
+  }
+}
+
 // d[tau] = sum over j < window of (x[j] - x[j + tau])^2 for tau = 1..maxLag,
 // each sum added in j order from negative zero; d[0] = 0. The lag loop is the
 // inner one so that it vectorises; four samples share one pass over d.
 std::vector<float> difference_function(const float* x, std::size_t window, std::size_t maxLag) {
   std::vector<float> d(maxLag + 1, -0.0f);
-  float* __restrict out = d.data() + 1;  // out[t] is d[t + 1]
+  float* out = d.data() + 1;  // out[t] is d[t + 1]
   std::size_t j = 0;
-  for (; j + 4 <= window; j += 4) {
-    const float x0 = x[j], x1 = x[j + 1], x2 = x[j + 2], x3 = x[j + 3];
-    const float* __restrict y = x + j + 1;  // y[t] = x[j + t + 1]
-    for (std::size_t t = 0; t < maxLag; ++t) {
-      const float e0 = x0 - y[t];
-      const float e1 = x1 - y[t + 1];
-      const float e2 = x2 - y[t + 2];
-      const float e3 = x3 - y[t + 3];
-      float acc = out[t];
-      acc += e0 * e0;
-      acc += e1 * e1;
-      acc += e2 * e2;
-      acc += e3 * e3;
-      out[t] = acc;
-    }
-  }
-  for (; j < window; ++j) {
-    const float xj = x[j];
-    const float* __restrict y = x + j + 1;
-    for (std::size_t t = 0; t < maxLag; ++t) {
-      const float e = xj - y[t];
-      out[t] += e * e;
-    }
-  }
+  for (; j + 4 <= window; j += 4) accumulate4(out, x + j + 1, x + j, maxLag);
+  for (; j < window; ++j) accumulate1(out, x + j + 1, x[j], maxLag);
   d[0] = 0.0f;
   return d;
 }
