@@ -130,8 +130,12 @@ BENCHMARK(BM_Process512ParamEvents8Voices)->Unit(benchmark::kMicrosecond);
 void BM_InstanceCreation(benchmark::State& state) {
   for (auto _ : state) {
     const clap_plugin_t* plugin = factory()->create_plugin(factory(), &kHost, "app.lumentide.plugin");
-    plugin->init(plugin);
+    const bool ok = plugin->init(plugin);
     plugin->destroy(plugin);
+    if (!ok) {
+      state.SkipWithError("init failed");
+      break;
+    }
   }
 }
 BENCHMARK(BM_InstanceCreation)->Unit(benchmark::kMicrosecond);
