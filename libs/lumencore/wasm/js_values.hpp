@@ -41,12 +41,17 @@ class Copied {
 /// The text returned when module memory cannot hold an input.
 inline constexpr const char* kOutOfMemory = "invalid argument: input is too large for the module's memory";
 
+/// Largest input an operation takes: 512 MiB of floats, 256 MiB of bytes. With
+/// the results bounded too, a call stays well inside the module's 2 GiB.
+template <class T>
+inline constexpr std::size_t kMaxInputValues = sizeof(T) == 1 ? std::size_t{1} << 28 : std::size_t{1} << 27;
+
 /// Copies a typed array (or array-like of numbers) into module memory; nothing
-/// when the memory cannot grow to hold it.
+/// when it is too large or the memory cannot grow to hold it.
 template <class T>
 std::optional<Copied<T>> copy_in(const val& array) {
   const double length = array["length"].as<double>();
-  if (!(length >= 0.0) || length > static_cast<double>(SIZE_MAX / sizeof(T))) return std::nullopt;
+  if (!(length >= 0.0) || length > static_cast<double>(kMaxInputValues<T>)) return std::nullopt;
   const auto size = static_cast<std::size_t>(length);
   if (size == 0) return Copied<T>{};
   std::unique_ptr<T[]> data(new (std::nothrow) T[size]);

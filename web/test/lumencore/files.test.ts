@@ -114,6 +114,18 @@ describe('encodeSurge and decodeSurge', () => {
   });
 });
 
+describe('inputs too large for the module', () => {
+  it.each([
+    ['decodeWav', () => decodeWav({ length: 2 ** 40 } as unknown as Uint8Array)],
+    ['encodeSurge', () => encodeSurge({ length: 2 ** 27 + 1 } as unknown as Float32Array, 1, false)],
+    ['encodeWav', () => encodeWav({ length: -1 } as unknown as Float32Array, 1, 44100, 16, false, 0, 0)],
+  ])('%s refuses them before copying', (_name, call) => {
+    const before = wasmMemoryBytes();
+    expect(call).toThrow(new Error("invalid argument: input is too large for the module's memory"));
+    expect(wasmMemoryBytes()).toBe(before);
+  });
+});
+
 describe('the decoded-audio object', () => {
   it('reads samples afresh each time, frees once, and refuses reads after free', () => {
     const audio = decodeWav(encodeWav(f32([0.25, -0.5, 0.75, 1]), 4, 44100, 32, true, 0, 0));
