@@ -74,9 +74,21 @@ void log_to_host(const clap_host_t* host, clap_log_severity severity,
     write_stderr_line(kPluginErrorPrefix, text);
     return;
   }
-  // Every text reaching here is either a literal or the bytes of a std::string,
-  // so data() is NUL-terminated right after size() bytes.
-  log->log(host, severity, text.data());
+  // The host takes a NUL-terminated text; a view need not be one. Short texts
+  // (all fixed ones) are terminated on the stack, so logging does not allocate.
+  char buffer[512];
+  if (text.size() < sizeof buffer) {
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    log->log(host, severity, buffer);
+    return;
+  }
+  try {
+    const std::string copy(text);
+    log->log(host, severity, copy.c_str());
+  } catch (...) {
+    write_stderr_line(kPluginErrorPrefix, text);
+  }
 }
 
 void log_factory_error(std::string_view text) noexcept {

@@ -62,6 +62,18 @@ TEST(ClapLayer, TextWithNulGoesToStandardError) {
   EXPECT_TRUE(host.log().empty());
 }
 
+TEST(ClapLayer, HostGetsExactlyTheViewedText) {
+  Host host;
+  lumentide::plugin::log_to_host(host.clap(), CLAP_LOG_ERROR, std::string_view("abcdef", 3));
+  const std::string long_text(2000, 'x');
+  lumentide::plugin::log_to_host(host.clap(), CLAP_LOG_WARNING, long_text);
+  const auto log = host.log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].text, "abc");
+  EXPECT_EQ(log[0].severity, CLAP_LOG_ERROR);
+  EXPECT_EQ(log[1].text, long_text);
+}
+
 TEST(ClapLayer, Utf8) {
   struct Case {
     std::string_view text;
