@@ -59,6 +59,7 @@ struct Plan {
   std::vector<Complex> realTwiddles;
 };
 
+// One per thread (thread_local), never shared: plans and scratch need no lock.
 struct ThreadCache {
   std::vector<std::unique_ptr<Plan>> plans;
   std::uint64_t tick = 0;

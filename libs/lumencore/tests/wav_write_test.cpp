@@ -86,6 +86,15 @@ TEST(EncodeWav, ChunkSetsBySizeAndFlags) {
     EXPECT_EQ(chunkList(*file), c.chunks) << c.what;
     EXPECT_EQ(u32At(*file, 4), file->size() - 8) << c.what;
   }
+  // Three 24-bit samples: a 9-byte body, one zero pad byte, 54 bytes in all.
+  auto odd = encodeWav(std::vector<float>{0.5f, -0.5f, 0.25f}, 1, 48000, 24, false, 0, 0);
+  ASSERT_TRUE(odd.ok());
+  ASSERT_EQ(odd->size(), 54u);
+  EXPECT_EQ(odd->back(), 0u);
+  EXPECT_EQ(u32At(*odd, 4), 46u);
+  auto back = decodeWav(*odd);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back->samples, (std::vector<float>{4194304 * 0x1p-23f, -4194304 * 0x1p-23f, 2097152 * 0x1p-23f}));
   auto smallClm = encodeWav(std::vector<float>(8), 8, 48000, 16, true, 0, 0);
   EXPECT_EQ(std::string(smallClm->begin() + 44, smallClm->begin() + 51), "<!>0008");
 }
