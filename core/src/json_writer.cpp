@@ -1,4 +1,5 @@
 #include "lumentide/json_writer.hpp"
+#include "lumentide/utf8_text.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -89,6 +90,10 @@ void append_i64(std::string& out, std::int64_t value) {
 
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  if (!is_valid_utf8(text)) {
+    append_json_string(out, utf8_lossy(text));
+    return;
+  }
   out.push_back('"');
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -49,6 +49,13 @@ TEST(JsonWriter, StringsEscapeOnlyQuoteBackslashAndControls) {
   EXPECT_EQ(out, "\"a\\\"b\\\\c\\n\\u0001\\u001f/\xc3\xa9\x7f\"");
 }
 
+TEST(JsonWriter, InvalidUtf8IsReplacedSoTheTextStaysJson) {
+  std::string out;
+  append_json_string(out, "a\xff\xc3(\xe2\x82");
+  EXPECT_EQ(out, "\"a\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\"");
+  EXPECT_TRUE(nlohmann::json::accept(out));
+}
+
 TEST(JsonWriter, ValuesAreCompactWithKeysInByteOrder) {
   nlohmann::json v = {{"type", "x"}, {"b", {{"z", 1}, {"Z", -2}, {"\xc3\xa9", nullptr}}}, {"a", {1.5, true, "s"}}};
   v["n"] = std::numeric_limits<double>::quiet_NaN();

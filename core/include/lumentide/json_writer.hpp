@@ -25,7 +25,9 @@ void append_f64_shortest(std::string& out, double value);
 void append_u64(std::string& out, std::uint64_t value);
 void append_i64(std::string& out, std::int64_t value);
 // A JSON string: quotation mark, reverse solidus and U+0000..U+001F escaped,
-// every other byte copied as it is.
+// every other character copied as UTF-8. Text that is not valid UTF-8 (a file
+// name from the system, say) has each invalid part replaced by U+FFFD, so the
+// result is always valid JSON.
 void append_json_string(std::string& out, std::string_view text);
 
 // Writes a parsed value compactly: object members in ascending byte order of

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lumentide/table_data.hpp"
+#include "lumentide/utf8_text.hpp"
 
 namespace lumentide {
 
@@ -30,9 +31,6 @@ std::string table_name_for_path(std::string_view path);
 
 // The extension of the path's file name (empty when it has none).
 std::string_view file_extension(std::string_view path);
-
-// Bytes as UTF-8 text, each maximal invalid subsequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
 
 // Decodes file bytes as the path's extension says: "wt" in any case is a Surge
 // wavetable, everything else a WAV file. `path` only names the table.
