@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "lumencore/fft.hpp"
 #include "lumencore/spectral.hpp"
 
 namespace {
@@ -47,6 +48,27 @@ void MipmapsPrimeFrame4093(benchmark::State& state) {
   }
 }
 BENCHMARK(MipmapsPrimeFrame4093)->Unit(benchmark::kMicrosecond);
+
+// Any frame length from a file: a large prime goes through the chirp convolution.
+void ForwardFftPrime65521(benchmark::State& state) {
+  const auto frame = testFrame(65521);
+  std::vector<lumencore::Complex> spectrum(frame.size());
+  for (auto _ : state) {
+    lumencore::fft::forwardReal(frame, spectrum);
+    benchmark::DoNotOptimize(spectrum.data());
+  }
+}
+BENCHMARK(ForwardFftPrime65521)->Unit(benchmark::kMicrosecond);
+
+void ForwardFftPrime1048573(benchmark::State& state) {
+  const auto frame = testFrame(1048573);
+  std::vector<lumencore::Complex> spectrum(frame.size());
+  for (auto _ : state) {
+    lumencore::fft::forwardReal(frame, spectrum);
+    benchmark::DoNotOptimize(spectrum.data());
+  }
+}
+BENCHMARK(ForwardFftPrime1048573)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
