@@ -25,7 +25,7 @@ TEST(BuiltinTable, EveryFramePeaksAtExactlyOne) {
   for (std::size_t c = 0; c < 5; ++c) {
     float peak = 0.0f;
     for (std::size_t i = 0; i < 2048; ++i) peak = std::fmax(peak, std::fabs(frame(t, c)[i]));
-    EXPECT_NEAR(peak, 1.0f, 1.2e-7f) << c;
+    EXPECT_EQ(peak, 1.0f) << c;  // the peak sample divided by itself
   }
 }
 
