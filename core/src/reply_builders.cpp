@@ -3,6 +3,7 @@
 #include "lumentide/json_writer.hpp"
 #include "lumentide/param_settings.hpp"
 #include "lumentide/replies.hpp"
+#include "lumentide/settings_writer.hpp"
 
 namespace lumentide {
 namespace {
@@ -23,7 +24,7 @@ void append_positions(std::string& out, const std::array<float, 3>& p) {
 
 SynthAndPosition synth_and_position(const ParamStore& store) {
   SynthAndPosition now;
-  now.synth = lumensynth::settings_to_value(settings_from_params(store));
+  now.settings = settings_from_params(store);
   now.position = {store.value(POSITION_X_INDEX), store.value(POSITION_Y_INDEX), store.value(POSITION_Z_INDEX)};
   return now;
 }
@@ -97,7 +98,7 @@ std::string init_message_for(const TableData& table, const SynthAndPosition& now
   out.append(",\"position\":");
   append_positions(out, now.position);
   out.append(",\"synth\":");
-  append_json_value(out, now.synth);
+  append_settings_json(out, now.settings);
   out.append(",\"table\":");
   append_table_json(out, table);
   out.append(",\"type\":\"init\"}");
@@ -108,7 +109,7 @@ std::string params_message(const SynthAndPosition& now) {
   std::string out = "{\"position\":";
   append_positions(out, now.position);
   out.append(",\"synth\":");
-  append_json_value(out, now.synth);
+  append_settings_json(out, now.settings);
   out.append(",\"type\":\"params\"}");
   return out;
 }

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "lumensynth/settings.hpp"
 #include "lumentide/json_writer.hpp"
+#include "lumentide/settings_writer.hpp"
 
 namespace lumentide {
 namespace {
@@ -60,6 +62,36 @@ TEST(JsonWriter, ValuesAreCompactWithKeysInByteOrder) {
   nlohmann::json v = {{"type", "x"}, {"b", {{"z", 1}, {"Z", -2}, {"\xc3\xa9", nullptr}}}, {"a", {1.5, true, "s"}}};
   v["n"] = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(write_json_value(v), "{\"a\":[1.5,true,\"s\"],\"b\":{\"Z\":-2,\"z\":1,\"\xc3\xa9\":null},\"n\":null,\"type\":\"x\"}");
+}
+
+TEST(JsonWriter, SettingsTextEqualsTheWrittenSettingsValue) {
+  using namespace lumensynth;
+  std::vector<Settings> cases(4);
+  cases[1].adsr = {0.1f, 1e-7f, 0.3f, 8.0f};
+  cases[1].lfos[1] = {20.0f, LfoShape::random, true, 0.375f};
+  cases[1].lfos[2].shape = LfoShape::saw;
+  cases[1].lfos[0].shape = LfoShape::square;
+  cases[1].filter = {FilterType::bandpass, 19999.5f, 1.0f};
+  cases[1].cc = {0, 127, 255};
+  cases[1].tempo = 1e20f;
+  cases[2].filter.type = FilterType::lowpass;
+  cases[3].filter.type = FilterType::highpass;
+  cases[2].filter.cutoff = std::numeric_limits<float>::infinity();
+  cases[3].mod.env2.amp = std::numeric_limits<float>::quiet_NaN();
+  for (std::size_t i = 0; i < 3; ++i) {
+    cases[1].mod.lfo[i] = {0.1f * static_cast<float>(i), -1, 1, 0.5f, -0.5f, 0.25f, -0.25f};
+    cases[1].mod.cc[i] = {1, 2, 3, 4, 5, 6, static_cast<float>(i)};
+  }
+  cases[1].mod.env = {-1, -0.5f, 0, 0.5f, 1, 0.125f, 0.0625f};
+  cases[1].mod.key.pitch = 0.7f;
+  cases[1].mod.vel.x = 0.3f;
+  cases[1].mod.wheel.y = 0.4f;
+  cases[1].mod.pressure.z = 0.6f;
+  for (const Settings& s : cases) {
+    std::string direct;
+    append_settings_json(direct, s);
+    EXPECT_EQ(direct, write_json_value(settings_to_value(s)));
+  }
 }
 
 }  // namespace

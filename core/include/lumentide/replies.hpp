@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lumensynth/settings.hpp"
 #include "lumentide/param_store.hpp"
 #include "lumentide/shared_state.hpp"
 #include "lumentide/table_data.hpp"
@@ -30,9 +31,9 @@ struct PickedFile {
   std::vector<std::uint8_t> bytes;
 };
 
-// The synth settings (JSON form) and the positions (ids 1, 2, 3) as they are now.
+// The synth settings and the positions (ids 1, 2, 3) as they are now.
 struct SynthAndPosition {
-  nlohmann::json synth;
+  lumensynth::Settings settings;
   std::array<float, 3> position{};
 };
 SynthAndPosition synth_and_position(const ParamStore& store);
