@@ -17,6 +17,16 @@ beforeAll(async () => {
   await init();
 });
 
+describe('wasmMemoryBytes', () => {
+  it('counts whole 64 KiB pages, at least the 17 the module starts with', () => {
+    const bytes = wasmMemoryBytes();
+    expect(bytes % 65536).toBe(0);
+    expect(bytes).toBeGreaterThanOrEqual(17 * 65536);
+    mipmaps(new Float32Array(4096), 12);
+    expect(wasmMemoryBytes()).toBeGreaterThanOrEqual(bytes); // it never shrinks
+  });
+});
+
 describe('mip levels', () => {
   it.each([
     [2048, [2048, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 8]],
