@@ -147,10 +147,15 @@ VoiceTargets modulate_voice(const Synth& s, const Voice& v, const std::array<flo
                                                      &mm.env2,   &mm.vel,    &mm.wheel,  &mm.pressure,
                                                      &mm.key,    &mm.cc[0],  &mm.cc[1],  &mm.cc[2]};
 
-  // Each sum starts at 0 and adds the sources in engine order.
+  // Each sum starts at 0 and adds the sources in engine order. A route whose
+  // amounts are all 0 adds nothing (its source values are finite) and is skipped.
   float dx = 0.0f, dy = 0.0f, dz = 0.0f, dcut = 0.0f, dres = 0.0f, pitchSum = 0.0f, ampSum = 0.0f;
   for (std::size_t i = 0; i < kModSources; ++i) {
     const Route& r = *routes[i];
+    if (r.x == 0.0f && r.y == 0.0f && r.z == 0.0f && r.cutoff == 0.0f && r.res == 0.0f && r.pitch == 0.0f &&
+        r.amp == 0.0f) {
+      continue;
+    }
     const float x = value[i];
     dx += x * r.x;
     dy += x * r.y;
@@ -164,7 +169,8 @@ VoiceTargets modulate_voice(const Synth& s, const Voice& v, const std::array<flo
   const float amp = 1.0f + ampSum;
 
   VoiceTargets t;
-  t.f = v.freq * std::exp2(pitch / 12.0f);
+  // 2^0 is exactly 1: unbent notes skip the exponential.
+  t.f = pitch == 0.0f ? v.freq : v.freq * std::exp2(pitch / 12.0f);
   t.F = {clamp_or_low(P[0] + dx, 0.0f, 1.0f), clamp_or_low(P[1] + dy, 0.0f, 1.0f),
          clamp_or_low(P[2] + dz, 0.0f, 1.0f)};
   const float ea = mm.env.amp;

@@ -124,9 +124,14 @@ void filter_and_mix(FilterType type, const FilterCoefs& c, const float* x, std::
 
 namespace {
 
-// Reads at a position that moves from sample to sample. Gives the same sums as
-// read_sample(read_point(...)) but keeps the eight frame pointers of the grid
-// cell it last read, since the cell rarely changes within a chunk.
+// Reads at a position that moves from sample to sample, for a table with D
+// axes of more than one cell (1: columns only, 2: no layers, 3: any grid).
+// Gives the same values as read_sample(read_point(...)): corners on a single-cell
+// axis have weight exactly 0 and are never read, and a zero-weight corner of an
+// interior cell adds exactly 0 to the sum (table samples are always finite). It
+// keeps the frame pointers of the grid cell it last read, since the cell rarely
+// changes within a chunk.
+template <int D>
 struct MovingReader {
   GridView g;
   std::size_t cx = static_cast<std::size_t>(-1), cy = 0, cz = 0;
@@ -134,33 +139,60 @@ struct MovingReader {
 
   float sample(const std::array<float, 3>& pos, float phase) {
     const float gx = pos[0] * g.colMax;
-    const float gy = pos[1] * g.rowMax;
-    const float gz = pos[2] * g.layerMax;
     const std::size_t x0 = detail::floor_index(gx, g.cols - 1, g.colMax);
-    const std::size_t y0 = detail::floor_index(gy, g.rows - 1, g.rowMax);
-    const std::size_t z0 = detail::floor_index(gz, g.layers - 1, g.layerMax);
+    std::size_t y0 = 0, z0 = 0;
+    float gy = 0.0f, gz = 0.0f;
+    if constexpr (D >= 2) {
+      gy = pos[1] * g.rowMax;
+      y0 = detail::floor_index(gy, g.rows - 1, g.rowMax);
+    }
+    if constexpr (D >= 3) {
+      gz = pos[2] * g.layerMax;
+      z0 = detail::floor_index(gz, g.layers - 1, g.layerMax);
+    }
     if (x0 != cx || y0 != cy || z0 != cz) refill(x0, y0, z0);
-    const float fx = gx - detail::to_float(x0);
-    const float fy = gy - detail::to_float(y0);
-    const float fz = gz - detail::to_float(z0);
-    const float gx0 = 1.0f - fx;
-    const float gy0 = 1.0f - fy;
-    const float gz0 = 1.0f - fz;
-    const std::array<float, 8> w{gx0 * gy0 * gz0, fx * gy0 * gz0, gx0 * fy * gz0, fx * fy * gz0,
-                                 gx0 * gy0 * fz,  fx * gy0 * fz,  gx0 * fy * fz,  fx * fy * fz};
     const float t = phase * g.lenF;
     const std::size_t last = g.len - 1;
     const std::size_t i = detail::floor_index(t, last, detail::to_float(last));
     const float frac = t - detail::to_float(i);
     const std::size_t j = i == last ? 0 : i + 1;
-    float sum = 0.0f;
-    for (std::size_t k = 0; k < 8; ++k) {
-      if (w[k] == 0.0f) continue;
+    auto lerp = [&](std::size_t k) {
       const float a = ptr[k][i];
       const float b = ptr[k][j];
-      sum += w[k] * (a + (b - a) * frac);
+      return a + (b - a) * frac;
+    };
+    const float fx = gx - detail::to_float(x0);
+    const float gx0 = 1.0f - fx;
+    if constexpr (D == 1) {
+      // Weights (1 - fx) * 1 * 1 and fx * 1 * 1.
+      float sum = gx0 * lerp(0);
+      sum += fx * lerp(1);
+      return sum;
+    } else {
+      const float fy = gy - detail::to_float(y0);
+      const float gy0 = 1.0f - fy;
+      // (a * b) * c, as in `corners`, with the four x-y products shared.
+      const float w00 = gx0 * gy0, w10 = fx * gy0, w01 = gx0 * fy, w11 = fx * fy;
+      if constexpr (D == 2) {
+        float sum = w00 * lerp(0);
+        sum += w10 * lerp(1);
+        sum += w01 * lerp(2);
+        sum += w11 * lerp(3);
+        return sum;
+      } else {
+        const float fz = gz - detail::to_float(z0);
+        const float gz0 = 1.0f - fz;
+        float sum = (w00 * gz0) * lerp(0);
+        sum += (w10 * gz0) * lerp(1);
+        sum += (w01 * gz0) * lerp(2);
+        sum += (w11 * gz0) * lerp(3);
+        sum += (w00 * fz) * lerp(4);
+        sum += (w10 * fz) * lerp(5);
+        sum += (w01 * fz) * lerp(6);
+        sum += (w11 * fz) * lerp(7);
+        return sum;
+      }
     }
-    return sum;
   }
 
   void refill(std::size_t x0, std::size_t y0, std::size_t z0) {
@@ -177,6 +209,8 @@ struct MovingReader {
            at(z1, y0, x0), at(z1, y0, x1), at(z1, y1, x0), at(z1, y1, x1)};
   }
 };
+
+int axes_of(const GridView& g) { return g.layers > 1 ? 3 : g.rows > 1 ? 2 : 1; }
 
 // The per-sample loop of one voice at a still position.
 template <bool Fading>
@@ -202,10 +236,10 @@ float still_samples(float* buf, std::size_t m, const float* u, const VoiceTarget
 }
 
 // The per-sample loop of one voice whose position moves across the chunk.
-template <bool Fading>
+template <bool Fading, class Now, class Old>
 float moving_samples(float* buf, std::size_t m, const float* u, const std::array<float, 3>& L,
-                     const VoiceTargets& tg, float R, float z, MovingReader& now, MovingReader& old, float x0,
-                     float step, float phase) {
+                     const VoiceTargets& tg, float R, float z, Now& now, Old& old, float x0, float step,
+                     float phase) {
   for (std::size_t t = 0; t < m; ++t) {
     const std::array<float, 3> Q{L[0] + (tg.F[0] - L[0]) * u[t], L[1] + (tg.F[1] - L[1]) * u[t],
                                  L[2] + (tg.F[2] - L[2]) * u[t]};
@@ -223,6 +257,47 @@ float moving_samples(float* buf, std::size_t m, const float* u, const std::array
     if (!(phase < 1.0f)) phase -= std::floor(phase);
   }
   return phase;
+}
+
+// Picks the readers for the axes of the played table and of the crossfade source.
+template <int D>
+float moving_voice_from(float* buf, std::size_t m, const float* u, const std::array<float, 3>& L,
+                        const VoiceTargets& tg, float R, float z, MovingReader<D>& now, const GridView* oldView,
+                        float x0, float step, float phase) {
+  if (!oldView) return moving_samples<false>(buf, m, u, L, tg, R, z, now, now, x0, step, phase);
+  switch (axes_of(*oldView)) {
+    case 1: {
+      MovingReader<1> old{*oldView};
+      return moving_samples<true>(buf, m, u, L, tg, R, z, now, old, x0, step, phase);
+    }
+    case 2: {
+      MovingReader<2> old{*oldView};
+      return moving_samples<true>(buf, m, u, L, tg, R, z, now, old, x0, step, phase);
+    }
+    default: {
+      MovingReader<3> old{*oldView};
+      return moving_samples<true>(buf, m, u, L, tg, R, z, now, old, x0, step, phase);
+    }
+  }
+}
+
+float moving_voice(float* buf, std::size_t m, const float* u, const std::array<float, 3>& L, const VoiceTargets& tg,
+                   float R, float z, const GridView& view, const GridView* oldView, float x0, float step,
+                   float phase) {
+  switch (axes_of(view)) {
+    case 1: {
+      MovingReader<1> now{view};
+      return moving_voice_from(buf, m, u, L, tg, R, z, now, oldView, x0, step, phase);
+    }
+    case 2: {
+      MovingReader<2> now{view};
+      return moving_voice_from(buf, m, u, L, tg, R, z, now, oldView, x0, step, phase);
+    }
+    default: {
+      MovingReader<3> now{view};
+      return moving_voice_from(buf, m, u, L, tg, R, z, now, oldView, x0, step, phase);
+    }
+  }
 }
 
 // Renders one voice's chunk of m samples into s.voiceBuf and advances its phase.
@@ -250,10 +325,7 @@ void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTab
       phase = still_samples<false>(buf, m, u, tg, R, z, rp, rp, x0, step, phase);
     }
   } else {
-    MovingReader now{view};
-    MovingReader old{from ? oldView : view};
-    phase = from ? moving_samples<true>(buf, m, u, L, tg, R, z, now, old, x0, step, phase)
-                 : moving_samples<false>(buf, m, u, L, tg, R, z, now, old, x0, step, phase);
+    phase = moving_voice(buf, m, u, L, tg, R, z, view, from ? &oldView : nullptr, x0, step, phase);
   }
   v.phase = std::isfinite(phase) ? phase : 0.0f;
 }
