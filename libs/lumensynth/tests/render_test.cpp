@@ -289,29 +289,46 @@ TEST(Render, OutputIsCleaned) {
 
 namespace {
 
-// A 2 x 2 x 2 table of flat frames: frame i holds scale * (i + 1), so a read at
-// (x, y, z) gives scale * (1 + x + 2y + 4z) exactly up to rounding.
-MipTablePtr cube(float scale) {
+struct Shape {
+  std::size_t cols, rows, layers;
+};
+
+// Flat frames: frame i holds scale * (i + 1), so a read at (X, Y, Z) gives
+// scale * (1 + gx + C gy + C R gz) with gx = X (C - 1) etc., up to rounding.
+MipTablePtr graded(Shape g, float scale) {
   std::vector<std::vector<float>> frames;
-  for (int i = 0; i < 8; ++i) frames.push_back(fixtures::flat_frame(16, scale * static_cast<float>(i + 1)));
-  return build_mip_table(frames, 2, 2);
+  for (std::size_t i = 0; i < g.cols * g.rows * g.layers; ++i) {
+    frames.push_back(fixtures::flat_frame(16, scale * static_cast<float>(i + 1)));
+  }
+  return build_mip_table(frames, g.rows, g.layers);
 }
 
-float cube_value(const std::array<float, 3>& q, float scale) {
-  return scale * (1.0f + q[0] + 2.0f * q[1] + 4.0f * q[2]);
+float graded_value(Shape g, const std::array<float, 3>& q, float scale) {
+  const auto c = static_cast<float>(g.cols), r = static_cast<float>(g.rows);
+  return scale * (1.0f + q[0] * (c - 1.0f) + c * q[1] * (r - 1.0f) + c * r * q[2] * static_cast<float>(g.layers - 1));
 }
 
 }  // namespace
 
 TEST(Render, MovingPositionRampsAcrossTheChunk) {
-  for (bool fading : {false, true}) {
+  struct Case {
+    Shape now;
+    Shape before;  // crossfade source; cols 0 = no crossfade
+  };
+  const Case cases[] = {
+      {{2, 2, 2}, {0, 0, 0}}, {{5, 1, 1}, {0, 0, 0}}, {{3, 2, 1}, {0, 0, 0}}, {{2, 2, 2}, {2, 2, 2}},
+      {{5, 1, 1}, {2, 2, 2}}, {{2, 2, 2}, {4, 1, 1}}, {{3, 2, 1}, {5, 1, 1}}, {{1, 1, 1}, {3, 3, 1}},
+  };
+  for (const auto& c : cases) {
+    const bool fading = c.before.cols != 0;
     Synth s(48000.0f);
     s.synth.adsr = {0.0f, 0.0f, 1.0f, 1.0f};
     s.target = {0.1f, 0.2f, 0.3f};
-    s.swap_table(cube(1.0f));
+    s.swap_table(fading ? graded(c.before, 1.0f) : graded(c.now, 1.0f));
     s.note_on(60, 1.0f);
     render(s, 128);
-    if (fading) s.swap_table(cube(10.0f));
+    if (fading) s.swap_table(graded(c.now, 10.0f));
+    const float scale = fading ? 10.0f : 1.0f;
     s.target = {0.9f, 0.6f, 0.5f};
     for (int chunk = 0; chunk < 6; ++chunk) {
       const std::array<float, 3> L = s.voices[0].pos;
@@ -322,12 +339,15 @@ TEST(Render, MovingPositionRampsAcrossTheChunk) {
       for (std::size_t t = 0; t < 32; ++t) {
         const float u = static_cast<float>(t + 1) / 32.0f;
         const std::array<float, 3> q{L[0] + (F[0] - L[0]) * u, L[1] + (F[1] - L[1]) * u, L[2] + (F[2] - L[2]) * u};
-        float expected = cube_value(q, 1.0f);
+        float expected = graded_value(c.now, q, scale);
         if (fading) {
+          const float old = graded_value(c.before, q, 1.0f);
           const float x = std::min(1.0f, fadeStart + static_cast<float>(t + 1) / 480.0f);
-          expected = expected + (cube_value(q, 10.0f) - expected) * x;
+          expected = old + (expected - old) * x;
         }
-        EXPECT_NEAR(out[t], 0.25f * expected, 2e-4f) << fading << " " << chunk << " " << t;
+        EXPECT_NEAR(out[t], 0.25f * expected, 2e-4f * scale)
+            << c.now.cols << "x" << c.now.rows << "x" << c.now.layers << " from " << c.before.cols << " chunk "
+            << chunk << " t " << t;
       }
     }
   }
