@@ -56,3 +56,57 @@ TEST(Threads, ProcessWhileTheMainThreadWorks) {
 }
 
 }  // namespace
+
+// Editor-side work on the main thread (parameter changes, queued notes) while
+// the audio thread processes: every change reaches the host.
+#include "lumentide/param_store.hpp"
+#include "lumentide/params.hpp"
+#include "lumentide/shared_state.hpp"
+#include "lumentide_plugin/entry.h"
+#include "lumentide_plugin/instance.h"
+
+namespace {
+
+TEST(Threads, EditorChangesReachTheHostWhileProcessing) {
+  Host host;
+  const clap_plugin_t* p = lumentide::plugin::create_plugin_instance(
+      host.clap(), &lumentide::plugin::plugin_descriptor());
+  ASSERT_TRUE(p->init(p));
+  auto* instance = static_cast<lumentide::plugin::PluginInstance*>(p->plugin_data);
+  ASSERT_TRUE(p->activate(p, 48000.0, 1, 128));
+
+  std::atomic<bool> stop{false};
+  std::vector<clap_event_param_value_t> reported;
+  std::thread audio([&] {
+    p->start_processing(p);
+    while (!stop.load()) {
+      Block block(64);
+      p->process(p, &block.process());
+      reported.insert(reported.end(), block.out.params.begin(), block.out.params.end());
+    }
+    // One more block after the last change.
+    Block block(64);
+    p->process(p, &block.process());
+    reported.insert(reported.end(), block.out.params.begin(), block.out.params.end());
+    p->stop_processing(p);
+  });
+
+  auto& shared = *instance->shared;
+  for (int i = 1; i <= 200; ++i) {
+    shared.params.set_param_notify(*lumentide::param_index(201), 100.0f + static_cast<float>(i));
+    if (i % 20 == 0) {
+      lumentide::push_editor_note(shared, lumentide::NoteEvent::note_on(60, 0.5f));
+      instance->main_thread->request_process_if_active();
+    }
+  }
+  stop = true;
+  audio.join();
+  p->deactivate(p);
+  ASSERT_FALSE(reported.empty());
+  EXPECT_EQ(reported.back().param_id, 201u);
+  EXPECT_EQ(reported.back().value, 300.0);
+  EXPECT_EQ(host.process_requests.load(), 10);
+  p->destroy(p);
+}
+
+}  // namespace
