@@ -368,3 +368,13 @@ TEST(Render, ReadPointMatchesCorners) {
     }
   }
 }
+
+TEST(Render, EightFullVoicesMayExceedOne) {
+  Synth s(48000.0f);
+  s.synth.adsr = {0.0f, 0.0f, 1.0f, 1.0f};
+  s.swap_table(fixtures::numbered_table(1, 64));  // reads 1 everywhere
+  for (std::uint8_t k = 0; k < 8; ++k) s.note_on(static_cast<std::uint8_t>(40 + k), 1.0f);
+  render(s, 128);
+  const auto out = render(s, 32);
+  for (float x : out) EXPECT_NEAR(x, 2.0f, 1e-4f);  // 8 x 0.25, no limiter
+}
