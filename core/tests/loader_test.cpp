@@ -60,6 +60,23 @@ TEST_F(LoaderFiles, WavGridComesFromItsHintOr2048) {
   EXPECT_EQ(kWavFrameSizeUnknown.size(), 122u);
 }
 
+TEST_F(LoaderFiles, WavGridChunkGivesRowsAndLayersWhenItCoversTheSamples) {
+  const testing::Grid grid{256, 4, 4, 2};
+  const auto fits = load_table_file(write("grid.wav", float_wav(8192, nullptr, &grid)));
+  const TableData* t = table_of(fits);
+  ASSERT_NE(t, nullptr) << text_of(fits);
+  EXPECT_EQ(t->frame_size, 256u);
+  EXPECT_EQ(t->rows, 4u);
+  EXPECT_EQ(t->layers, 2u);
+  // Over 6144 samples the chunk is dropped: three frames of 2048.
+  const auto dropped = load_table_file(write("grid.wav", float_wav(6144, nullptr, &grid)));
+  t = table_of(dropped);
+  ASSERT_NE(t, nullptr) << text_of(dropped);
+  EXPECT_EQ(t->frame_size, 2048u);
+  EXPECT_EQ(t->rows, 1u);
+  EXPECT_EQ(t->layers, 1u);
+}
+
 TEST_F(LoaderFiles, UnreadablePathsSayWhy) {
   EXPECT_EQ(text_of(load_table_file(dir_)), "Couldn't read the file: Is a directory");
   EXPECT_EQ(text_of(load_table_file(dir_ + "/missing.wav")), "Couldn't read the file: No such file or directory");

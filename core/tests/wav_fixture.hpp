@@ -41,8 +41,14 @@ inline void put_u16(std::vector<std::uint8_t>& b, std::uint16_t v) {
 }
 inline void put_tag(std::vector<std::uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
-// A mono 32-bit float WAV of `count` samples, with a "clm " chunk when `clm` is given.
-inline std::vector<std::uint8_t> float_wav(std::size_t count, const char* clm = nullptr) {
+// The grid of a "wt3d" chunk: frame size, columns, rows, layers.
+struct Grid {
+  std::uint32_t frame_size, cols, rows, layers;
+};
+
+// A mono 32-bit float WAV of `count` samples, with a "clm " chunk when `clm` is
+// given and a "wt3d" chunk when `grid` is.
+inline std::vector<std::uint8_t> float_wav(std::size_t count, const char* clm = nullptr, const Grid* grid = nullptr) {
   std::vector<std::uint8_t> body;
   put_tag(body, "WAVE");
   put_tag(body, "fmt ");
@@ -59,6 +65,11 @@ inline std::vector<std::uint8_t> float_wav(std::size_t count, const char* clm = 
     put_u32(body, static_cast<std::uint32_t>(len));
     body.insert(body.end(), clm, clm + len);
     if (len % 2 != 0) body.push_back(0);
+  }
+  if (grid != nullptr) {
+    put_tag(body, "wt3d");
+    put_u32(body, 28);
+    for (std::uint32_t v : {1u, grid->frame_size, grid->cols, grid->rows, grid->layers, 0u, 0u}) put_u32(body, v);
   }
   put_tag(body, "data");
   put_u32(body, static_cast<std::uint32_t>(count * 4));
