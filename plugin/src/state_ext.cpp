@@ -39,18 +39,18 @@ Outcome<Done> write_all(const clap_ostream_t& stream, const std::string& bytes) 
 }
 
 Outcome<std::string> read_all(const clap_istream_t& stream) {
-  std::string bytes;
   if (stream.read == nullptr) return error("Couldn't read the plugin state");
+  std::string bytes;
+  std::vector<char> chunk(kReadChunk);
   for (;;) {
-    const std::size_t old_size = bytes.size();
-    if (old_size >= kMaxStateBytes) return error("Couldn't read the plugin state");
-    const uint64_t ask = std::min<uint64_t>(kReadChunk, kMaxStateBytes - old_size);
-    bytes.resize(old_size + static_cast<std::size_t>(ask));
-    const int64_t got = stream.read(&stream, bytes.data() + old_size, ask);
+    if (bytes.size() >= kMaxStateBytes) return error("Couldn't read the plugin state");
+    const uint64_t ask = std::min<uint64_t>(kReadChunk, kMaxStateBytes - bytes.size());
+    const int64_t got = stream.read(&stream, chunk.data(), ask);
     if (got < 0) return stream_error(got);
-    const uint64_t taken = std::min<uint64_t>(static_cast<uint64_t>(got), ask);
-    bytes.resize(old_size + static_cast<std::size_t>(taken));
     if (got == 0) return bytes;
+    // A host claiming more than it was asked for gave what fits.
+    const uint64_t taken = std::min<uint64_t>(static_cast<uint64_t>(got), ask);
+    bytes.append(chunk.data(), static_cast<std::size_t>(taken));
   }
 }
 

@@ -75,19 +75,22 @@ TEST(State, LoadFailures) {
     const char* name;
     std::string bytes;
     int64_t fail_with;
+    std::size_t fail_after;
     const char* text;
   };
   const Case cases[] = {
-      {"empty", "", 0, "Couldn't read the plugin state"},
-      {"not json", "{\"version\":1,", 0, "Couldn't read the plugin state"},
-      {"read error", "{}", -3, "CLAP stream error (code: -3)"},
+      {"empty", "", 0, 0, "Couldn't read the plugin state"},
+      {"not json", "{\"version\":1,", 0, 0, "Couldn't read the plugin state"},
+      {"read error", "{}", -3, 0, "CLAP stream error (code: -3)"},
+      {"read error midway", fresh_state(), -5, 1000, "CLAP stream error (code: -5)"},
   };
   for (const auto& c : cases) {
     EntryScope scope;
     Host host;
     Plugin plugin(scope, host);
-    IStream stream(c.bytes);
+    IStream stream(c.bytes, 100);
     stream.fail_with = c.fail_with;
+    stream.fail_after = c.fail_after;
     EXPECT_FALSE(plugin.state()->load(plugin.p(), stream.clap())) << c.name;
     ASSERT_EQ(host.log().size(), 1u) << c.name;
     EXPECT_EQ(host.log()[0].text, c.text) << c.name;
