@@ -61,6 +61,10 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { counte
 
 using namespace lumensynth;
 
+namespace {
+int* volatile probe = nullptr;
+}
+
 TEST(Realtime, TenSecondsOfPlayingNeitherAllocateNorFree) {
   // Everything that allocates happens here, before arming.
   std::vector<MipTablePtr> tables{fixtures::sine_table(4, 256, 2, 2), fixtures::sine_table(8, 512, 2, 1),
@@ -112,7 +116,7 @@ TEST(Realtime, TenSecondsOfPlayingNeitherAllocateNorFree) {
   EXPECT_GT(handedBack.size(), 10u);
   // The harness itself is seen by the counter.
   g_armed = true;
-  auto* probe = new int(3);
+  probe = new int(3);  // through a volatile global: the pair cannot be elided
   delete probe;
   g_armed = false;
   EXPECT_EQ(g_allocs.load(), 1);
