@@ -1,5 +1,7 @@
 #include "event_apply.h"
 
+#include "lumentide_plugin/clap_layer.h"
+
 #include "lumentide/engine.hpp"
 #include "lumentide/param_store.hpp"
 #include "lumentide/params.hpp"
@@ -23,7 +25,7 @@ void apply_param(ParamStore& store, const clap_event_header_t& header) noexcept 
   if (!read_event(header, e) || e.param_id == CLAP_INVALID_ID) return;
   const auto index = param_index(e.param_id);
   if (!index) return;
-  store.set_param(*index, static_cast<float>(e.value));
+  store.set_param(*index, to_f32(e.value));
 }
 
 }  // namespace
@@ -40,7 +42,7 @@ void apply_event(Engine& engine, ParamStore& store, const clap_event_header_t& h
       clap_event_note_t e;
       // Keys outside 0..127 (the CLAP wildcard -1 included) are no notes.
       if (!read_event(header, e) || e.key < 0 || e.key > 127) return;
-      engine.note_on(static_cast<uint8_t>(e.key), static_cast<float>(e.velocity));
+      engine.note_on(static_cast<uint8_t>(e.key), to_f32(e.velocity));
       return;
     }
     case CLAP_EVENT_NOTE_OFF: {

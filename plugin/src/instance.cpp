@@ -163,7 +163,7 @@ bool CLAP_ABI plugin_activate(const clap_plugin_t* plugin, double sample_rate,
       return host_misbehaving("Plugin was already activated");
     }
     // A sample rate that is not a number counts as 1 Hz, the engine's floor.
-    const float rate = std::isnan(sample_rate) ? 1.0f : static_cast<float>(sample_rate);
+    const float rate = std::isnan(sample_rate) ? 1.0f : to_f32(sample_rate);
     instance.engine = std::make_unique<Engine>(instance.shared, rate);
     instance.engine_present.store(true, std::memory_order_release);
     return true;

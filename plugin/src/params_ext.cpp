@@ -72,7 +72,7 @@ bool CLAP_ABI value_to_text(const clap_plugin_t* plugin, clap_id param_id, doubl
     if (!index) return error("an error occurred when formatting an argument");
     if (size == 0) return false;
     if (display == nullptr) return null_pointer("display");
-    const std::string text = param_value_to_text(PARAM_SPECS[*index], static_cast<float>(value));
+    const std::string text = param_value_to_text(PARAM_SPECS[*index], to_f32(value));
     const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
     std::memcpy(display, text.data(), n);
     display[n] = '\0';

@@ -68,7 +68,7 @@ bool read_transport(const clap_event_transport_t* t, Transport& out) noexcept {
     return false;
   }
   out.tempo_present = (t->flags & kHasTempo) != 0;
-  out.tempo = static_cast<float>(t->tempo);
+  out.tempo = to_f32(t->tempo);
   out.position_present = (t->flags & kPlayingOnTimeline) == kPlayingOnTimeline;
   out.position = static_cast<double>(t->song_pos_beats) * (1.0 / static_cast<double>(CLAP_BEATTIME_FACTOR));
   return true;

@@ -97,15 +97,17 @@ TEST(Lifecycle, DestroyWhileActive) {
   EXPECT_TRUE(host.log().empty());
 }
 
-TEST(Lifecycle, NotANumberSampleRateCountsAsOne) {
+TEST(Lifecycle, OddSampleRatesStillRenderFiniteSamples) {
   EntryScope scope;
-  Host host;
-  Plugin plugin(scope, host);
-  ASSERT_TRUE(plugin.activate(std::nan("")));
-  Block block(64);
-  block.events.note_on(0, 60);
-  EXPECT_NE(plugin.process(block), CLAP_PROCESS_ERROR);
-  for (float s : block.channel(0)) EXPECT_TRUE(std::isfinite(s));
+  for (double rate : {std::nan(""), 0.0, -48000.0, 1.0, 1e300, HUGE_VAL}) {
+    Host host;
+    Plugin plugin(scope, host);
+    ASSERT_TRUE(plugin.activate(rate)) << rate;
+    Block block(64);
+    block.events.note_on(0, 60);
+    EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE) << rate;
+    for (float s : block.channel(0)) ASSERT_TRUE(std::isfinite(s)) << rate;
+  }
 }
 
 TEST(Lifecycle, GetExtensionAnswersWholeIdsOnly) {

@@ -100,6 +100,17 @@ TEST_F(Process, ParameterEventsClampAndSkipUnknownIds) {
   EXPECT_TRUE(block.out.params.empty());
 }
 
+TEST_F(Process, HostValuesBeyondFloatRange) {
+  Block block(64);
+  block.events.param(0, 201, 1e300);
+  block.events.param(0, 202, -1e300);
+  block.events.note_on(0, 60, 1e300);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
+  EXPECT_EQ(plugin.value(201), 20000.0);
+  EXPECT_EQ(plugin.value(202), 0.0);
+  for (float s : block.channel(0)) ASSERT_TRUE(std::isfinite(s));
+}
+
 TEST_F(Process, ShortHeadersAndForeignEventsAreSkipped) {
   Block block(64);
   clap_event_header_t short_note{8, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0};

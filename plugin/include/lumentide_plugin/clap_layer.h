@@ -5,6 +5,8 @@
 
 #include "lumentide_plugin/clap_abi.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -91,6 +93,16 @@ const T* host_extension(const clap_host_t* host, const char* id) noexcept {
 // True when the bytes are well-formed UTF-8 (no overlongs, surrogates or
 // code points above U+10FFFF).
 bool valid_utf8(std::string_view text) noexcept;
+
+// A host's 64-bit value as a 32-bit float, rounding as the hardware does:
+// finite values beyond the float range become infinities, NaN stays NaN
+// (a plain conversion of such values is undefined in C++).
+inline float to_f32(double value) noexcept {
+  constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+  if (value > kMax) return std::numeric_limits<float>::infinity();
+  if (value < -kMax) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
 
 // Whole-id comparison, the terminating NUL included (a null id matches nothing).
 bool same_id(const char* given, std::string_view expected) noexcept;
