@@ -182,15 +182,8 @@ struct MovingReader {
       } else {
         const float fz = gz - detail::to_float(z0);
         const float gz0 = 1.0f - fz;
-        float sum = (w00 * gz0) * lerp(0);
-        sum += (w10 * gz0) * lerp(1);
-        sum += (w01 * gz0) * lerp(2);
-        sum += (w11 * gz0) * lerp(3);
-        sum += (w00 * fz) * lerp(4);
-        sum += (w10 * fz) * lerp(5);
-        sum += (w01 * fz) * lerp(6);
-        sum += (w11 * fz) * lerp(7);
-        return sum;
+        const float w[8] = {w00 * gz0, w10 * gz0, w01 * gz0, w11 * gz0, w00 * fz, w10 * fz, w01 * fz, w11 * fz};
+        return detail::sum_of_eight(ptr.data(), w, i, j, frac);
       }
     }
   }

@@ -378,3 +378,27 @@ TEST(Render, EightFullVoicesMayExceedOne) {
   const auto out = render(s, 32);
   for (float x : out) EXPECT_NEAR(x, 2.0f, 1e-4f);  // 8 x 0.25, no limiter
 }
+
+TEST(Render, EightCornerSumMatchesTheOrderedScalarSum) {
+  std::uint32_t rng = 12345u;
+  std::vector<std::vector<float>> frames(8, std::vector<float>(64));
+  for (auto& f : frames) {
+    for (float& x : f) x = next_random(rng);
+  }
+  const float* base[8];
+  for (std::size_t k = 0; k < 8; ++k) base[k] = frames[k].data();
+  for (int trial = 0; trial < 2000; ++trial) {
+    float w[8];
+    for (float& x : w) x = trial % 3 == 0 && next_random(rng) > 0.3f ? 0.0f : next_random(rng);
+    const std::size_t i = static_cast<std::size_t>(trial) % 64;
+    const std::size_t j = (i + 1) % 64;
+    const float frac = (next_random(rng) + 1.0f) * 0.5f;
+    float expected = 0.0f;  // the documented order: from 0, skipping zero weights
+    for (std::size_t k = 0; k < 8; ++k) {
+      if (w[k] == 0.0f) continue;
+      const float a = base[k][i], b = base[k][j];
+      expected += w[k] * (a + (b - a) * frac);
+    }
+    EXPECT_EQ(detail::sum_of_eight(base, w, i, j, frac), expected) << trial;
+  }
+}

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lumensynth/mip_table.hpp"
 #include "lumensynth/settings.hpp"
@@ -139,6 +142,35 @@ inline ReadPoint read_point(const GridView& g, const std::array<float, 3>& pos) 
   return rp;
 }
 
+namespace detail {
+// sum over k of w[k] * (a + (b - a) * frac) with a = base[k][i], b = base[k][j],
+// added in order k = 0..7; each term computed exactly as the scalar code does.
+inline float sum_of_eight(const float* const* base, const float* w, std::size_t i, std::size_t j, float frac) {
+#if defined(__SSE2__)
+  const __m128 a0 = _mm_setr_ps(base[0][i], base[1][i], base[2][i], base[3][i]);
+  const __m128 a1 = _mm_setr_ps(base[4][i], base[5][i], base[6][i], base[7][i]);
+  const __m128 b0 = _mm_setr_ps(base[0][j], base[1][j], base[2][j], base[3][j]);
+  const __m128 b1 = _mm_setr_ps(base[4][j], base[5][j], base[6][j], base[7][j]);
+  const __m128 f = _mm_set1_ps(frac);
+  const __m128 t0 = _mm_mul_ps(_mm_loadu_ps(w), _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(b0, a0), f)));
+  const __m128 t1 = _mm_mul_ps(_mm_loadu_ps(w + 4), _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(b1, a1), f)));
+  alignas(16) float t[8];
+  _mm_store_ps(t, t0);
+  _mm_store_ps(t + 4, t1);
+#else
+  float t[8];
+  for (std::size_t k = 0; k < 8; ++k) {
+    const float a = base[k][i];
+    const float b = base[k][j];
+    t[k] = w[k] * (a + (b - a) * frac);
+  }
+#endif
+  float sum = t[0];
+  for (std::size_t k = 1; k < 8; ++k) sum += t[k];
+  return sum;
+}
+}  // namespace detail
+
 // One sample at phase p (0 <= p < 1), reading around the cycle.
 inline float read_sample(const ReadPoint& rp, float p) {
   const float t = p * rp.lenF;
@@ -146,6 +178,8 @@ inline float read_sample(const ReadPoint& rp, float p) {
   const std::size_t i = detail::floor_index(t, last, detail::to_float(last));
   const float frac = t - detail::to_float(i);
   const std::size_t j = i == last ? 0 : i + 1;
+  // All eight corners read: a zero-weight term would add exactly 0 anyway.
+  if (rp.count == 8) return detail::sum_of_eight(rp.base.data(), rp.weight.data(), i, j, frac);
   float sum = 0.0f;
   for (std::size_t c = 0; c < rp.count; ++c) {
     const float a = rp.base[c][i];
