@@ -49,8 +49,8 @@ TEST(SavedState, FreshInstanceDocumentByteForByte) {
 TEST(SavedState, RoundTripRestoresEveryValueAndTheTableBitForBit) {
   Instance source;
   for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-    const ParamSpec& spec = PARAM_SPECS[i];
-    source.params.set_param(i, spec.min + (spec.max - spec.min) * 0.37f);
+    const ParamSpec& row = PARAM_SPECS[i];
+    source.params.set_param(i, row.min + (row.max - row.min) * 0.37f);
   }
   TableData t;
   t.name = "weird \"name\"\n\x01 \xc3\xa9";
