@@ -35,20 +35,20 @@ bool CLAP_ABI get_info(const clap_plugin_t* plugin, uint32_t index,
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance&) -> Outcome<bool> {
     if (info == nullptr) return null_pointer("clap_param_info");
     if (index >= PARAM_COUNT) return false;
-    const ParamSpec& spec = PARAM_SPECS[index];
-    const bool hidden = spec.id >= 10 && spec.id <= 12;
+    const ParamSpec& row = PARAM_SPECS[index];
+    const bool hidden = row.id >= 10 && row.id <= 12;
     uint32_t flags = hidden ? CLAP_PARAM_IS_HIDDEN : CLAP_PARAM_IS_AUTOMATABLE;
-    if (spec.kind == ParamKind::Choice || spec.kind == ParamKind::Integer) {
+    if (row.kind == ParamKind::Choice || row.kind == ParamKind::Integer) {
       flags |= CLAP_PARAM_IS_STEPPED;
     }
-    info->id = spec.id;
+    info->id = row.id;
     info->flags = flags;
     info->cookie = nullptr;
-    copy_cut(info->name, spec.name);
-    copy_cut(info->module, spec.group);
-    info->min_value = static_cast<double>(spec.min);
-    info->max_value = static_cast<double>(spec.max);
-    info->default_value = static_cast<double>(spec.default_value);
+    copy_cut(info->name, row.name);
+    copy_cut(info->module, row.group);
+    info->min_value = static_cast<double>(row.min);
+    info->max_value = static_cast<double>(row.max);
+    info->default_value = static_cast<double>(row.default_value);
     return true;
   });
 }
