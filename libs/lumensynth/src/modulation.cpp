@@ -137,7 +137,19 @@ ChunkStart begin_chunk(Synth& s, float dt) {
   return out;
 }
 
-VoiceTargets modulate_voice(const Synth& s, const Voice& v, const std::array<float, 3>& P) {
+std::uint32_t active_routes(const ModMatrix& m) {
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < kModSources; ++i) {
+    const Route& r = route_of(m, i);
+    const bool zero = r.x == 0.0f && r.y == 0.0f && r.z == 0.0f && r.cutoff == 0.0f && r.res == 0.0f &&
+                      r.pitch == 0.0f && r.amp == 0.0f;
+    if (!zero) mask |= 1u << i;
+  }
+  return mask;
+}
+
+VoiceTargets modulate_voice(const Synth& s, const Voice& v, const std::array<float, 3>& P,
+                            std::uint32_t activeRoutes) {
   const float key = std::clamp((static_cast<float>(v.note) - 60.0f) / 72.0f, -1.0f, 1.0f);
   const std::array<float, kModSources> value{
       s.lfoVal[0], s.lfoVal[1], s.lfoVal[2], v.env,      v.env2,    v.vel,
@@ -147,15 +159,11 @@ VoiceTargets modulate_voice(const Synth& s, const Voice& v, const std::array<flo
                                                      &mm.env2,   &mm.vel,    &mm.wheel,  &mm.pressure,
                                                      &mm.key,    &mm.cc[0],  &mm.cc[1],  &mm.cc[2]};
 
-  // Each sum starts at 0 and adds the sources in engine order. A route whose
-  // amounts are all 0 adds nothing (its source values are finite) and is skipped.
+  // Each sum starts at 0 and adds the active sources in engine order.
   float dx = 0.0f, dy = 0.0f, dz = 0.0f, dcut = 0.0f, dres = 0.0f, pitchSum = 0.0f, ampSum = 0.0f;
   for (std::size_t i = 0; i < kModSources; ++i) {
+    if ((activeRoutes & (1u << i)) == 0) continue;
     const Route& r = *routes[i];
-    if (r.x == 0.0f && r.y == 0.0f && r.z == 0.0f && r.cutoff == 0.0f && r.res == 0.0f && r.pitch == 0.0f &&
-        r.amp == 0.0f) {
-      continue;
-    }
     const float x = value[i];
     dx += x * r.x;
     dy += x * r.y;

@@ -351,11 +351,12 @@ void Synth::render_voices(std::span<float> out) {
     float* chunkOut = out.data() + done;
     std::array<float, kChunk> u{};
     for (std::size_t t = 0; t < m; ++t) u[t] = static_cast<float>(t + 1) / static_cast<float>(m);
+    const std::uint32_t routes = active_routes(synth.mod);
     for (auto& v : voices) {
       if (v.stage == EnvStage::Off) continue;
       step_envelope(v.env2, v.stage2, synth.adsr2, dt);
       step_envelope(v.env, v.stage, synth.adsr, dt);
-      const VoiceTargets tg = modulate_voice(*this, v, cs.P);
+      const VoiceTargets tg = modulate_voice(*this, v, cs.P, routes);
       render_voice_chunk(*this, v, tg, *current, from, fadePos, step, m, u.data());
       if (synth.filter.type == FilterType::off) {
         for (std::size_t t = 0; t < m; ++t) chunkOut[t] += voiceBuf[t];

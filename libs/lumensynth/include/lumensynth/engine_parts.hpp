@@ -45,7 +45,15 @@ struct VoiceTargets {
   float dres = 0.0f;         // filter resonance offset
 };
 
-VoiceTargets modulate_voice(const Synth& synth, const Voice& voice, const std::array<float, 3>& P);
+// Bit i set when route i (engine order) has an amount other than 0. A route
+// whose amounts are all 0 adds nothing (source values are finite) and is skipped.
+std::uint32_t active_routes(const ModMatrix& m);
+
+VoiceTargets modulate_voice(const Synth& synth, const Voice& voice, const std::array<float, 3>& P,
+                            std::uint32_t activeRoutes);
+inline VoiceTargets modulate_voice(const Synth& synth, const Voice& voice, const std::array<float, 3>& P) {
+  return modulate_voice(synth, voice, P, active_routes(synth.synth.mod));
+}
 
 // ---- table reads (per sample) ----------------------------------------------
 
