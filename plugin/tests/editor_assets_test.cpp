@@ -1,5 +1,6 @@
 // The embedded page tree, its lookup and the custom protocol handler.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -192,7 +193,7 @@ class EmbedderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("lumentide-embed-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ("lumentide-embed-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "page" / "assets");
