@@ -157,6 +157,12 @@ TEST(EditorAssets, EmbeddedTreeIsThePageBuild) {
     EXPECT_EQ(get("/", editor_asset_root()).status, 200);
     return;
   }
+  // A page rebuilt after this test was built is not what it embeds.
+  std::error_code error;
+  const auto built = fs::last_write_time("/proc/self/exe", error);
+  if (!error && fs::last_write_time(page / "index.html", error) > built && !error) {
+    GTEST_SKIP() << "the page was rebuilt after this test was built";
+  }
   std::size_t on_disk = 0;
   for (const auto& entry : fs::recursive_directory_iterator(page)) {
     if (!entry.is_regular_file()) continue;
