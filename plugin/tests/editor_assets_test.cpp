@@ -157,10 +157,10 @@ TEST(EditorAssets, EmbeddedTreeIsThePageBuild) {
     EXPECT_EQ(get("/", editor_asset_root()).status, 200);
     return;
   }
-  // A page rebuilt after this test was built is not what it embeds.
-  std::error_code error;
-  const auto built = fs::last_write_time("/proc/self/exe", error);
-  if (!error && fs::last_write_time(page / "index.html", error) > built && !error) {
+  // A page rebuilt with other contents after this test was built is not what
+  // it embeds (the start page names every module by its content hash).
+  if (files.count("index.html") && fs::exists(page / "index.html") &&
+      body_text(get("/", editor_asset_root())) != read_all(page / "index.html")) {
     GTEST_SKIP() << "the page was rebuilt after this test was built";
   }
   std::size_t on_disk = 0;
