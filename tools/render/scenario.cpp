@@ -140,6 +140,11 @@ bool read_all(const json& v, Scenario& s, std::string& err) {
     err = "frames must be an array of 1 to 4096 frames";
     return false;
   }
+  // Prepared tables hold about three times the samples; keep them modest.
+  if (frames.size() * s.frameSize > (std::size_t{1} << 24)) {
+    err = "the table holds more than 16777216 samples";
+    return false;
+  }
   for (const auto& f : frames) {
     if (!f.is_array() || f.size() != s.frameSize) {
       err = "every frame must be an array of frameSize numbers";
