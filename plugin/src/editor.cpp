@@ -173,9 +173,34 @@ std::optional<std::string> web_view_data_dir_for(std::optional<std::string_view>
   return folder;
 }
 
+std::optional<std::string> web_view_data_dir_xdg(std::optional<std::string_view> xdg_data_home,
+                                                 std::optional<std::string_view> home) {
+  // An empty or relative value counts as unset, as the XDG rules say.
+  std::string base;
+  if (xdg_data_home && !xdg_data_home->empty() && xdg_data_home->front() == '/') {
+    base = std::string(*xdg_data_home);
+  } else if (home && !home->empty() && home->front() == '/') {
+    base = std::string(*home);
+    if (base.back() != '/') base += '/';
+    base += ".local/share";
+  } else {
+    return std::nullopt;
+  }
+  if (base.back() != '/') base += '/';
+  base += "Lumentide/PluginWebView";
+  return base;
+}
+
 std::optional<std::string> web_view_data_dir() {
-  const char* value = std::getenv("LOCALAPPDATA");
-  return web_view_data_dir_for(value != nullptr ? std::optional<std::string_view>(value) : std::nullopt);
+  const auto env = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
+  };
+#if defined(_WIN32)
+  return web_view_data_dir_for(env("LOCALAPPDATA"));
+#else
+  return web_view_data_dir_xdg(env("XDG_DATA_HOME"), env("HOME"));
+#endif
 }
 
 }  // namespace lumentide::plugin

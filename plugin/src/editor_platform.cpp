@@ -1,10 +1,14 @@
 // The built-in editor platform and its replacement by tests and tools.
 #include "lumentide_plugin/editor_platform.h"
 
+#if defined(LUMENTIDE_GTK_EDITOR)
+#include "gtk_platform.h"
+#endif
+
 namespace lumentide::plugin {
 namespace {
 
-// No embedded browser of ours on this platform yet: creation fails.
+// Where no embedded browser of ours exists, creation fails.
 class UnavailableWebViews final : public WebViewFactory {
  public:
   std::unique_ptr<WebView> create(const WebContext&, WebViewSettings) override { return nullptr; }
@@ -16,9 +20,13 @@ class NoDialogs final : public FileDialogs {
 };
 
 std::shared_ptr<const EditorPlatform> builtin_platform() {
+#if defined(LUMENTIDE_GTK_EDITOR)
+  return gtk::platform();
+#else
   static const auto platform = std::make_shared<const EditorPlatform>(
-      EditorPlatform{std::make_shared<UnavailableWebViews>(), std::make_shared<NoDialogs>()});
+      EditorPlatform{std::make_shared<UnavailableWebViews>(), std::make_shared<NoDialogs>(), {}});
   return platform;
+#endif
 }
 
 // Main thread only, like every gui call.

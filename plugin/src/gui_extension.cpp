@@ -3,15 +3,29 @@
 // false without a log line; null pointers are refused and logged.
 #include "lumentide_plugin/gui_extension.h"
 
+#include <cstdint>
+
 #include "lumentide/replies.hpp"
 #include "lumentide_plugin/callback_guard.h"
 #include "lumentide_plugin/editor.h"
+#include "lumentide_plugin/editor_timer.h"
 #include "lumentide_plugin/gui_size.h"
 
 namespace lumentide::plugin {
 namespace {
 
 std::optional<Editor>& editor_of(PluginInstance& instance) { return instance.main_thread->editor; }
+
+// The host's window as our web-view layer takes it: an HWND, or an X11 window id.
+NativeWindow native_window(const clap_window_t& window) {
+  NativeWindow native{window.api != nullptr ? window.api : "", nullptr};
+#if defined(_WIN32)
+  native.handle = window.win32;
+#else
+  native.handle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window.x11));
+#endif
+  return native;
+}
 
 bool CLAP_ABI gui_is_api_supported(const clap_plugin_t* plugin, const char* api, bool is_floating) noexcept {
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance&) -> Outcome<bool> {
@@ -23,7 +37,7 @@ bool CLAP_ABI gui_get_preferred_api(const clap_plugin_t* plugin, const char** ap
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance&) -> Outcome<bool> {
     if (api == nullptr) return null_pointer("api");
     if (is_floating == nullptr) return null_pointer("is_floating");
-    *api = CLAP_WINDOW_API_WIN32;
+    *api = kGuiApiName;
     *is_floating = false;
     return true;
   });
@@ -32,6 +46,7 @@ bool CLAP_ABI gui_get_preferred_api(const clap_plugin_t* plugin, const char** ap
 bool CLAP_ABI gui_create(const clap_plugin_t* plugin, const char*, bool) noexcept {
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<bool> {
     PluginMainThread& main = *instance.main_thread;
+    stop_editor_timer(main);
     create_editor(main.editor, editor_platform());
     EditorCell& cell = *main.editor->cell;
     // The cell drops these hooks when its editor goes, before the main thread part.
@@ -51,6 +66,7 @@ void CLAP_ABI gui_destroy(const clap_plugin_t* plugin) noexcept {
   guarded_void(plugin, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<Done> {
     PluginMainThread& main = *instance.main_thread;
     main.on_state_loaded = nullptr;
+    stop_editor_timer(main);
     destroy_editor(main.editor, *main.shared());
     return Done{};
   });
@@ -113,11 +129,19 @@ bool CLAP_ABI gui_set_size(const clap_plugin_t* plugin, uint32_t width, uint32_t
 bool CLAP_ABI gui_set_parent(const clap_plugin_t* plugin, const clap_window_t* window) noexcept {
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<bool> {
     if (window == nullptr) return null_pointer("clap_window");
-    const NativeWindow parent{window->api != nullptr ? window->api : "", window->win32};
+    const NativeWindow parent = native_window(*window);
+    PluginMainThread& main = *instance.main_thread;
+    // Where the web view needs the host's loop to call us, the host must give
+    // the editor a timer; without one the editor can't run.
+    if (parent.api == kGuiApi && parent.handle != nullptr && !start_editor_timer(main)) return false;
     // Web-view creation runs a message loop in which the host may even destroy
-    // this instance: nothing of it is touched after this call.
-    const std::shared_ptr<SharedState> shared = instance.main_thread->shared();
-    return set_editor_parent(editor_of(instance), shared, parent).ok();
+    // this instance: nothing of it is touched after this call, unless the
+    // editor it started with is still there.
+    const std::shared_ptr<SharedState> shared = main.shared();
+    const std::shared_ptr<EditorCell> cell = main.editor ? main.editor->cell : nullptr;
+    const bool ok = set_editor_parent(editor_of(instance), shared, parent).ok();
+    if (!ok && cell && !cell->released && !cell->web_view) stop_editor_timer(main);
+    return ok;
   });
 }
 

@@ -32,7 +32,7 @@ EditorSize adjust_size(EditorSize proposed, double scale) noexcept {
 }
 
 bool is_gui_api_supported(const char* api, bool is_floating) noexcept {
-  return api != nullptr && !is_floating && std::strcmp(api, "win32") == 0;
+  return api != nullptr && !is_floating && std::strcmp(api, kGuiApiName) == 0;
 }
 
 }  // namespace lumentide::plugin

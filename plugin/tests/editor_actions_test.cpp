@@ -209,7 +209,7 @@ TEST(EditorActions, NoExceptionLeavesAWebViewCallback) {
   EditorHarness h;
   FakeWebViewRecord& page = h.attach();
   set_editor_platform(std::make_shared<const EditorPlatform>(
-      EditorPlatform{h.platform.fake.web_views, std::make_shared<ThrowingDialogs>()}));
+      EditorPlatform{h.platform.fake.web_views, std::make_shared<ThrowingDialogs>(), {}}));
   h.create();
   ASSERT_TRUE(h.parent().ok());
   FakeWebViewRecord& second = h.page();

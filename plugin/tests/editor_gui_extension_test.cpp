@@ -10,11 +10,24 @@
 
 #include "fake_editor_platform.h"
 #include "lumentide_plugin/entry.h"
+#include "lumentide_plugin/gui_size.h"
 #include "lumentide_plugin/instance.h"
 #include "test_host.h"
 
 namespace lumentide::plugin::testing {
 namespace {
+
+// The host's window, in this platform's windowing API.
+clap_window_t host_window(std::uintptr_t id) {
+  clap_window_t window{};
+  window.api = kGuiApiName;
+#if defined(_WIN32)
+  window.win32 = reinterpret_cast<void*>(id);
+#else
+  window.x11 = id;
+#endif
+  return window;
+}
 
 const clap_plugin_gui_t* gui_of(const clap_plugin_t* plugin) {
   return static_cast<const clap_plugin_gui_t*>(plugin->get_extension(plugin, CLAP_EXT_GUI));
@@ -28,13 +41,13 @@ TEST(EditorGuiExtension, SmallAnswersThroughTheLibrary) {
   const clap_plugin_gui_t* gui = gui_of(p);
   ASSERT_NE(gui, nullptr);
 
-  EXPECT_TRUE(gui->is_api_supported(p, "win32", false));
-  EXPECT_FALSE(gui->is_api_supported(p, "win32", true));
-  EXPECT_FALSE(gui->is_api_supported(p, "x11", false));
+  EXPECT_TRUE(gui->is_api_supported(p, kGuiApiName, false));
+  EXPECT_FALSE(gui->is_api_supported(p, kGuiApiName, true));
+  EXPECT_FALSE(gui->is_api_supported(p, kGuiApi == "x11" ? "win32" : "x11", false));
   const char* api = nullptr;
   bool floating = true;
   EXPECT_TRUE(gui->get_preferred_api(p, &api, &floating));
-  EXPECT_STREQ(api, "win32");
+  EXPECT_STREQ(api, kGuiApiName);
   EXPECT_FALSE(floating);
 
   uint32_t w = 7;
@@ -44,10 +57,10 @@ TEST(EditorGuiExtension, SmallAnswersThroughTheLibrary) {
   EXPECT_TRUE(gui->set_scale(p, 2.0));  // not remembered without an editor
   EXPECT_TRUE(gui->show(p));
   EXPECT_FALSE(gui->set_size(p, 800, 600));
-  const clap_window_t window{CLAP_WINDOW_API_WIN32, {reinterpret_cast<void*>(0x1234)}};
+  const clap_window_t window = host_window(0x1234);
   EXPECT_FALSE(gui->set_parent(p, &window));
 
-  ASSERT_TRUE(gui->create(p, "win32", false));
+  ASSERT_TRUE(gui->create(p, kGuiApiName, false));
   EXPECT_TRUE(gui->get_size(p, &w, &h));
   EXPECT_EQ(w, 1180u);
   EXPECT_EQ(h, 760u);
@@ -74,7 +87,7 @@ TEST(EditorGuiExtension, SmallAnswersThroughTheLibrary) {
   EXPECT_EQ(hints.aspect_ratio_width, 1u);
 
   host.clear_log();
-  EXPECT_FALSE(gui->set_parent(p, &window));  // no web view on this platform
+  EXPECT_FALSE(gui->set_parent(p, &window));  // this host offers no timer for the editor
   EXPECT_TRUE(gui->set_size(p, 800, 600));
   EXPECT_TRUE(gui->hide(p));
   EXPECT_TRUE(host.log().empty());  // these failures are not logged
@@ -102,10 +115,9 @@ TEST(EditorGuiExtension, FakeWebViewInProcess) {
   ASSERT_TRUE(p->init(p));
   const clap_plugin_gui_t* gui = gui_of(p);
   const auto* state = static_cast<const clap_plugin_state_t*>(p->get_extension(p, CLAP_EXT_STATE));
-  ASSERT_TRUE(gui->create(p, "win32", false));
+  ASSERT_TRUE(gui->create(p, kGuiApiName, false));
   ASSERT_TRUE(gui->set_size(p, 800, 600));
-  int window = 0;
-  const clap_window_t parent{CLAP_WINDOW_API_WIN32, {&window}};
+  const clap_window_t parent = host_window(0x4321);
   ASSERT_TRUE(gui->set_parent(p, &parent));
   ASSERT_EQ(fake.fake.web_views->views.size(), 1u);
   FakeWebViewRecord& page = *fake.fake.web_views->views[0];

@@ -47,11 +47,13 @@ TEST(EditorGuiSize, ScalesAndApis) {
   for (double bad : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
     EXPECT_FALSE(valid_scale(bad)) << bad;
   }
-  EXPECT_TRUE(is_gui_api_supported("win32", false));
-  EXPECT_FALSE(is_gui_api_supported("win32", true));
+  // The platform's own windowing API, embedded, and nothing else.
+  const std::string api(kGuiApi);
+  EXPECT_TRUE(is_gui_api_supported(api.c_str(), false));
+  EXPECT_FALSE(is_gui_api_supported(api.c_str(), true));
   EXPECT_FALSE(is_gui_api_supported("cocoa", false));
-  EXPECT_FALSE(is_gui_api_supported("x11", false));
-  EXPECT_FALSE(is_gui_api_supported("win32 ", false));
+  EXPECT_FALSE(is_gui_api_supported(api == "x11" ? "win32" : "x11", false));
+  EXPECT_FALSE(is_gui_api_supported((api + " ").c_str(), false));
   EXPECT_FALSE(is_gui_api_supported(nullptr, false));
 }
 

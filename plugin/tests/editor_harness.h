@@ -9,11 +9,12 @@
 #include "fake_editor_platform.h"
 #include "lumentide/shared_state.hpp"
 #include "lumentide_plugin/editor.h"
+#include "lumentide_plugin/gui_size.h"
 
 namespace lumentide::plugin::testing {
 
 inline int g_fake_window = 0;
-inline const NativeWindow kHostWindow{"win32", &g_fake_window};
+inline const NativeWindow kHostWindow{std::string(kGuiApi), &g_fake_window};
 
 struct EditorHarness {
   ScopedFakePlatform platform;

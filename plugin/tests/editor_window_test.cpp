@@ -139,11 +139,12 @@ TEST(EditorWindow, WebViewSettings) {
   EXPECT_EQ(start.body.data(), serve_editor_asset(HttpRequest{"GET", "/", {}, {}}).body.data());
 }
 
-TEST(EditorWindow, ParentNeedsAWin32Window) {
+TEST(EditorWindow, ParentNeedsAWindowOfThePlatformsApi) {
   EditorHarness h;
   h.create();
-  EXPECT_STREQ(set_editor_parent(h.editor, h.shared, {"x11", &g_fake_window}).error, kNoWindowText);
-  EXPECT_STREQ(set_editor_parent(h.editor, h.shared, {"win32", nullptr}).error, kNoWindowText);
+  const char* other = kGuiApi == "x11" ? "win32" : "x11";
+  EXPECT_STREQ(set_editor_parent(h.editor, h.shared, {other, &g_fake_window}).error, kNoWindowText);
+  EXPECT_STREQ(set_editor_parent(h.editor, h.shared, {std::string(kGuiApi), nullptr}).error, kNoWindowText);
   EXPECT_EQ(h.web_views().attempts, 0);
 }
 
@@ -218,6 +219,31 @@ TEST(EditorWindow, DataFolder) {
     const std::optional<std::string_view> value =
         c.value ? std::optional<std::string_view>(*c.value) : std::nullopt;
     EXPECT_EQ(web_view_data_dir_for(value), c.folder) << c.value.value_or("<unset>");
+  }
+}
+
+TEST(EditorWindow, DataFolderOnXdgDesktops) {
+  struct Case {
+    std::optional<std::string> xdg_data_home;
+    std::optional<std::string> home;
+    std::optional<std::string> folder;
+  };
+  const Case cases[] = {
+      {"/home/a/.data", "/home/a", "/home/a/.data/Lumentide/PluginWebView"},
+      {"/home/a/.data/", "/home/a", "/home/a/.data/Lumentide/PluginWebView"},
+      {std::nullopt, "/home/a", "/home/a/.local/share/Lumentide/PluginWebView"},
+      {"", "/home/a/", "/home/a/.local/share/Lumentide/PluginWebView"},
+      {"relative/data", "/home/a", "/home/a/.local/share/Lumentide/PluginWebView"},
+      {std::nullopt, std::nullopt, std::nullopt},
+      {"", "", std::nullopt},
+      {std::nullopt, "home/a", std::nullopt},
+  };
+  const auto view = [](const std::optional<std::string>& s) {
+    return s ? std::optional<std::string_view>(*s) : std::nullopt;
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(web_view_data_dir_xdg(view(c.xdg_data_home), view(c.home)), c.folder)
+        << c.xdg_data_home.value_or("(unset)") << " " << c.home.value_or("(unset)");
   }
 }
 

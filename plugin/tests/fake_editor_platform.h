@@ -62,7 +62,7 @@ struct FakePlatform {
   std::shared_ptr<FakeWebViewFactory> web_views = std::make_shared<FakeWebViewFactory>();
   std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
   std::shared_ptr<const EditorPlatform> platform() const {
-    return std::make_shared<const EditorPlatform>(EditorPlatform{web_views, dialogs});
+    return std::make_shared<const EditorPlatform>(EditorPlatform{web_views, dialogs, {}});
   }
 };
 

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lumentide/base64.hpp"
+#include "lumentide_plugin/gui_size.h"
 #include "lumentide/shared_state.hpp"
 #include "lumentide_plugin/editor.h"
 
@@ -105,13 +106,13 @@ int run() {
   Page page;
   auto dialogs = std::make_shared<QueuedDialogs>();
   set_editor_platform(std::make_shared<const EditorPlatform>(
-      EditorPlatform{std::make_shared<StdoutWebViews>(page), dialogs}));
+      EditorPlatform{std::make_shared<StdoutWebViews>(page), dialogs, {}}));
 
   const std::shared_ptr<SharedState> shared = new_shared_state();
   std::optional<Editor> editor;
   create_editor(editor, editor_platform());
   static int window = 0;
-  if (!set_editor_parent(editor, shared, {"win32", &window}).ok()) {
+  if (!set_editor_parent(editor, shared, {std::string(kGuiApi), &window}).ok()) {
     std::fprintf(stderr, "lumentide-editor-bridge: the editor could not be attached\n");
     return 1;
   }

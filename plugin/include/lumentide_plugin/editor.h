@@ -98,7 +98,7 @@ EditorStatus set_editor_size(std::optional<Editor>& editor, std::uint32_t width,
 // gui `show` / `hide`.
 void set_editor_visible(const std::optional<Editor>& editor, bool visible);
 
-// gui `set_scale` on an existing editor (Part of the size answers).
+// gui `set_scale` on an existing editor: rescales the stored size.
 void set_editor_scale(std::optional<Editor>& editor, double scale);
 
 // Closes the web view and lets go of the cell; the editor becomes absent.
@@ -113,9 +113,13 @@ std::string reply_script(std::string_view json);
 // Evaluates the reply script in the cell's web view, if it has one.
 void post_to_editor(EditorCell& cell, std::string_view json);
 
-// LOCALAPPDATA\Lumentide\PluginWebView; none when the variable is unset, empty
-// or not an absolute Windows path.
+// The web view's data folder, where the page keeps its local storage:
+// LOCALAPPDATA\Lumentide\PluginWebView on Windows, and elsewhere
+// $XDG_DATA_HOME/Lumentide/PluginWebView (or ~/.local/share/...). None when the
+// variable is unset, empty or not an absolute path.
 std::optional<std::string> web_view_data_dir();
+std::optional<std::string> web_view_data_dir_xdg(std::optional<std::string_view> xdg_data_home,
+                                                 std::optional<std::string_view> home);
 std::optional<std::string> web_view_data_dir_for(std::optional<std::string_view> local_app_data);
 
 }  // namespace lumentide::plugin

@@ -1,5 +1,6 @@
 #pragma once
 // The platform services the editor host uses: web views and file dialogs.
+#include <functional>
 #include <memory>
 
 #include "lumentide_plugin/dialogs.h"
@@ -10,6 +11,10 @@ namespace lumentide::plugin {
 struct EditorPlatform {
   std::shared_ptr<WebViewFactory> web_views;
   std::shared_ptr<FileDialogs> dialogs;
+  // Runs the platform's pending events without blocking. Set on platforms whose
+  // web views need the host's main loop to call us (a host timer does it while
+  // an editor exists); empty where the web view runs on the host's own loop.
+  std::function<void()> pump_events;
 };
 
 // The platform used by editors created from now on. On platforms without an

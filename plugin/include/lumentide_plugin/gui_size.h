@@ -9,7 +9,13 @@ inline constexpr std::uint32_t kEditorDefaultWidth = 1180;
 inline constexpr std::uint32_t kEditorDefaultHeight = 760;
 inline constexpr double kEditorMinWidth = 760.0;  // logical pixels, times the scale
 inline constexpr double kEditorMinHeight = 520.0;
-inline constexpr std::string_view kGuiApi = "win32";
+// The one windowing API: the host's native windows on each platform.
+#if defined(_WIN32)
+inline constexpr const char* kGuiApiName = "win32";
+#else
+inline constexpr const char* kGuiApiName = "x11";
+#endif
+inline constexpr std::string_view kGuiApi = kGuiApiName;
 
 struct EditorSize {
   std::uint32_t width = 0;
@@ -30,7 +36,7 @@ EditorSize rescale_size(EditorSize size, double old_scale, double new_scale) noe
 // The host's proposal bounded from below by the minimum times the scale.
 EditorSize adjust_size(EditorSize proposed, double scale) noexcept;
 
-// Only "win32", embedded.
+// Only the platform's windowing API (kGuiApi), embedded.
 bool is_gui_api_supported(const char* api, bool is_floating) noexcept;
 
 }  // namespace lumentide::plugin

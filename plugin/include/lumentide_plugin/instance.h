@@ -36,6 +36,9 @@ class PluginMainThread {
  public:
   PluginMainThread(const clap_host_t* host, std::shared_ptr<SharedState> shared,
                    const std::atomic<bool>* engine_present) noexcept;
+  ~PluginMainThread();
+  PluginMainThread(const PluginMainThread&) = delete;
+  PluginMainThread& operator=(const PluginMainThread&) = delete;
 
   const clap_host_t* host() const noexcept { return host_; }
   const std::shared_ptr<SharedState>& shared() const noexcept { return shared_; }
@@ -56,6 +59,8 @@ class PluginMainThread {
   std::function<void()> on_state_loaded;
   // The editor window, from the gui extension's create to its destroy.
   std::optional<Editor> editor;
+  // The host timer that pumps the editor platform's events, while registered.
+  std::optional<clap_id> editor_timer;
 
  private:
   const clap_host_t* host_;

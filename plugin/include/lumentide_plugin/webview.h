@@ -18,7 +18,8 @@ namespace lumentide::plugin {
 
 // The host's parent window, as the gui extension received it.
 struct NativeWindow {
-  std::string api;  // "win32"
+  std::string api;  // the gui extension's windowing API ("win32", "x11")
+  // The window: an HWND on Windows, an X11 window id (as an integer) on X11.
   void* handle = nullptr;
 };
 

@@ -1,0 +1,293 @@
+// WebKitGTK web views placed inside the host's X11 window.
+//
+// The view lives in a GTK pop-up window that is realized and then reparented
+// into the host's window. The page is served over our custom scheme, a
+// document-start script marks it as running in the plug-in and gives it
+// `window.ipc.postMessage`, which forwards to a script message handler.
+// Everything runs on the host's main thread, pumped by `pump_events`.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "gtk_drop.h"
+#include "gtk_platform.h"
+#include "gtk_webview.h"
+
+namespace lumentide::plugin::gtk {
+namespace {
+
+constexpr const char* kMessageHandlerName = "lumentide";
+
+// Gives the page `window.ipc.postMessage` (frozen, not writable) before its own
+// scripts run; texts go to our script message handler.
+constexpr const char* kIpcShim =
+    "(function () {\n"
+    "  var handlers = window.webkit && window.webkit.messageHandlers;\n"
+    "  var handler = handlers && handlers.lumentide;\n"
+    "  if (!handler) return;\n"
+    "  var ipc = Object.freeze({ postMessage: function (text) { handler.postMessage(String(text)); } });\n"
+    "  Object.defineProperty(window, 'ipc', { value: ipc, writable: false, configurable: false });\n"
+    "})();\n";
+
+bool has_scheme(const char* uri, const std::string& scheme) {
+  if (uri == nullptr) return false;
+  const std::size_t n = scheme.size();
+  return std::strncmp(uri, scheme.c_str(), n) == 0 && uri[n] == ':';
+}
+
+// Keeps the hooks alive for as long as a GLib connection or registration holds them.
+std::shared_ptr<ViewHooks>* hold(const std::shared_ptr<ViewHooks>& hooks) {
+  return new std::shared_ptr<ViewHooks>(hooks);
+}
+void release_hooks(gpointer data, GClosure*) { delete static_cast<std::shared_ptr<ViewHooks>*>(data); }
+void release_hooks_plain(gpointer data) { delete static_cast<std::shared_ptr<ViewHooks>*>(data); }
+std::shared_ptr<ViewHooks> hooks_of(gpointer data) { return *static_cast<std::shared_ptr<ViewHooks>*>(data); }
+
+void finish_with_status(WebKitURISchemeRequest* request, int status, std::string_view content_type,
+                        const std::uint8_t* body, std::size_t size,
+                        const std::vector<HttpHeader>& headers) {
+  GBytes* bytes = g_bytes_new(body, size);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  const char* reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Error";
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
+  if (!content_type.empty()) {
+    const std::string type(content_type);
+    webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  }
+  SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const HttpHeader& header : headers) {
+    const std::string name(header.name), value(header.value);
+    soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, soup_headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  const std::shared_ptr<ViewHooks> hooks = hooks_of(data);
+  HttpResponse response;
+  response.status = 404;
+  const std::shared_ptr<const ProtocolHandler> handler = hooks->closed ? nullptr : hooks->protocol;
+  if (handler) {
+    HttpRequest http;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    http.method = method != nullptr ? method : "GET";
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    http.uri = uri != nullptr ? uri : "";
+    try {
+      response = (*handler)(http);
+    } catch (...) {
+      response = HttpResponse{};
+      response.status = 500;
+    }
+  }
+  std::string_view content_type;
+  std::vector<HttpHeader> others;
+  for (const HttpHeader& header : response.headers) {
+    if (g_ascii_strcasecmp(std::string(header.name).c_str(), "Content-Type") == 0) {
+      content_type = header.value;
+    } else {
+      others.push_back(header);
+    }
+  }
+  finish_with_status(request, response.status, content_type, response.body.data(),
+                     response.body.size(), others);
+}
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  const std::shared_ptr<ViewHooks> hooks = hooks_of(data);
+  if (hooks->closed || hooks->view == nullptr) return;
+  // Only pages of our own scheme may talk to the plug-in.
+  if (!has_scheme(webkit_web_view_get_uri(hooks->view), hooks->scheme)) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (value == nullptr || !jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  if (text == nullptr) return;
+  const std::string message(text);
+  g_free(text);
+  const std::shared_ptr<const PageMessageHandler> handler = hooks->message;
+  if (!handler) return;
+  try {
+    (*handler)(message);
+  } catch (...) {
+    // A page message never takes the host down.
+  }
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  const std::shared_ptr<ViewHooks> hooks = hooks_of(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* uri_request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(uri_request);
+  if (!has_scheme(uri, hooks->scheme)) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+GtkWebView::GtkWebView(std::shared_ptr<ViewHooks> hooks, GtkWidget* window, WebKitWebContext* context,
+                       WebKitUserContentManager* content, unsigned long xid)
+    : hooks_(std::move(hooks)), window_(window), context_(context), content_(content), xid_(xid) {}
+
+GtkWebView::~GtkWebView() {
+  hooks_->closed = true;
+  hooks_->view = nullptr;
+  webkit_user_content_manager_unregister_script_message_handler(content_, kMessageHandlerName);
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  gtk_widget_destroy(window_);
+  g_object_unref(window_);
+  g_object_unref(content_);
+  g_object_unref(context_);
+  // The host may look at its window's children right after: make the
+  // destruction reach the X server now.
+  if (display != nullptr) gdk_display_sync(display);
+}
+
+bool GtkWebView::set_bounds(const WebViewBounds& bounds) {
+  const int width = static_cast<int>(std::clamp<std::uint32_t>(bounds.width, 1, 32767));
+  const int height = static_cast<int>(std::clamp<std::uint32_t>(bounds.height, 1, 32767));
+  gtk_window_resize(GTK_WINDOW(window_), width, height);
+  gtk_widget_set_size_request(GTK_WIDGET(hooks_->view), width, height);
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  gdk_x11_display_error_trap_push(display);
+  XMoveResizeWindow(gdk_x11_display_get_xdisplay(display), xid_, bounds.x, bounds.y,
+                    static_cast<unsigned>(width), static_cast<unsigned>(height));
+  return gdk_x11_display_error_trap_pop(display) == 0;
+}
+
+bool GtkWebView::set_visible(bool visible) {
+  if (visible) {
+    gtk_widget_show_all(window_);
+  } else {
+    gtk_widget_hide(window_);
+  }
+  return true;
+}
+
+bool GtkWebView::evaluate_script(std::string_view script) {
+  webkit_web_view_evaluate_javascript(hooks_->view, script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  return true;
+}
+
+bool GtkWebView::set_zoom(double factor) {
+  if (!std::isfinite(factor) || factor <= 0.0) return false;
+  webkit_web_view_set_zoom_level(hooks_->view, factor);
+  return true;
+}
+
+std::unique_ptr<WebView> create_web_view(const WebContext& web_context, WebViewSettings settings) {
+  if (!available()) return nullptr;
+  const auto parent = static_cast<Window>(reinterpret_cast<std::uintptr_t>(settings.parent.handle));
+  if (parent == 0) return nullptr;
+
+  GdkDisplay* display = gdk_display_get_default();
+  Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+  {
+    // The host's window must exist on our display.
+    gdk_x11_display_error_trap_push(display);
+    XWindowAttributes attributes;
+    const Status ok = XGetWindowAttributes(xdisplay, parent, &attributes);
+    if (gdk_x11_display_error_trap_pop(display) != 0 || ok == 0) return nullptr;
+  }
+
+  auto hooks = std::make_shared<ViewHooks>();
+  hooks->scheme = settings.protocol;
+  hooks->protocol = std::move(settings.protocol_handler);
+  hooks->message = std::move(settings.page_message_handler);
+  hooks->drop = std::move(settings.drop_handler);
+
+  WebKitWebContext* context = nullptr;
+  if (web_context.data_folder) {
+    const std::string data = *web_context.data_folder;
+    const std::string cache = data + "/cache";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+  } else {
+    context = webkit_web_context_new();
+  }
+  webkit_web_context_register_uri_scheme(context, hooks->scheme.c_str(), on_scheme_request,
+                                         hold(hooks), release_hooks_plain);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, hooks->scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, hooks->scheme.c_str());
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const std::string startup = settings.startup_script + ";\n" + kIpcShim;
+  WebKitUserScript* script =
+      webkit_user_script_new(startup.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  g_signal_connect_data(content, "script-message-received::lumentide", G_CALLBACK(on_script_message),
+                        hold(hooks), release_hooks, GConnectFlags{});
+  webkit_user_content_manager_register_script_message_handler(content, kMessageHandlerName);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
+  g_object_ref_sink(window);
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, nullptr));
+  hooks->view = view;
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), hold(hooks),
+                        release_hooks, GConnectFlags{});
+  connect_drop_signals(GTK_WIDGET(view), hooks);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+  const int width = static_cast<int>(std::clamp<std::uint32_t>(settings.bounds.width, 1, 32767));
+  const int height = static_cast<int>(std::clamp<std::uint32_t>(settings.bounds.height, 1, 32767));
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+  gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
+  gtk_widget_realize(window);
+  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(window));
+
+  gdk_x11_display_error_trap_push(display);
+  XReparentWindow(xdisplay, xid, parent, settings.bounds.x, settings.bounds.y);
+  XMoveResizeWindow(xdisplay, xid, settings.bounds.x, settings.bounds.y, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
+  XSync(xdisplay, False);
+  auto web_view = std::make_unique<GtkWebView>(hooks, window, context, content, xid);
+  if (gdk_x11_display_error_trap_pop(display) != 0) return nullptr;  // closes the view
+
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(view, translate_start_address(settings.start_address, hooks->scheme).c_str());
+  return web_view;
+}
+
+std::string translate_start_address(std::string_view address, std::string_view scheme) {
+  // The page is served under our scheme; only the path of the address matters.
+  std::string_view path = address;
+  if (const auto colon = address.find("://"); colon != std::string_view::npos) {
+    const auto slash = address.find('/', colon + 3);
+    path = slash == std::string_view::npos ? std::string_view("/") : address.substr(slash);
+  }
+  if (path.empty() || path.front() != '/') return std::string(scheme) + "://app/" + std::string(path);
+  return std::string(scheme) + "://app" + std::string(path);
+}
+
+}  // namespace lumentide::plugin::gtk
