@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "lumensynth/engine_parts.hpp"
+#include "moving_reader.hpp"
+#include "voice_mixer.hpp"
 #include "lumensynth/numeric.hpp"
 
 namespace lumensynth {
@@ -88,127 +90,25 @@ FilterCoefs filter_coefs(const Filter& filter, float dcut, float dres, float sam
   return c;
 }
 
-namespace {
-
-inline float flushed(float x) { return std::isfinite(x) && std::fabs(x) >= 1e-20f ? x : 0.0f; }
-
-inline void add_finite(float& out, float x) {
-  if (std::isfinite(x)) out += x;
-}
-
-}  // namespace
-
 void filter_and_mix(FilterType type, const FilterCoefs& c, const float* x, std::size_t m, float& ic1,
                     float& ic2, float* out) {
-  float s1 = ic1;
-  float s2 = ic2;
-  for (std::size_t t = 0; t < m; ++t) {
-    const float in = x[t];
-    const float w = in - s2;
-    const float band = c.a1 * s1 + c.a2 * w;
-    const float low = s2 + c.a2 * s1 + c.a3 * w;
-    s1 = 2.0f * band - s1;
-    s2 = 2.0f * low - s2;
-    float y = 0.0f;
-    switch (type) {
-      case FilterType::lowpass: y = low; break;
-      case FilterType::highpass: y = in - c.k * band - low; break;
-      case FilterType::bandpass: y = c.k * band; break;
-      case FilterType::off: y = in; break;
-    }
-    add_finite(out[t], y);
+  VoiceMixer mix{out, type, c, ic1, ic2};
+  if (type == FilterType::off) {
+    for (std::size_t t = 0; t < m; ++t) out[t] += x[t];
+    return;
   }
-  ic1 = flushed(s1);
-  ic2 = flushed(s2);
+  for (std::size_t t = 0; t < m; ++t) mix.add(t, x[t]);
+  ic1 = VoiceMixer::flushed(mix.s1);
+  ic2 = VoiceMixer::flushed(mix.s2);
 }
 
 namespace {
-
-// Reads at a position that moves from sample to sample, for a table with D
-// axes of more than one cell (1: columns only, 2: no layers, 3: any grid).
-// Gives the same values as read_sample(read_point(...)): corners on a single-cell
-// axis have weight exactly 0 and are never read, and a zero-weight corner of an
-// interior cell adds exactly 0 to the sum (table samples are always finite). It
-// keeps the frame pointers of the grid cell it last read, since the cell rarely
-// changes within a chunk.
-template <int D>
-struct MovingReader {
-  GridView g;
-  std::size_t cx = static_cast<std::size_t>(-1), cy = 0, cz = 0;
-  std::array<const float*, 8> ptr{};
-
-  float sample(const std::array<float, 3>& pos, float phase) {
-    const float gx = pos[0] * g.colMax;
-    const std::size_t x0 = detail::floor_index(gx, g.cols - 1, g.colMax);
-    std::size_t y0 = 0, z0 = 0;
-    float gy = 0.0f, gz = 0.0f;
-    if constexpr (D >= 2) {
-      gy = pos[1] * g.rowMax;
-      y0 = detail::floor_index(gy, g.rows - 1, g.rowMax);
-    }
-    if constexpr (D >= 3) {
-      gz = pos[2] * g.layerMax;
-      z0 = detail::floor_index(gz, g.layers - 1, g.layerMax);
-    }
-    if (x0 != cx || y0 != cy || z0 != cz) refill(x0, y0, z0);
-    const float t = phase * g.lenF;
-    const std::size_t last = g.len - 1;
-    const std::size_t i = detail::floor_index(t, last, detail::to_float(last));
-    const float frac = t - detail::to_float(i);
-    const std::size_t j = i == last ? 0 : i + 1;
-    auto lerp = [&](std::size_t k) {
-      const float a = ptr[k][i];
-      const float b = ptr[k][j];
-      return a + (b - a) * frac;
-    };
-    const float fx = gx - detail::to_float(x0);
-    const float gx0 = 1.0f - fx;
-    if constexpr (D == 1) {
-      // Weights (1 - fx) * 1 * 1 and fx * 1 * 1.
-      float sum = gx0 * lerp(0);
-      sum += fx * lerp(1);
-      return sum;
-    } else {
-      const float fy = gy - detail::to_float(y0);
-      const float gy0 = 1.0f - fy;
-      // (a * b) * c, as in `corners`, with the four x-y products shared.
-      const float w00 = gx0 * gy0, w10 = fx * gy0, w01 = gx0 * fy, w11 = fx * fy;
-      if constexpr (D == 2) {
-        float sum = w00 * lerp(0);
-        sum += w10 * lerp(1);
-        sum += w01 * lerp(2);
-        sum += w11 * lerp(3);
-        return sum;
-      } else {
-        const float fz = gz - detail::to_float(z0);
-        const float gz0 = 1.0f - fz;
-        const float w[8] = {w00 * gz0, w10 * gz0, w01 * gz0, w11 * gz0, w00 * fz, w10 * fz, w01 * fz, w11 * fz};
-        return detail::sum_of_eight(ptr.data(), w, i, j, frac);
-      }
-    }
-  }
-
-  void refill(std::size_t x0, std::size_t y0, std::size_t z0) {
-    cx = x0;
-    cy = y0;
-    cz = z0;
-    const std::size_t x1 = x0 + 1 < g.cols ? x0 + 1 : g.cols - 1;
-    const std::size_t y1 = y0 + 1 < g.rows ? y0 + 1 : g.rows - 1;
-    const std::size_t z1 = z0 + 1 < g.layers ? z0 + 1 : g.layers - 1;
-    auto at = [&](std::size_t z, std::size_t y, std::size_t x) {
-      return g.frames[(z * g.rows + y) * g.cols + x]->data() + g.offset;
-    };
-    ptr = {at(z0, y0, x0), at(z0, y0, x1), at(z0, y1, x0), at(z0, y1, x1),
-           at(z1, y0, x0), at(z1, y0, x1), at(z1, y1, x0), at(z1, y1, x1)};
-  }
-};
-
-int axes_of(const GridView& g) { return g.layers > 1 ? 3 : g.rows > 1 ? 2 : 1; }
 
 // The per-sample loop of one voice at a still position.
 template <bool Fading>
 float still_samples(float* buf, std::size_t m, const float* u, const VoiceTargets& tg, float R, float z,
-                    const ReadPoint& rp, const ReadPoint& oldRp, float x0, float step, float phase) {
+                    const ReadPoint& rp, const ReadPoint& oldRp, float x0, float step, float phase,
+                    VoiceMixer& mix) {
   for (std::size_t t = 0; t < m; ++t) {
     float sample = read_sample(rp, phase);
     if constexpr (Fading) {
@@ -221,6 +121,7 @@ float still_samples(float* buf, std::size_t m, const float* u, const VoiceTarget
     sample *= R + (tg.I - R) * u[t];
     // One bad voice must not silence the others.
     buf[t] = std::isfinite(sample) ? sample : 0.0f;
+    mix.add(t, buf[t]);
     phase += z + (tg.M - z) * u[t];
     // Wraps however large the increment: the frequency may pass the sample rate.
     if (!(phase < 1.0f)) phase -= std::floor(phase);
@@ -229,75 +130,104 @@ float still_samples(float* buf, std::size_t m, const float* u, const VoiceTarget
 }
 
 // The per-sample loop of one voice whose position moves across the chunk.
-template <bool Fading, class Now, class Old>
+// `read(Q, phase, needOld, old)` returns the played table's sample and, when
+// needOld, sets `old` to the crossfade source's.
+template <bool Fading, class Read>
 float moving_samples(float* buf, std::size_t m, const float* u, const std::array<float, 3>& L,
-                     const VoiceTargets& tg, float R, float z, Now& now, Old& old, float x0, float step,
-                     float phase) {
+                     const VoiceTargets& tg, float R, float z, float x0, float step, float phase, VoiceMixer& mix,
+                     Read&& read) {
   for (std::size_t t = 0; t < m; ++t) {
     const std::array<float, 3> Q{L[0] + (tg.F[0] - L[0]) * u[t], L[1] + (tg.F[1] - L[1]) * u[t],
                                  L[2] + (tg.F[2] - L[2]) * u[t]};
-    float sample = now.sample(Q, phase);
+    float sample = 0.0f;
     if constexpr (Fading) {
       const float x = std::min(1.0f, x0 + static_cast<float>(t + 1) * step);
-      if (x < 1.0f) {
-        const float before = old.sample(Q, phase);
-        sample = before + (sample - before) * x;
-      }
+      float old = 0.0f;
+      sample = read(Q, phase, x < 1.0f, old);
+      if (x < 1.0f) sample = old + (sample - old) * x;
+    } else {
+      float unused = 0.0f;
+      sample = read(Q, phase, false, unused);
     }
     sample *= R + (tg.I - R) * u[t];
+    // One bad voice must not silence the others.
     buf[t] = std::isfinite(sample) ? sample : 0.0f;
+    mix.add(t, buf[t]);
     phase += z + (tg.M - z) * u[t];
+    // Wraps however large the increment: the frequency may pass the sample rate.
     if (!(phase < 1.0f)) phase -= std::floor(phase);
   }
   return phase;
 }
 
-// Picks the readers for the axes of the played table and of the crossfade source.
+struct MovingArgs {
+  float* buf;
+  std::size_t m;
+  const float* u;
+  const std::array<float, 3>& L;
+  const VoiceTargets& tg;
+  float R, z, x0, step, phase;
+  VoiceMixer& mix;
+};
+
 template <int D>
-float moving_voice_from(float* buf, std::size_t m, const float* u, const std::array<float, 3>& L,
-                        const VoiceTargets& tg, float R, float z, MovingReader<D>& now, const GridView* oldView,
-                        float x0, float step, float phase) {
-  if (!oldView) return moving_samples<false>(buf, m, u, L, tg, R, z, now, now, x0, step, phase);
-  switch (axes_of(*oldView)) {
-    case 1: {
-      MovingReader<1> old{*oldView};
-      return moving_samples<true>(buf, m, u, L, tg, R, z, now, old, x0, step, phase);
-    }
-    case 2: {
-      MovingReader<2> old{*oldView};
-      return moving_samples<true>(buf, m, u, L, tg, R, z, now, old, x0, step, phase);
-    }
-    default: {
-      MovingReader<3> old{*oldView};
-      return moving_samples<true>(buf, m, u, L, tg, R, z, now, old, x0, step, phase);
-    }
+float moving_alone(const MovingArgs& a, const GridView& view) {
+  moving::Reader<D> now{view};
+  return moving_samples<false>(a.buf, a.m, a.u, a.L, a.tg, a.R, a.z, a.x0, a.step, a.phase, a.mix,
+                               [&](const std::array<float, 3>& q, float p, bool, float&) { return now.sample(q, p); });
+}
+
+template <int D>
+float moving_pair(const MovingArgs& a, const GridView& view, const GridView& oldView) {
+  moving::PairReader<D> pair{view, oldView};
+  return moving_samples<true>(a.buf, a.m, a.u, a.L, a.tg, a.R, a.z, a.x0, a.step, a.phase, a.mix,
+                              [&](const std::array<float, 3>& q, float p, bool needOld, float& old) {
+                                return pair.sample(q, p, needOld, old);
+                              });
+}
+
+template <int D, int E>
+float moving_two(const MovingArgs& a, const GridView& view, const GridView& oldView) {
+  moving::Reader<D> now{view};
+  moving::Reader<E> before{oldView};
+  return moving_samples<true>(a.buf, a.m, a.u, a.L, a.tg, a.R, a.z, a.x0, a.step, a.phase, a.mix,
+                              [&](const std::array<float, 3>& q, float p, bool needOld, float& old) {
+                                if (needOld) old = before.sample(q, p);
+                                return now.sample(q, p);
+                              });
+}
+
+template <int D>
+float moving_from(const MovingArgs& a, const GridView& view, const GridView& oldView) {
+  switch (moving::axes_of(oldView)) {
+    case 1: return moving_two<D, 1>(a, view, oldView);
+    case 2: return moving_two<D, 2>(a, view, oldView);
+    default: return moving_two<D, 3>(a, view, oldView);
   }
 }
 
-float moving_voice(float* buf, std::size_t m, const float* u, const std::array<float, 3>& L, const VoiceTargets& tg,
-                   float R, float z, const GridView& view, const GridView* oldView, float x0, float step,
-                   float phase) {
-  switch (axes_of(view)) {
-    case 1: {
-      MovingReader<1> now{view};
-      return moving_voice_from(buf, m, u, L, tg, R, z, now, oldView, x0, step, phase);
-    }
-    case 2: {
-      MovingReader<2> now{view};
-      return moving_voice_from(buf, m, u, L, tg, R, z, now, oldView, x0, step, phase);
-    }
-    default: {
-      MovingReader<3> now{view};
-      return moving_voice_from(buf, m, u, L, tg, R, z, now, oldView, x0, step, phase);
-    }
+// Picks the readers for the axes of the played table and of the crossfade source.
+float moving_voice(const MovingArgs& a, const GridView& view, const GridView* oldView) {
+  const int d = moving::axes_of(view);
+  if (!oldView) {
+    return d == 1 ? moving_alone<1>(a, view) : d == 2 ? moving_alone<2>(a, view) : moving_alone<3>(a, view);
   }
+  if (moving::same_shape(view, *oldView)) {
+    return d == 1   ? moving_pair<1>(a, view, *oldView)
+           : d == 2 ? moving_pair<2>(a, view, *oldView)
+                    : moving_pair<3>(a, view, *oldView);
+  }
+  return d == 1   ? moving_from<1>(a, view, *oldView)
+         : d == 2 ? moving_from<2>(a, view, *oldView)
+                  : moving_from<3>(a, view, *oldView);
 }
 
 // Renders one voice's chunk of m samples into s.voiceBuf and advances its phase.
 // `from` is the crossfade source (or null), `x0` the crossfade progress at the
 // chunk start and `step` its increase per sample; u[t] = (t + 1) / m.
 void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTable& table,
-                        const MipTable* from, float x0, float step, std::size_t m, const float* u) {
+                        const MipTable* from, float x0, float step, std::size_t m, const float* u,
+                        VoiceMixer& mix) {
   const GridView view = grid_view(level_view(table, tg.f, s.sampleRate));
   GridView oldView;
   if (from) oldView = grid_view(level_view(*from, tg.f, s.sampleRate));
@@ -313,12 +243,13 @@ void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTab
     const ReadPoint rp = read_point(view, tg.F);
     if (from) {
       const ReadPoint oldRp = read_point(oldView, tg.F);
-      phase = still_samples<true>(buf, m, u, tg, R, z, rp, oldRp, x0, step, phase);
+      phase = still_samples<true>(buf, m, u, tg, R, z, rp, oldRp, x0, step, phase, mix);
     } else {
-      phase = still_samples<false>(buf, m, u, tg, R, z, rp, rp, x0, step, phase);
+      phase = still_samples<false>(buf, m, u, tg, R, z, rp, rp, x0, step, phase, mix);
     }
   } else {
-    phase = moving_voice(buf, m, u, L, tg, R, z, view, from ? &oldView : nullptr, x0, step, phase);
+    const MovingArgs args{buf, m, u, L, tg, R, z, x0, step, phase, mix};
+    phase = moving_voice(args, view, from ? &oldView : nullptr);
   }
   v.phase = std::isfinite(phase) ? phase : 0.0f;
 }
@@ -357,12 +288,16 @@ void Synth::render_voices(std::span<float> out) {
       step_envelope(v.env2, v.stage2, synth.adsr2, dt);
       step_envelope(v.env, v.stage, synth.adsr, dt);
       const VoiceTargets tg = modulate_voice(*this, v, cs.P, routes);
-      render_voice_chunk(*this, v, tg, *current, from, fadePos, step, m, u.data());
-      if (synth.filter.type == FilterType::off) {
+      // The voice's samples reach the mix as they are read, through the filter
+      // when it is on (its coefficients fixed for the chunk).
+      VoiceMixer mix{chunkOut, synth.filter.type, {}, v.ic1, v.ic2};
+      if (mix.type != FilterType::off) mix.c = filter_coefs(synth.filter, tg.dcut, tg.dres, sampleRate);
+      render_voice_chunk(*this, v, tg, *current, from, fadePos, step, m, u.data(), mix);
+      if (mix.type == FilterType::off) {
         for (std::size_t t = 0; t < m; ++t) chunkOut[t] += voiceBuf[t];
       } else {
-        const FilterCoefs c = filter_coefs(synth.filter, tg.dcut, tg.dres, sampleRate);
-        filter_and_mix(synth.filter.type, c, voiceBuf.data(), m, v.ic1, v.ic2, chunkOut);
+        v.ic1 = VoiceMixer::flushed(mix.s1);
+        v.ic2 = VoiceMixer::flushed(mix.s2);
       }
       v.pos = tg.F;
       v.g = tg.I;
