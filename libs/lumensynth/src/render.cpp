@@ -222,7 +222,8 @@ float moving_voice(const MovingArgs& a, const GridView& view, const GridView* ol
                   : moving_from<3>(a, view, *oldView);
 }
 
-// Renders one voice's chunk of m samples into s.voiceBuf and advances its phase.
+// Renders one voice's chunk of m samples into s.voiceBuf, hands each sample to
+// `mix` as it is made, and advances the voice's phase.
 // `from` is the crossfade source (or null), `x0` the crossfade progress at the
 // chunk start and `step` its increase per sample; u[t] = (t + 1) / m.
 void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTable& table,
