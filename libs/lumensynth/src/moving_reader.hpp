@@ -70,8 +70,11 @@ struct Cell {
   std::size_t cx = static_cast<std::size_t>(-1), cy = 0, cz = 0;
   std::array<const float*, 8> ptr{};
 
-  LUMENSYNTH_HOT void ensure(const GridView& g, const Spot& s) {
-    if (s.x0 != cx || s.y0 != cy || s.z0 != cz) refill(g, s);
+  // True when the cell changed.
+  LUMENSYNTH_HOT bool ensure(const GridView& g, const Spot& s) {
+    if (s.x0 == cx && s.y0 == cy && s.z0 == cz) return false;
+    refill(g, s);
+    return true;
   }
 
   [[gnu::noinline]] void refill(const GridView& g, const Spot& s) {
@@ -131,14 +134,22 @@ struct PairReader {
   Cell nowCell{};
   Cell beforeCell{};
 
+  bool shared = false;  // both cells hold the very same frames (a one-frame edit elsewhere)
+  bool stale = true;    // `shared` needs a fresh look
+
   LUMENSYNTH_HOT float sample(const std::array<float, 3>& pos, float phase, bool needBefore, float& old) {
     const Spot s = locate<D>(now, pos, phase);
-    nowCell.ensure(now, s);
+    if (nowCell.ensure(now, s)) stale = true;
+    const float value = sum_at<D>(nowCell.ptr, s);
     if (needBefore) {
-      beforeCell.ensure(before, s);
-      old = sum_at<D>(beforeCell.ptr, s);
+      if (beforeCell.ensure(before, s) || stale) {
+        shared = nowCell.ptr == beforeCell.ptr && now.offset == before.offset;
+        stale = false;
+      }
+      // Reading the same frames again would give the same value.
+      old = shared ? value : sum_at<D>(beforeCell.ptr, s);
     }
-    return sum_at<D>(nowCell.ptr, s);
+    return value;
   }
 };
 

@@ -242,8 +242,12 @@ void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTab
   float phase = v.phase;
   if (still) {
     const ReadPoint rp = read_point(view, tg.F);
-    if (from) {
-      const ReadPoint oldRp = read_point(oldView, tg.F);
+    const ReadPoint oldRp = from ? read_point(oldView, tg.F) : rp;
+    // When both tables give this point from the very same frames (a one-frame
+    // edit elsewhere in the grid), the blend of equal values is that value.
+    const bool shared = from && oldRp.count == rp.count && oldRp.len == rp.len && oldRp.base == rp.base &&
+                        oldRp.weight == rp.weight;
+    if (from && !shared) {
       phase = still_samples<true>(buf, m, u, tg, R, z, rp, oldRp, x0, step, phase, mix);
     } else {
       phase = still_samples<false>(buf, m, u, tg, R, z, rp, rp, x0, step, phase, mix);

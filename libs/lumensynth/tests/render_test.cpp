@@ -403,3 +403,28 @@ TEST(Render, EightCornerSumMatchesTheOrderedScalarSum) {
     EXPECT_EQ(detail::sum_of_eight(base, w, i, j, frac), expected) << trial;
   }
 }
+
+TEST(Render, CrossfadeAfterAOneFrameEditElsewhereChangesNothing) {
+  for (bool moving : {false, true}) {
+    const auto a = fixtures::sine_table(6, 64, 2, 1);  // 3 x 2
+    const auto b = with_frame_replaced(*a, 2, fixtures::flat_frame(64, 0.5f));  // column 2 of row 0
+    ASSERT_TRUE(b);
+    Synth plain(48000.0f);
+    Synth faded(48000.0f);
+    for (Synth* s : {&plain, &faded}) {
+      s->target = {0.2f, 0.7f, 0.0f};  // columns 0-1: frame 2 is not read
+      if (moving) {
+        s->synth.mod.lfo[0].x = 0.2f;
+        s->synth.lfos[0].rate = 7.0f;
+      }
+      s->swap_table(a);
+      s->note_on(57, 1.0f);
+      render(*s, 64);
+    }
+    faded.swap_table(b);
+    ASSERT_TRUE(faded.fadeFrom);
+    const auto p = render(plain, 480);
+    const auto f = render(faded, 480);
+    for (std::size_t i = 0; i < p.size(); ++i) ASSERT_EQ(p[i], f[i]) << moving << " " << i;
+  }
+}
