@@ -38,12 +38,42 @@ Host::Host() {
                       get_extension, request_restart, request_process, request_callback};
   log_ext_.log = log_message;
   params_ext_ = clap_host_params_t{rescan, clear, request_flush};
+  timer_ext_ = clap_host_timer_support_t{register_timer, unregister_timer};
+}
+
+bool CLAP_ABI Host::register_timer(const clap_host_t* host, uint32_t period_ms, clap_id* id) {
+  Host& h = self(host);
+  if (id == nullptr) return false;
+  *id = h.next_timer_++;
+  h.timers_.push_back({*id, period_ms});
+  return true;
+}
+
+bool CLAP_ABI Host::unregister_timer(const clap_host_t* host, clap_id id) {
+  Host& h = self(host);
+  for (auto it = h.timers_.begin(); it != h.timers_.end(); ++it) {
+    if (it->id == id) {
+      h.timers_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<Host::Timer> Host::timers() const { return timers_; }
+
+void Host::fire_timers(const clap_plugin_t* plugin) {
+  const auto* support =
+      static_cast<const clap_plugin_timer_support_t*>(plugin->get_extension(plugin, CLAP_EXT_TIMER_SUPPORT));
+  if (support == nullptr) return;
+  for (const Timer& timer : std::vector<Timer>(timers_)) support->on_timer(plugin, timer.id);
 }
 
 const void* CLAP_ABI Host::get_extension(const clap_host_t* host, const char* id) {
   Host& h = self(host);
   if (std::strcmp(id, CLAP_EXT_LOG) == 0 && h.offer_log) return &h.log_ext_;
   if (std::strcmp(id, CLAP_EXT_PARAMS) == 0 && h.offer_params) return &h.params_ext_;
+  if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0 && h.offer_timers) return &h.timer_ext_;
   return nullptr;
 }
 

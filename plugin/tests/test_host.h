@@ -4,6 +4,8 @@
 
 #include "lumentide_plugin/clap_abi.h"
 
+#include <clap/ext/timer-support.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -44,9 +46,19 @@ class Host {
 
   const clap_host_t* clap() const { return &host_; }
 
-  // Switches: offer the log / params extensions.
+  // Switches: offer the log / params / timer-support extensions.
   bool offer_log = true;
   bool offer_params = true;
+  bool offer_timers = false;
+
+  // Timers the plug-in registered and has not unregistered, with their periods.
+  struct Timer {
+    clap_id id;
+    uint32_t period_ms;
+  };
+  std::vector<Timer> timers() const;
+  // Calls the plug-in's on_timer for every registered timer, as a host's loop does.
+  void fire_timers(const clap_plugin_t* plugin);
 
   std::vector<LogLine> log() const;
   std::vector<std::string> log_texts() const;
@@ -67,11 +79,16 @@ class Host {
   static void CLAP_ABI rescan(const clap_host_t* host, clap_param_rescan_flags flags);
   static void CLAP_ABI clear(const clap_host_t*, clap_id, clap_param_clear_flags) {}
   static void CLAP_ABI request_flush(const clap_host_t* host);
+  static bool CLAP_ABI register_timer(const clap_host_t* host, uint32_t period_ms, clap_id* id);
+  static bool CLAP_ABI unregister_timer(const clap_host_t* host, clap_id id);
   static Host& self(const clap_host_t* host) { return *static_cast<Host*>(host->host_data); }
 
   clap_host_t host_;
   clap_host_log_t log_ext_;
   clap_host_params_t params_ext_;
+  clap_host_timer_support_t timer_ext_;
+  std::vector<Timer> timers_;  // main thread only
+  clap_id next_timer_ = 1;
   mutable std::mutex mutex_;
   std::vector<LogLine> lines_;
 };
