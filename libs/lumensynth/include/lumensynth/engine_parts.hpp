@@ -188,6 +188,13 @@ inline float read_sample(const ReadPoint& rp, float p) {
   const std::size_t j = i == last ? 0 : i + 1;
   // All eight corners read: a zero-weight term would add exactly 0 anyway.
   if (rp.count == 8) return detail::sum_of_eight(rp.base.data(), rp.weight.data(), i, j, frac);
+  if (rp.count == 2) {  // a point between two frames of one axis: the common case
+    const float a0 = rp.base[0][i], b0 = rp.base[0][j];
+    const float a1 = rp.base[1][i], b1 = rp.base[1][j];
+    float sum = rp.weight[0] * (a0 + (b0 - a0) * frac);
+    sum += rp.weight[1] * (a1 + (b1 - a1) * frac);
+    return sum;
+  }
   float sum = 0.0f;
   for (std::size_t c = 0; c < rp.count; ++c) {
     const float a = rp.base[c][i];
