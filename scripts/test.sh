@@ -8,7 +8,8 @@ root=$(pwd)
 bash scripts/install-deps.sh
 bash scripts/web-deps.sh
 
-step() { printf '\n==== %s ====\n' "$*"; }
+started=$(date +%s)
+step() { printf '\n==== %s (at %ss) ====\n' "$*" "$(( $(date +%s) - started ))"; }
 
 step "release build and tests"
 cmake --preset release
@@ -22,7 +23,8 @@ ctest --preset asan --label-exclude nosan
 
 step "thread sanitizer"
 cmake --preset tsan
-cmake --build --preset tsan
+# Only the suites that exercise several threads run here.
+cmake --build --preset tsan --target core_stress_tests plugin_thread_tests
 ctest --preset tsan --label-regex tsan --no-tests=ignore
 
 step "fuzzing (bounded)"
