@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "fake_editor_platform.h"
@@ -106,6 +107,28 @@ TEST(EditorGuiExtension, SmallAnswersThroughTheLibrary) {
   gui->destroy(p);
   EXPECT_FALSE(gui->get_size(p, &w, &h));
 }
+
+#if !defined(_WIN32)
+// Without a display the web view can't be made: set_parent fails quietly and
+// gives the host its timer back. (This process never had a display: the real
+// platform is used by no other test here.)
+TEST(EditorGuiExtension, NoDisplayMeansNoWebView) {
+  ::unsetenv("DISPLAY");
+  testhost::EntryScope scope;
+  testhost::Host host;
+  host.offer_timers = true;
+  testhost::Plugin plugin(scope, host);
+  const clap_plugin_t* p = plugin.p();
+  const clap_plugin_gui_t* gui = gui_of(p);
+  ASSERT_TRUE(gui->create(p, kGuiApiName, false));
+  const clap_window_t window = host_window(0x1234);
+  host.clear_log();
+  EXPECT_FALSE(gui->set_parent(p, &window));
+  EXPECT_TRUE(host.timers().empty());
+  EXPECT_TRUE(host.log().empty());
+  gui->destroy(p);
+}
+#endif
 
 TEST(EditorGuiExtension, FakeWebViewInProcess) {
   ScopedFakePlatform fake;

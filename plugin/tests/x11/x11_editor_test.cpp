@@ -292,6 +292,12 @@ TEST_F(X11Editor, ShowsTheEmbeddedPageAndTalksToIt) {
   ASSERT_TRUE(gui->hide(session.p()));
   ASSERT_TRUE(gui->show(session.p()));
 
+  // The view stays on our pages: navigation to another scheme is refused.
+  session.eval("location.href = 'http://127.0.0.1:9/elsewhere'; 'asked'");
+  session.run_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(session.eval("location.protocol"), "lumentide:");
+  EXPECT_EQ(session.eval("typeof window.__ltPlugin"), "object");
+
   // destroy leaves nothing in the host's window and stops the timer.
   gui->destroy(session.p());
   EXPECT_TRUE(window_.children().empty());
