@@ -155,10 +155,24 @@ namespace detail {
 // added in order k = 0..7; each term computed exactly as the scalar code does.
 inline float sum_of_eight(const float* const* base, const float* w, std::size_t i, std::size_t j, float frac) {
 #if defined(__SSE2__)
-  const __m128 a0 = _mm_setr_ps(base[0][i], base[1][i], base[2][i], base[3][i]);
-  const __m128 a1 = _mm_setr_ps(base[4][i], base[5][i], base[6][i], base[7][i]);
-  const __m128 b0 = _mm_setr_ps(base[0][j], base[1][j], base[2][j], base[3][j]);
-  const __m128 b1 = _mm_setr_ps(base[4][j], base[5][j], base[6][j], base[7][j]);
+  __m128 a0, a1, b0, b1;
+  if (j == i + 1) {
+    // Each corner's two neighbouring samples in one 64-bit load, then split.
+    auto pair = [&](std::size_t k) { return reinterpret_cast<const __m64*>(base[k] + i); };
+    const __m128 p01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(0)), pair(1));
+    const __m128 p23 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(2)), pair(3));
+    const __m128 p45 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(4)), pair(5));
+    const __m128 p67 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(6)), pair(7));
+    a0 = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
+    b0 = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
+    a1 = _mm_shuffle_ps(p45, p67, _MM_SHUFFLE(2, 0, 2, 0));
+    b1 = _mm_shuffle_ps(p45, p67, _MM_SHUFFLE(3, 1, 3, 1));
+  } else {
+    a0 = _mm_setr_ps(base[0][i], base[1][i], base[2][i], base[3][i]);
+    a1 = _mm_setr_ps(base[4][i], base[5][i], base[6][i], base[7][i]);
+    b0 = _mm_setr_ps(base[0][j], base[1][j], base[2][j], base[3][j]);
+    b1 = _mm_setr_ps(base[4][j], base[5][j], base[6][j], base[7][j]);
+  }
   const __m128 f = _mm_set1_ps(frac);
   const __m128 t0 = _mm_mul_ps(_mm_loadu_ps(w), _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(b0, a0), f)));
   const __m128 t1 = _mm_mul_ps(_mm_loadu_ps(w + 4), _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(b1, a1), f)));
