@@ -75,6 +75,9 @@ describe('settings', () => {
       await page.waitForFunction(() => document.documentElement.dataset.theme === 'daylight');
       await page.emulateMedia({ colorScheme: 'dark' });
       await page.waitForFunction(() => document.documentElement.dataset.theme === 'midnight');
+      await page.getByRole('checkbox', { name: 'Invert vertical drag' }).check();
+      const options = await page.evaluate(() => JSON.parse(localStorage.getItem('lumentide.view3d.options')));
+      assert.deepEqual(options, { levelColors: false, invertX: false, invertY: true });
       await page.getByRole('button', { name: 'Done' }).click();
       assert.equal(await page.getByRole('dialog').count(), 0);
     });

@@ -11,8 +11,12 @@ describe('stableJson', () => {
     expect(stableJson({ x: null, y: [1, 'a'], z: true })).toBe(stableJson({ z: true, y: [1, 'a'], x: null }));
   });
 
-  it('compares keys by code unit', () => {
-    expect(stableJson({ b: 0, B: 0, a: 0, _: 0 })).toBe('{"B":0,"_":0,"a":0,"b":0}');
+  it.each([
+    [{ b: 0, B: 0, a: 0, _: 0 }, '{"B":0,"_":0,"a":0,"b":0}'],
+    [{ 2: 'two', 10: 'ten', a: 1 }, '{"10":"ten","2":"two","a":1}'],
+    [{ z: undefined, f: () => 0, d: new Date(0), n: Number.NaN, l: [undefined] }, '{"d":"1970-01-01T00:00:00.000Z","l":[null],"n":null}'],
+  ])('compares keys by code unit and writes values as JSON does: %j', (value, text) => {
+    expect(stableJson(value)).toBe(text);
   });
 });
 

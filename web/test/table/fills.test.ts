@@ -223,6 +223,10 @@ describe('resize', () => {
       expect(t.resize(cols, rows, false, layers)).toBe('A table needs at least one frame.');
     }
     expect([t.frameCount, t.canUndo]).toEqual([8, false]);
+    const empty = new TableModel();
+    expect(empty.resize(0, 1, false)).toBe('A table needs at least one frame.');
+    expect(empty.resize(4, 1, false)).toBeNull();
+    expect(empty.frameCount).toBe(0);
   });
 });
 

@@ -6,6 +6,11 @@ export type Frame = Float32Array;
 /** Frame sizes offered by the inspector, the sample and image dialogs and export. */
 export const frameSizes: readonly number[] = [256, 512, 1024, 2048, 4096];
 
+/** A frame, row, column or layer count: a whole number of at least 1. */
+export function isCount(n: unknown): n is number {
+  return typeof n === 'number' && Number.isInteger(n) && n >= 1;
+}
+
 export interface CellCoords {
   x: number;
   y: number;

@@ -1,7 +1,7 @@
 // Shape changes of a whole table: re-wrapping, spreading a row, resizing grids and
 // volumes layer by layer and cell by cell.
 import { needOneFrame, resizeGrid, spreadKeyframes } from './fills';
-import type { Frame } from './frames';
+import { isCount, type Frame } from './frames';
 
 export interface Shape {
   cols: number;
@@ -19,7 +19,11 @@ export interface Reshaped {
 }
 
 const isRow = (s: Shape) => s.rows === 1 && s.layers === 1;
-const isCount = (n: number) => Number.isInteger(n) && n >= 1;
+
+/** Throws unless every size of the shape is a whole number of at least 1. */
+export function checkShape(shape: Shape): void {
+  if (!isCount(shape.cols) || !isCount(shape.rows) || !isCount(shape.layers)) throw new Error(needOneFrame);
+}
 
 /**
  * The table in the target shape, or null when the shape does not change. Throws
@@ -32,7 +36,7 @@ export function reshapeTable(
   to: Shape,
   spectral: boolean,
 ): Reshaped | null {
-  if (!isCount(to.cols) || !isCount(to.rows) || !isCount(to.layers)) throw new Error(needOneFrame);
+  checkShape(to);
   if (from.cols === to.cols && from.rows === to.rows && from.layers === to.layers) return null;
   const count = to.cols * to.rows * to.layers;
   const oldCount = frames.length;

@@ -4,8 +4,8 @@
 // All state belongs to the page thread.
 import { interpolateFrames, resampleTable } from '$lib/lumencore';
 import { fillGrid } from './fills';
-import { cellOf, flattenFrames, indexOf, splitFrames, type CellCoords, type Frame } from './frames';
-import { reshapeTable } from './reshape';
+import { cellOf, flattenFrames, indexOf, isCount, splitFrames, type CellCoords, type Frame } from './frames';
+import { checkShape, reshapeTable } from './reshape';
 import { clampIndex, lineCells, lineOf, withinTable, type LineKind, type ModifierKeys } from './selection';
 
 export interface TableOrigin {
@@ -49,7 +49,6 @@ export const undoLimit = 100;
 const needTwoKeysForRow = 'Mark at least two keyframes (K) to morph between.';
 
 const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
-const isCount = (n: unknown): n is number => typeof n === 'number' && Number.isInteger(n) && n >= 1;
 
 /** One mark per frame: given marks are cut or padded with false to the frame count. */
 function keysFor(count: number, keys: readonly boolean[] | undefined): boolean[] {
@@ -124,22 +123,22 @@ export class TableModel {
     }
   }
 
-  undo(): void {
-    const snapshot = this.#undo.pop();
+  /** Moves one step from one stack to the other: the current table goes onto `to`. */
+  #step(from: TableSnapshot[], to: TableSnapshot[]): void {
+    const snapshot = from.pop();
     if (snapshot === undefined) return;
-    this.#redo.push(this.#snapshot());
+    to.push(this.#snapshot());
     this.#put(snapshot);
     this.canUndo = this.#undo.length > 0;
-    this.canRedo = true;
+    this.canRedo = this.#redo.length > 0;
+  }
+
+  undo(): void {
+    this.#step(this.#undo, this.#redo);
   }
 
   redo(): void {
-    const snapshot = this.#redo.pop();
-    if (snapshot === undefined) return;
-    this.#undo.push(this.#snapshot());
-    this.#put(snapshot);
-    this.canRedo = this.#redo.length > 0;
-    this.canUndo = true;
+    this.#step(this.#redo, this.#undo);
   }
 
   // ---- replacing the table ----
@@ -440,8 +439,11 @@ export class TableModel {
   }
 
   resize(cols: number, rows: number, spectral: boolean, layers = 1): string | null {
-    if (this.frames.length === 0) return null;
     try {
+      if (this.frames.length === 0) {
+        checkShape({ cols, rows, layers });
+        return null;
+      }
       const from = { cols: this.cols, rows: this.rows, layers: this.layers };
       const reshaped = reshapeTable(this.frames, this.keys, from, { cols, rows, layers }, spectral);
       if (reshaped === null) return null;
