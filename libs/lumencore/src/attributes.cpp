@@ -179,25 +179,15 @@ Frame noise(std::span<const float> frame, float a, std::uint32_t seed) {
   return out;
 }
 
-Frame low_pass(std::span<const float> frame, float a) {
+// Low-pass (fc = max(1, nyq^(1 - |a|))) or high-pass (fc = nyq^|a|) of the
+// harmonics, with a resonant bump at fc for a < 0.
+Frame pass_filter(std::span<const float> frame, float a, bool high) {
   Spectral s(frame);
   s.amps[0] = 0.0f;
-  const float fc = std::max(1.0f, std::pow(s.nyq, 1.0f - std::fabs(a)));
+  const float fc = high ? std::pow(s.nyq, std::fabs(a)) : std::max(1.0f, std::pow(s.nyq, 1.0f - std::fabs(a)));
   for (std::size_t k = 1; k < s.count(); ++k) {
     const auto kf = static_cast<float>(k);
-    s.amps[k] /= std::sqrt(1.0f + std::pow(kf / fc, 8.0f));
-    if (a < 0.0f) s.amps[k] *= resonant_bump(kf, fc, std::fabs(a));
-  }
-  return s.rebuild();
-}
-
-Frame high_pass(std::span<const float> frame, float a) {
-  Spectral s(frame);
-  s.amps[0] = 0.0f;
-  const float fc = std::pow(s.nyq, std::fabs(a));
-  for (std::size_t k = 1; k < s.count(); ++k) {
-    const auto kf = static_cast<float>(k);
-    s.amps[k] /= std::sqrt(1.0f + std::pow(fc / kf, 8.0f));
+    s.amps[k] /= std::sqrt(1.0f + std::pow(high ? fc / kf : kf / fc, 8.0f));
     if (a < 0.0f) s.amps[k] *= resonant_bump(kf, fc, std::fabs(a));
   }
   return s.rebuild();
@@ -284,11 +274,11 @@ Frame transform_frame(std::span<const float> frame, Attribute attribute, float a
     case Attribute::Formant: return formant(frame, a);
     case Attribute::Crush: return crush(frame, a);
     case Attribute::Noise: return noise(frame, a, noiseSeed);
-    case Attribute::LowPass: return low_pass(frame, a);
-    case Attribute::HighPass: return high_pass(frame, a);
+    case Attribute::LowPass: return pass_filter(frame, a, false);
+    case Attribute::HighPass: return pass_filter(frame, a, true);
     case Attribute::BandPass: return band_pass(frame, a);
     case Attribute::Dispersion:
-      return phase_only(frame, [a](float k) { return a * kPi * k * k / 64.0f; });
+      return phase_only(frame, [a](float k) { return a * kPi * (k * k) / 64.0f; });
     case Attribute::AllPass:
       return phase_only(frame, [a](float k) { return -(16.0f * a * std::atan(k / 8.0f)); });
     case Attribute::Comb: return comb(frame, a);

@@ -35,42 +35,39 @@ void scale_to_peak(std::span<float> range, float peak) {
   for (float& v : range) v *= factor;
 }
 
+// A copy of the samples with `change` applied to each run of `size` samples
+// (the table check has made `size` divide the count).
+template <class Change>
+std::vector<float> each_frame(std::span<const float> samples, std::size_t size, Change change) {
+  std::vector<float> out(samples.begin(), samples.end());
+  for (std::size_t start = 0; start < out.size(); start += size) change(std::span<float>(out).subspan(start, size));
+  return out;
+}
+
 }  // namespace
 
 Result<std::vector<float>> alignZeroCrossings(std::span<const float> samples, std::size_t frameSize) {
   if (auto bad = check_table(samples.size(), frameSize)) return *bad;
-  std::vector<float> out(samples.begin(), samples.end());
-  for (std::size_t start = 0; start < out.size(); start += frameSize) {
-    const auto frame = std::span<float>(out).subspan(start, frameSize);
+  return each_frame(samples, frameSize, [](std::span<float> frame) {
     const std::size_t shift = nearest_rising_crossing(frame);
     if (shift != 0) std::rotate(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(shift), frame.end());
-  }
-  return out;
+  });
 }
 
 Result<std::vector<float>> normalize(std::span<const float> samples, std::size_t frameSize, bool perFrame,
                                      float peak) {
   if (auto bad = check_table(samples.size(), frameSize)) return *bad;
-  std::vector<float> out(samples.begin(), samples.end());
-  if (!perFrame) {
-    scale_to_peak(out, peak);
-    return out;
-  }
-  for (std::size_t start = 0; start < out.size(); start += frameSize) {
-    scale_to_peak(std::span<float>(out).subspan(start, frameSize), peak);
-  }
-  return out;
+  // The whole table is one range unless each frame is scaled on its own.
+  const std::size_t range = perFrame ? frameSize : samples.size();
+  return each_frame(samples, range, [peak](std::span<float> part) { scale_to_peak(part, peak); });
 }
 
 Result<std::vector<float>> removeDc(std::span<const float> samples, std::size_t frameSize) {
   if (auto bad = check_table(samples.size(), frameSize)) return *bad;
-  std::vector<float> out(samples.begin(), samples.end());
-  for (std::size_t start = 0; start < out.size(); start += frameSize) {
-    const auto frame = std::span<float>(out).subspan(start, frameSize);
+  return each_frame(samples, frameSize, [](std::span<float> frame) {
     const float mean = detail::frame_mean(frame);
     for (float& v : frame) v -= mean;
-  }
-  return out;
+  });
 }
 
 }  // namespace lumencore

@@ -126,6 +126,11 @@ TEST(Attributes, FilterCutoffs) {
   // The resonant low-pass lifts the cutoff harmonic (fc = 128^(1/2), about 11.3).
   const Frame flat = partials(256, 0.0f, {{4, 1.0f, 0.0f}, {11, 1.0f, 0.0f}, {38, 1.0f, 0.0f}});
   EXPECT_GT(frameMagnitudes(apply(flat, Attribute::LowPass, -0.5f))[11], 1.5f);
+  // The resonant high-pass lifts it too, and damps harmonic 4 below the cutoff.
+  const auto resonantHigh = frameMagnitudes(apply(flat, Attribute::HighPass, -0.5f));
+  EXPECT_GT(resonantHigh[11], 1.5f);
+  EXPECT_LT(resonantHigh[4], 0.05f);
+  EXPECT_NEAR(resonantHigh[38], 1.0f, 1e-3f);
   // A narrow high band (centre 2^5.25, about 38) keeps harmonic 38 and drops harmonic 4.
   const auto band = frameMagnitudes(apply(flat, Attribute::BandPass, 0.9f));
   EXPECT_GT(band[38], 0.99f);
@@ -152,6 +157,10 @@ TEST(Attributes, TimeDomainShapes) {
   const Frame skewed = apply(ramp, Attribute::Skew, 1.0f);
   EXPECT_EQ(skewed[0], ramp[0]);
   EXPECT_NEAR(skewed[1024], 0.25f / 0.99f - 0.3f, 1e-4f);
+  // Phase bend at a = -1 reads position x^4: the middle sample reads sample 128.
+  const Frame bent = apply(ramp, Attribute::Skew, -1.0f);
+  EXPECT_EQ(bent[0], ramp[0]);
+  EXPECT_EQ(bent[1024], ramp[128]);
 }
 
 TEST(Attributes, FoldAndDrive) {
