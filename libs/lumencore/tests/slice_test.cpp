@@ -59,6 +59,18 @@ TEST(ExtractCycles, SnappedCyclesStartAtARisingCrossing) {
   }
 }
 
+TEST(ExtractCycles, LongAudioReadsStayInside) {
+  // 2^24 + 3 samples round up to 2^24 + 4 as a float, so the last cycle's reads
+  // (period 2.5, 64 samples) reach the final sample; its neighbours are clamped.
+  const std::vector<float> audio((std::size_t{1} << 24) + 3, 0.5f);
+  for (const bool snap : {false, true}) {
+    auto r = extractCycles(audio, 2.5f, 2, 64, snap);
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->size(), 128u);
+    for (float v : *r) ASSERT_EQ(v, 0.5f);
+  }
+}
+
 TEST(ExtractCycles, Refusals) {
   const std::vector<float> audio(200, 0.0f);
   struct Case {
