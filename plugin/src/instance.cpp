@@ -44,8 +44,6 @@ PluginInstance::~PluginInstance() = default;
 
 namespace {
 
-const char* const kNotActive = "Plugin was not activated before calling a audio-thread method";
-
 Failure state_refusal(InstanceState state) noexcept {
   switch (state) {
     case InstanceState::Uninitialised:
@@ -66,13 +64,20 @@ PluginInstance* instance_of(const clap_plugin_t* plugin) noexcept {
 
 }  // namespace
 
-Outcome<PluginInstance*> checked_instance(const clap_plugin_t* plugin, GuardMode mode) noexcept {
+Outcome<PluginInstance*> record_instance(const clap_plugin_t* plugin) noexcept {
   if (plugin == nullptr) return null_pointer("clap_plugin");
   auto* instance = static_cast<PluginInstance*>(plugin->plugin_data);
   if (instance == nullptr) {
     return host_misbehaving(
         "Plugin instance was already destroyed (clap_plugin.plugin_data pointer is null)");
   }
+  return instance;
+}
+
+Outcome<PluginInstance*> checked_instance(const clap_plugin_t* plugin, GuardMode mode) noexcept {
+  Outcome<PluginInstance*> record = record_instance(plugin);
+  if (!record.ok()) return record;
+  PluginInstance* instance = record.value();
   const InstanceState state = instance->state.load(std::memory_order_acquire);
   if (state == InstanceState::Initialised) return instance;
   if (state == InstanceState::Initialising && mode == GuardMode::DuringInit) return instance;
@@ -89,16 +94,12 @@ namespace {
 // ---- life cycle -----------------------------------------------------------------
 
 bool CLAP_ABI plugin_init(const clap_plugin_t* plugin) noexcept {
-  if (plugin == nullptr) {
-    report_failure(plugin, null_pointer("clap_plugin"));
+  Outcome<PluginInstance*> record = record_instance(plugin);
+  if (!record.ok()) {
+    report_failure(plugin, record.failure());
     return false;
   }
-  PluginInstance* instance = instance_of(plugin);
-  if (instance == nullptr) {
-    report_failure(plugin, host_misbehaving("Plugin instance was already destroyed "
-                                            "(clap_plugin.plugin_data pointer is null)"));
-    return false;
-  }
+  PluginInstance* instance = record.value();
   InstanceState expected = InstanceState::Uninitialised;
   if (!instance->state.compare_exchange_strong(expected, InstanceState::Initialising,
                                                std::memory_order_acq_rel)) {
@@ -138,16 +139,12 @@ void drop_engine(PluginInstance& instance) noexcept {
 }
 
 void CLAP_ABI plugin_destroy(const clap_plugin_t* plugin) noexcept {
-  if (plugin == nullptr) {
-    report_failure(plugin, null_pointer("clap_plugin"));
+  Outcome<PluginInstance*> checked = record_instance(plugin);
+  if (!checked.ok()) {
+    report_failure(plugin, checked.failure());
     return;
   }
-  PluginInstance* instance = instance_of(plugin);
-  if (instance == nullptr) {
-    report_failure(plugin, host_misbehaving("Plugin instance was already destroyed "
-                                            "(clap_plugin.plugin_data pointer is null)"));
-    return;
-  }
+  PluginInstance* instance = checked.value();
   drop_engine(*instance);
   instance->state.exchange(InstanceState::Destroying, std::memory_order_acq_rel);
   auto* record = reinterpret_cast<PluginRecord*>(const_cast<clap_plugin_t*>(plugin));
@@ -175,7 +172,7 @@ bool CLAP_ABI plugin_activate(const clap_plugin_t* plugin, double sample_rate,
 
 void CLAP_ABI plugin_deactivate(const clap_plugin_t* plugin) noexcept {
   guarded_void(plugin, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<Done> {
-    if (!instance.engine_present.load(std::memory_order_acquire)) return host_misbehaving(kNotActive);
+    if (!instance.engine_present.load(std::memory_order_acquire)) return host_misbehaving(kNotActiveText);
     drop_engine(instance);
     return Done{};
   });
@@ -183,7 +180,7 @@ void CLAP_ABI plugin_deactivate(const clap_plugin_t* plugin) noexcept {
 
 bool CLAP_ABI plugin_start_processing(const clap_plugin_t* plugin) noexcept {
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<bool> {
-    if (!instance.engine_present.load(std::memory_order_acquire)) return host_misbehaving(kNotActive);
+    if (!instance.engine_present.load(std::memory_order_acquire)) return host_misbehaving(kNotActiveText);
     return true;
   });
 }
@@ -192,7 +189,7 @@ bool CLAP_ABI plugin_start_processing(const clap_plugin_t* plugin) noexcept {
 // to kill all voices, so it does the same as stop_processing.
 void CLAP_ABI plugin_stop_processing(const clap_plugin_t* plugin) noexcept {
   guarded_void(plugin, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<Done> {
-    if (!instance.engine_present.load(std::memory_order_acquire)) return host_misbehaving(kNotActive);
+    if (!instance.engine_present.load(std::memory_order_acquire)) return host_misbehaving(kNotActiveText);
     instance.engine->synth().reset_voices();
     return Done{};
   });

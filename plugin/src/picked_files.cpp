@@ -22,6 +22,12 @@ std::optional<std::string> last_component(const std::filesystem::path& path) {
   return last;
 }
 
+// What the page is told about a file above the size limit.
+std::string too_large_text(const std::string& name, std::uintmax_t max_bytes) {
+  return "Couldn't read the file: " + name + " is larger than " +
+         std::to_string(max_bytes / (1024 * 1024)) + " MiB";
+}
+
 }  // namespace
 
 std::string utf8_lossy(std::string_view bytes) {
@@ -87,8 +93,7 @@ PickedRead read_picked_file_checked(const std::filesystem::path& path, std::uint
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return result;
   if (size > max_bytes) {
-    result.error = "Couldn't read the file: " + name + " is larger than " +
-                   std::to_string(max_bytes / (1024 * 1024)) + " MiB";
+    result.error = too_large_text(name, max_bytes);
     return result;
   }
 
@@ -103,8 +108,7 @@ PickedRead read_picked_file_checked(const std::filesystem::path& path, std::uint
   char extra[4096];
   while (in.read(extra, sizeof extra) || in.gcount() > 0) {
     if (file.bytes.size() + static_cast<std::size_t>(in.gcount()) > max_bytes) {
-      result.error = "Couldn't read the file: " + name + " is larger than " +
-                     std::to_string(max_bytes / (1024 * 1024)) + " MiB";
+      result.error = too_large_text(name, max_bytes);
       return result;
     }
     file.bytes.insert(file.bytes.end(), extra, extra + in.gcount());

@@ -15,8 +15,6 @@
 namespace lumentide::plugin {
 namespace {
 
-const char* const kNotActive = "Plugin was not activated before calling a audio-thread method";
-
 Failure panic() noexcept { return Failure(CLAP_LOG_PLUGIN_MISBEHAVING, kPanicText); }
 
 // Copies channel 0 into the later channels, stopping at the first null one.
@@ -38,7 +36,14 @@ void silence_unrendered(const clap_process_t& process, uint32_t rendered) noexce
   const uint32_t frames = process.frames_count;
   const clap_audio_buffer_t& port = process.audio_outputs[0];
   if (port.data32 != nullptr) {
-    if (port.channel_count == 0 || port.data32[0] == nullptr) return;
+    if (port.channel_count == 0) return;
+    if (port.data32[0] == nullptr) {
+      // Nothing to render into: the later channels carry silence instead.
+      for (uint32_t c = 1; c < port.channel_count && port.data32[c] != nullptr; ++c) {
+        std::memset(port.data32[c], 0, sizeof(float) * frames);
+      }
+      return;
+    }
     if (rendered < frames) {
       std::memset(port.data32[0] + rendered, 0, sizeof(float) * (frames - rendered));
     }
@@ -99,7 +104,10 @@ Outcome<clap_process_status> process_block(PluginInstance& instance, const clap_
   if (port.channel_count == 0) return error("No output channel");
   float* const target = port.data32[0];
   const uint32_t n = process.frames_count;
-  if (target == nullptr && n > 0) return error("InvalidChannelBuffer");
+  if (target == nullptr && n > 0) {
+    silence_unrendered(process, 0);
+    return error("InvalidChannelBuffer");
+  }
 
   const clap_input_events_t* in = process.in_events;
   const uint32_t count = event_count(in);
@@ -149,7 +157,7 @@ clap_process_status CLAP_ABI plugin_process(const clap_plugin_t* plugin,
         if (process == nullptr) return null_pointer("clap_process");
         if (!instance.engine_present.load(std::memory_order_acquire)) {
           silence_unrendered(*process, 0);
-          return host_misbehaving(kNotActive);
+          return host_misbehaving(kNotActiveText);
         }
         if (process->in_events == nullptr) {
           silence_unrendered(*process, 0);

@@ -63,7 +63,13 @@ bool CLAP_ABI save(const clap_plugin_t* plugin, const clap_ostream_t* stream) no
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<bool> {
     if (stream == nullptr) return null_pointer("clap_ostream");
     SharedState& shared = *instance.main_thread->shared();
-    const std::string bytes = encode_state(shared.params, shared.table);
+    std::string bytes;
+    try {
+      bytes = encode_state(shared.params, shared.table);
+    } catch (...) {
+      // Whatever stopped the encoder, the host hears the one text.
+      return error("Couldn't save the plugin state");
+    }
     auto written = write_all(*stream, bytes);
     if (!written.ok()) return written.failure();
     return true;

@@ -178,6 +178,9 @@ TEST(EditorGuiExtension, FakeWebViewInProcess) {
                     }};
   ASSERT_TRUE(state->load(p, &in));
   EXPECT_EQ(page.message_types(), (std::vector<std::string>{"init", "init"}));
+  // That "init" brought the page up to date: the next tick reports no "params".
+  page.post(std::string(R"({"type":"tick"})"));
+  EXPECT_EQ(page.message_types(), (std::vector<std::string>{"init", "init", "live"}));
 
   // The instance goes without a gui destroy: the web view closes with it.
   p->destroy(p);

@@ -59,6 +59,34 @@ TEST_F(Process, NoteStartsAtItsOwnTime) {
   EXPECT_GT(peak(block.channel(0), 64), 0.0f);
 }
 
+// Runs at 0, 0, 64, 64, 100 in a 128-frame block: a parameter change at 64
+// reaches the sound at sample 64 and not before. A twin instance gets the same
+// runs with events that change nothing (id 9 has no row).
+TEST_F(Process, ParameterChangeTakesEffectFromItsOwnTime) {
+  Plugin twin(scope, host);
+  ASSERT_TRUE(twin.activate(48000.0, 1024));
+  Block changed(128);
+  Block plain(128);
+  for (Block* block : {&changed, &plain}) {
+    block->events.note_on(0, 60, 1.0);
+    block->events.note_on(0, 64, 1.0);
+  }
+  changed.events.param(64, 200, 1.0);  // low-pass
+  changed.events.param(64, 201, 20.0);
+  plain.events.param(64, 9, 1.0);
+  plain.events.param(64, 9, 20.0);
+  for (Block* block : {&changed, &plain}) block->events.note_on(100, 67, 1.0);
+  EXPECT_EQ(plugin.process(changed), CLAP_PROCESS_CONTINUE);
+  EXPECT_EQ(twin.process(plain), CLAP_PROCESS_CONTINUE);
+  EXPECT_EQ(plugin.value(200), 1.0);
+  EXPECT_EQ(plugin.value(201), 20.0);
+  EXPECT_GT(peak(plain.channel(0), 0, 64), 1e-3f);
+  EXPECT_EQ(std::memcmp(changed.channel(0).data(), plain.channel(0).data(), 64 * sizeof(float)), 0);
+  EXPECT_NE(std::memcmp(changed.channel(0).data() + 64, plain.channel(0).data() + 64, 64 * sizeof(float)),
+            0);
+  twin.p()->deactivate(twin.p());
+}
+
 TEST_F(Process, StopProcessingAndResetSilenceVoices) {
   for (auto stop : {plugin.p()->stop_processing, plugin.p()->reset}) {
     Block block(64);
@@ -229,12 +257,14 @@ TEST_F(Process, OutputFailures) {
 }
 
 TEST_F(Process, NullChannelPointers) {
-  // Channel 0 missing: nothing to render into.
+  // Channel 0 missing: nothing to render into, and the other channels are silenced.
   {
     Block block(64);
+    block.fill(0.5f);
     block.output().data32[0] = nullptr;
     EXPECT_EQ(plugin.process(block), CLAP_PROCESS_ERROR);
     EXPECT_EQ(host.log_texts(), std::vector<std::string>{"InvalidChannelBuffer"});
+    EXPECT_TRUE(all_equal(block.channel(1), 0.0f));
   }
   // A null third channel ends the copy; the channels after it stay untouched.
   host.clear_log();

@@ -16,8 +16,16 @@ enum class GuardMode : std::uint8_t {
   Quiet,          // like Normal, but a refusal or failure is not logged
 };
 
+// The instance behind a clap_plugin record whatever its state, or the refusal
+// of a null record or of one whose instance was already destroyed.
+Outcome<PluginInstance*> record_instance(const clap_plugin_t* plugin) noexcept;
+
 // The instance behind a clap_plugin record, or the refusal.
 Outcome<PluginInstance*> checked_instance(const clap_plugin_t* plugin, GuardMode mode) noexcept;
+
+// Refusal of an audio-thread call (and of deactivate) on an inactive instance.
+inline constexpr const char* kNotActiveText =
+    "Plugin was not activated before calling a audio-thread method";
 
 // Logs a failure for this record: through the instance's host when the record
 // leads to one, else to standard error.
