@@ -65,11 +65,16 @@ std::optional<std::size_t> clmValue(Bytes body) {
   return value;
 }
 
-// Layer names: one trailing NUL removed, the rest split at every NUL.
-std::vector<std::string> split_names(Bytes block) {
+// Layer names: one trailing NUL removed, the rest split at every NUL; none
+// unless there is one name per layer. The names are counted before any is
+// built, so a block of many NULs costs nothing when its count is wrong.
+std::vector<std::string> split_names(Bytes block, std::uint32_t layers) {
   std::vector<std::string> names;
   if (block.empty()) return names;
   if (block.back() == 0) block = block.first(block.size() - 1);
+  const auto count = static_cast<std::uint64_t>(std::count(block.begin(), block.end(), std::uint8_t{0})) + 1;
+  if (count != layers) return names;
+  names.reserve(layers);
   std::size_t start = 0;
   for (std::size_t i = 0; i <= block.size(); ++i) {
     if (i == block.size() || block[i] == 0) {
@@ -80,11 +85,19 @@ std::vector<std::string> split_names(Bytes block) {
   return names;
 }
 
-std::optional<Wt3dShape> wt3dShape(Bytes body) {
+// A usable "wt3d" chunk: the shape without its names, and the names block
+// (cut to the body), split only once the shape is known to fit the samples.
+struct Wt3d {
+  Wt3dShape shape;
+  Bytes names;
+};
+
+std::optional<Wt3d> wt3dChunk(Bytes body) {
   if (body.size() < 28) return std::nullopt;
   const std::uint8_t* p = body.data();
   const std::uint32_t version = bytes::u32(p);
-  Wt3dShape shape;
+  Wt3d chunk;
+  Wt3dShape& shape = chunk.shape;
   shape.frameSize = bytes::u32(p + 4);
   shape.cols = bytes::u32(p + 8);
   shape.rows = bytes::u32(p + 12);
@@ -94,9 +107,8 @@ std::optional<Wt3dShape> wt3dShape(Bytes body) {
     return std::nullopt;
   }
   const auto namesLength = static_cast<std::size_t>(std::min<std::uint64_t>(bytes::u32(p + 24), body.size() - 28));
-  shape.names = split_names(body.subspan(28, namesLength));
-  if (shape.names.size() != shape.layers) shape.names.clear();
-  return shape;
+  chunk.names = body.subspan(28, namesLength);
+  return chunk;
 }
 
 // frameSize x cols x rows x layers == count, without overflow.
@@ -135,7 +147,7 @@ Result<DecodedAudio> decodeWav(Bytes input) {
   std::optional<Bytes> data;
   std::optional<Hint> clm;
   std::optional<Hint> srge;
-  std::optional<Wt3dShape> shape;
+  std::optional<Wt3d> wt3d;
   bool wt3dSeen = false;
 
   std::uint64_t chunkIndex = 0;
@@ -171,7 +183,7 @@ Result<DecodedAudio> decodeWav(Bytes input) {
     } else if (bytes::hasTag(header, "wt3d")) {
       if (!wt3dSeen) {
         wt3dSeen = true;
-        shape = wt3dShape(body);
+        wt3d = wt3dChunk(body);
       }
     }
     // Next chunk: body start + size + pad, from the size as written. Past the
@@ -203,7 +215,10 @@ Result<DecodedAudio> decodeWav(Bytes input) {
     out.samples[i] = wav::mix_to_mono(frame, format->channels, bytesPerSample, decode, reciprocal);
   }
 
-  if (shape && shapeFits(*shape, out.samples.size())) out.shape = std::move(shape);
+  if (wt3d && shapeFits(wt3d->shape, out.samples.size())) {
+    out.shape = std::move(wt3d->shape);
+    out.shape->names = split_names(wt3d->names, out.shape->layers);
+  }
   if (out.shape) {
     out.frameSizeHint = out.shape->frameSize;
   } else if (clm && (!srge || clm->chunkIndex < srge->chunkIndex)) {
