@@ -117,7 +117,7 @@ TEST(Entry, CreatePluginChecksIdQuietly) {
   EntryScope scope;
   Host host;
   const auto* f = scope.factory();
-  for (const char* id : {"app.lumentide.pluginx", "app.lumentid", "APP.LUMENTIDE.PLUGIN", ""}) {
+  for (const char* id : {"app.lumentide.pluginx", "app.lumentide", "app.lumentide.plugi", "APP.LUMENTIDE.PLUGIN", ""}) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(f->create_plugin(f, host.clap(), id), nullptr) << id;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << id;

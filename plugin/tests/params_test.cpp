@@ -89,6 +89,17 @@ TEST_F(Params, ValueToText) {
   EXPECT_EQ(host.log()[0].severity, CLAP_LOG_ERROR);
 }
 
+TEST_F(Params, InvalidIdIsRefusedByEveryLookup) {
+  double v = 0.0;
+  char display[16];
+  EXPECT_FALSE(ext->get_value(plugin.p(), CLAP_INVALID_ID, &v));
+  EXPECT_FALSE(ext->value_to_text(plugin.p(), CLAP_INVALID_ID, 1.0, display, sizeof display));
+  EXPECT_FALSE(ext->text_to_value(plugin.p(), CLAP_INVALID_ID, "1", &v));
+  const std::string text = "Received invalid parameter 'Invalid param_id'";
+  EXPECT_EQ(host.log_texts(), (std::vector<std::string>{text, text, text}));
+  for (const auto& line : host.log()) EXPECT_EQ(line.severity, CLAP_LOG_HOST_MISBEHAVING);
+}
+
 TEST_F(Params, TextToValue) {
   struct Case {
     clap_id id;
