@@ -8,6 +8,7 @@
 
 #include "lumencore/surge.hpp"
 #include "lumencore/wav.hpp"
+#include "lumentide/utf8_text.hpp"
 
 namespace lumentide {
 namespace {
@@ -48,15 +49,6 @@ std::size_t extension_dot(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == 0) return std::string_view::npos;
   return dot;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "whole_numbers.hpp"
+
 namespace lumentide {
 
 using lumensynth::Adsr;
@@ -37,18 +39,8 @@ void write(ParamStore& store, std::uint32_t id, float value) noexcept {
   if (const auto index = param_index(id)) store.set_param_notify(*index, value);
 }
 
-// Truncated toward zero to an unsigned number; negative values and NaN give 0.
-std::uint32_t truncated(float v) noexcept {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 4294967296.0f) return 0xFFFFFFFFu;
-  return static_cast<std::uint32_t>(v);
-}
-
-// Nearest whole number (halves away from zero) as unsigned; negative and NaN give 0.
-std::uint32_t rounded(float v) noexcept { return truncated(std::round(v)); }
-
 FilterType filter_type(float v) noexcept {
-  switch (truncated(v)) {
+  switch (truncate_to_u32(v)) {
     case 1: return FilterType::lowpass;
     case 2: return FilterType::highpass;
     case 3: return FilterType::bandpass;
@@ -57,12 +49,12 @@ FilterType filter_type(float v) noexcept {
 }
 
 LfoShape lfo_shape(float v) noexcept {
-  const std::uint32_t k = truncated(v);
+  const std::uint32_t k = truncate_to_u32(v);
   return k <= 4 ? static_cast<LfoShape>(k) : LfoShape::sine;
 }
 
 float sync_beats(float v) noexcept {
-  const std::uint32_t k = rounded(v);
+  const std::uint32_t k = round_to_u32(v);
   return (k >= 1 && k <= 15) ? SYNC_DIVISIONS[k].beats : 0.0f;
 }
 
@@ -120,7 +112,7 @@ Route read_route_params_amp_first(const ParamStore& store, std::uint32_t id) noe
 std::array<std::uint8_t, 3> pack_cc_numbers(const ParamStore& store) noexcept {
   std::array<std::uint8_t, 3> cc{};
   for (std::uint32_t i = 0; i < 3; ++i) {
-    const std::uint32_t n = rounded(read(store, 520 + i));
+    const std::uint32_t n = round_to_u32(read(store, 520 + i));
     cc[i] = static_cast<std::uint8_t>(n > 127 ? 127 : n);
   }
   return cc;

@@ -19,12 +19,14 @@ ParamStore::ParamStore() noexcept {
   }
 }
 
-bool ParamStore::store(std::size_t index, float clamped, std::uint32_t& produced) noexcept {
+bool ParamStore::store(std::size_t index, float clamped, bool outside, std::uint32_t& produced) noexcept {
   const ParamSpec& spec = PARAM_SPECS[index];
   float v = clamped;
   if (spec.kind == ParamKind::Choice || spec.kind == ParamKind::Integer) v = std::round(v);
   if (std::isnan(v)) return false;
   values_[index].store(v, std::memory_order_relaxed);
+  // Counted before the generation moves: see outside_changes().
+  if (outside) outside_changes_.fetch_add(1, std::memory_order_release);
   // Release: whoever acquires this generation (or a later one) sees the value.
   produced = generation_.fetch_add(1, std::memory_order_release) + 1u;
   return true;
@@ -33,7 +35,7 @@ bool ParamStore::store(std::size_t index, float clamped, std::uint32_t& produced
 void ParamStore::set_param(std::size_t index, float value) noexcept {
   if (index >= PARAM_COUNT) return;  // a caller's error; never write outside the table
   std::uint32_t produced = 0;
-  if (store(index, clamp_to_row(PARAM_SPECS[index], value), produced)) {
+  if (store(index, clamp_to_row(PARAM_SPECS[index], value), true, produced)) {
     outside_generation_.store(produced, std::memory_order_relaxed);
   }
 }
@@ -46,7 +48,7 @@ void ParamStore::set_param_notify(std::size_t index, float value) noexcept {
   constexpr float EPSILON = 1.0f / 8388608.0f;  // 2^-23
   if (std::fabs(stored - v) <= std::fmax(std::fabs(v), 1.0f) * EPSILON) return;
   std::uint32_t produced = 0;
-  if (!store(index, v, produced)) return;
+  if (!store(index, v, false, produced)) return;
   dirty_[index].store(1, std::memory_order_relaxed);
   editor_generation_.store(produced, std::memory_order_relaxed);
 }

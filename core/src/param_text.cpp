@@ -7,21 +7,14 @@
 #include <limits>
 #include <system_error>
 
+#include "lumentide/utf8_text.hpp"
 #include "unicode_classes.hpp"
+#include "whole_numbers.hpp"
 
 namespace lumentide {
 namespace {
 
 // ---- numbers to text ------------------------------------------------------
-
-// Nearest whole number (halves away from zero) as an unsigned 32-bit number;
-// negative values and NaN give 0, values past the range saturate.
-std::uint32_t to_u32_saturating(float v) noexcept {
-  const float r = std::round(v);
-  if (!(r > 0.0f)) return 0;  // also NaN
-  if (r >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
-  return static_cast<std::uint32_t>(r);
-}
 
 // Nearest whole number (halves away from zero) as a signed 32-bit number;
 // NaN gives 0, values past the range saturate.
@@ -128,16 +121,6 @@ std::string_view drop_trailing_letters(std::string_view s) noexcept {
 
 // ---- reading a number ----------------------------------------------------
 
-char ascii_lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // A whole text in the plain decimal form ([+-] digits [. digits] [e [+-] digits],
@@ -150,10 +133,10 @@ std::optional<float> read_number(std::string_view s) {
   std::size_t i = 0;
   if (s[0] == '+' || s[0] == '-') negative = s[0] == '-', i = 1;
   const std::string_view body = s.substr(i);
-  if (equals_ascii_nocase(body, "inf") || equals_ascii_nocase(body, "infinity")) {
+  if (ascii_iequals(body, "inf") || ascii_iequals(body, "infinity")) {
     return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
   }
-  if (equals_ascii_nocase(body, "nan")) {
+  if (ascii_iequals(body, "nan")) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     return negative ? -nan : nan;
   }
@@ -226,7 +209,7 @@ std::optional<float> without_nan(std::optional<float> v) noexcept {
 std::string param_value_to_text(const ParamSpec& spec, float v) {
   std::string out;
   if (spec.kind == ParamKind::Choice) {
-    const std::uint32_t k = to_u32_saturating(v);
+    const std::uint32_t k = round_to_u32(v);
     if (k < spec.options.size()) return std::string(spec.options[k]);
     return "?";
   }
@@ -277,7 +260,7 @@ std::optional<float> param_text_to_value(const ParamSpec& spec, std::string_view
   const std::string_view t = trim_white_space(text);
   if (spec.kind == ParamKind::Choice) {
     for (std::size_t k = 0; k < spec.options.size(); ++k) {
-      if (equals_ascii_nocase(t, spec.options[k])) return static_cast<float>(k);
+      if (ascii_iequals(t, spec.options[k])) return static_cast<float>(k);
     }
     // Taken as typed: not made whole, not clamped (the store does that).
     return without_nan(read_number(t));

@@ -29,11 +29,14 @@ std::optional<double> number_as_double(const json* v) {
 }
 
 float f32_from_double(double d) {
-  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
-    // Beyond the 32-bit range: the infinity of its sign (the rounding boundary
-    // FLT_MAX + half an ulp is not worth telling apart for page messages).
+  // From the midpoint between the largest float and 2^128 on, the nearest
+  // float is an infinity; below it, the largest float.
+  constexpr double FLOAT_OVERFLOW = 340282356779733661637539395458142568448.0;  // 2^128 - 2^103
+  if (std::fabs(d) >= FLOAT_OVERFLOW) {
     return d < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
   }
+  constexpr double FLOAT_MAX = static_cast<double>(std::numeric_limits<float>::max());
+  if (std::fabs(d) > FLOAT_MAX) return d < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
   return static_cast<float>(d);
 }
 
@@ -47,16 +50,16 @@ void handle_tick(EditorSync& sync, SharedState& shared, std::vector<EditorAction
   actions.emplace_back(SendAction{live_message(live_snapshot(shared))});
   const std::uint32_t generation = shared.params.generation();
   if (generation == sync.seen_generation) return;
-  const std::uint32_t last_seen = sync.seen_generation;
   sync.seen_generation = generation;
-  // The newest change came from somewhere else than the editor...
-  const bool newest_from_outside = generation != shared.params.editor_generation();
-  // ...or the host changed something since the editor last looked, even if the
-  // editor changed something after it: the page must not keep (and send back)
-  // a value that the host has replaced.
-  const std::uint32_t outside = shared.params.outside_generation();
-  const bool outside_since_last_look = outside != 0 && static_cast<std::int32_t>(outside - last_seen) > 0;
-  if (newest_from_outside || outside_since_last_look) {
+  // Loaded after the generation: covers every outside change it announces.
+  const std::uint32_t outside = shared.params.outside_changes();
+  const bool outside_since_last_look = outside != sync.seen_outside_changes;
+  sync.seen_outside_changes = outside;
+  // The newest change came from somewhere else than the editor, or the host
+  // changed something since the editor last looked, even if the editor changed
+  // something after it: the page must not keep (and send back) a value that
+  // the host has replaced.
+  if (generation != shared.params.editor_generation() || outside_since_last_look) {
     actions.emplace_back(SendAction{params_message(synth_and_position(shared.params))});
   }
 }

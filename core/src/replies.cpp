@@ -11,9 +11,11 @@ std::string init_message(EditorSync& sync, SharedState& shared) {
   // while the reply is built moves the generation past the one recorded here,
   // so the next "tick" sends it.
   const std::uint32_t generation = shared.params.generation();
+  const std::uint32_t outside = shared.params.outside_changes();
   const TableData copy = shared.table.copy_data();
   const SynthAndPosition now = synth_and_position(shared.params);
   sync.seen_generation = generation;
+  sync.seen_outside_changes = outside;
   return init_message_for(copy, now);
 }
 

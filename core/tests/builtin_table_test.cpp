@@ -43,6 +43,12 @@ TEST(BuiltinTable, FramesHaveTheirShapes) {
   EXPECT_NEAR(tri[512], 1.0f, 1e-3f);
   EXPECT_NEAR(tri[1536], -1.0f, 1e-3f);
   EXPECT_EQ(saw[0], 0.0f);
+  EXPECT_NEAR(saw[1], 1.0f, 1e-6f);  // the peak
+  EXPECT_NEAR(saw[256], 0.636f, 2e-3f);
+  EXPECT_NEAR(saw[2047], -1.0f, 1e-5f);
+  EXPECT_NEAR(square[1], 1.0f, 1e-6f);  // the band-limiting overshoot
+  EXPECT_NEAR(pulse[255], 1.0f, 1e-5f);  // the overshoot at the pulse's edges
+  EXPECT_NEAR(pulse[1793], 1.0f, 1e-5f);
   EXPECT_NEAR(saw[512], 0.424f, 2e-3f);
   EXPECT_NEAR(saw[1024], 0.0f, 1e-3f);
   EXPECT_EQ(square[0], 0.0f);

@@ -85,6 +85,18 @@ TEST(ParamStore, NotifyComparesBeforeFormingWholeNumbers) {
   EXPECT_TRUE(store.is_dirty(row(301)));
 }
 
+TEST(ParamStore, OnlyHostSetsCountAsOutsideChanges) {
+  ParamStore store;
+  EXPECT_EQ(store.outside_changes(), 0u);
+  store.set_param(0, 0.25f);
+  store.set_param(0, 0.25f);  // a repeat still counts, like its generation step
+  EXPECT_EQ(store.outside_changes(), 2u);
+  store.set_param(0, NaN);           // nothing stored
+  store.set_param_notify(1, 0.75f);  // the editor's change
+  EXPECT_EQ(store.outside_changes(), 2u);
+  EXPECT_EQ(store.generation(), 4u);
+}
+
 TEST(ParamStore, SettersIgnoreAnIndexPastTheTable) {
   ParamStore store;
   store.set_param(PARAM_COUNT, 1.0f);

@@ -133,6 +133,24 @@ TEST(Protocol, ZoomPickOpenAndMalformedMessages) {
   EXPECT_TRUE(e.send(deep).empty());
 }
 
+TEST(Protocol, NumberFieldsRoundToTheNearestFloat) {
+  constexpr float Max = std::numeric_limits<float>::max();
+  constexpr float Inf = std::numeric_limits<float>::infinity();
+  const std::pair<const char*, std::optional<float>> cases[] = {
+      {"0.1", 0.1f},  {"16777217", 16777216.0f}, {"-7", -7.0f}, {"1e-50", 0.0f},
+      // The largest float, and numbers up to just below its rounding midpoint.
+      {"3.4028234663852886e38", Max}, {"3.4028235e38", Max}, {"-3.40282356e38", -Max},
+      // From the midpoint on, an infinity.
+      {"3.4028235677973366e38", Inf}, {"3.4028236e38", Inf}, {"-1e300", -Inf},
+      {"\"1\"", std::nullopt}, {"null", std::nullopt}, {"true", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) {
+    EXPECT_EQ(number_field(json::parse(std::string(R"({"v":)") + text + "}"), "v"), value) << text;
+  }
+  EXPECT_EQ(number_field(json::parse("{}"), "v"), std::nullopt);
+  EXPECT_EQ(number_field(json::parse("[1]"), "v"), std::nullopt);
+}
+
 TEST(Protocol, PickedAnswersCarryTheIdAsSent) {
   EXPECT_EQ(picked_message(nullptr, {}), R"({"files":[],"id":null,"type":"picked"})");
   EXPECT_EQ(picked_message(json(7), {}), R"({"files":[],"id":7,"type":"picked"})");

@@ -58,6 +58,11 @@ class ParamStore {
   std::uint32_t outside_generation() const noexcept {
     return outside_generation_.load(std::memory_order_relaxed);
   }
+  // How many values set_param has stored (wraps at 2^32). Counted with release
+  // order before the generation moves, so a reader that acquires a generation
+  // and then loads this count (acquire) sees every outside change the
+  // generation covers, and the values of every change the count covers.
+  std::uint32_t outside_changes() const noexcept { return outside_changes_.load(std::memory_order_acquire); }
 
   // Takes and clears the row's change flag (atomic exchange); true when it was raised.
   bool take_dirty(std::size_t index) noexcept {
@@ -77,16 +82,17 @@ class ParamStore {
   std::array<std::pair<std::uint32_t, float>, PARAM_COUNT> param_values() const noexcept;
 
  private:
-  // Forms whole numbers for Choice and Integer rows, stores and raises the
-  // generation; false (nothing stored) for NaN. `produced` receives the
-  // generation this store's own increment made.
-  bool store(std::size_t index, float clamped, std::uint32_t& produced) noexcept;
+  // Forms whole numbers for Choice and Integer rows, stores, counts an outside
+  // change when `outside`, and raises the generation; false (nothing stored)
+  // for NaN. `produced` receives the generation this store's own increment made.
+  bool store(std::size_t index, float clamped, bool outside, std::uint32_t& produced) noexcept;
 
   std::array<std::atomic<float>, PARAM_COUNT> values_;
   std::array<std::atomic<std::uint8_t>, PARAM_COUNT> dirty_;
   std::atomic<std::uint32_t> generation_{1};
   std::atomic<std::uint32_t> editor_generation_{0};
   std::atomic<std::uint32_t> outside_generation_{0};
+  std::atomic<std::uint32_t> outside_changes_{0};
 };
 
 // Clamps to the row's [min, max]; NaN stays NaN, infinities become the bounds.

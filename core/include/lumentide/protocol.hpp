@@ -22,6 +22,8 @@ struct SharedState;
 struct EditorSync {
   // The parameter generation this editor last saw (0 when created).
   std::uint32_t seen_generation = 0;
+  // The store's count of outside (host or state-load) changes at that look.
+  std::uint32_t seen_outside_changes = 0;
 };
 
 // Post this JSON text into the page.

@@ -3,6 +3,7 @@
 // renders thousands of blocks. Meant to run under ThreadSanitizer too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -56,6 +57,17 @@ TEST(BlockStress, AudioThreadNeverWaitsAndTablesAreFreedOffIt) {
   std::atomic<bool> stop{false};
   std::atomic<long> blocks_done{0};
   constexpr long MIN_BLOCKS = 3000;
+  constexpr int ROUNDS = 200;
+  constexpr float AUDIO_VELOCITY = 0.6f;
+  // Editor note i plays with velocity (i + 1) / 256, so the velocity of the
+  // newest voice tells which queued note played last.
+  auto editor_velocity = [](int i) { return static_cast<float>(i + 1) / 256.0f; };
+  std::vector<float> played;  // audio thread only until it is joined
+  played.reserve(4096);
+  auto note_newest = [&] {
+    const float v = live_snapshot(*shared).mod[5];
+    if (v > 0.0f && v != AUDIO_VELOCITY && (played.empty() || played.back() != v)) played.push_back(v);
+  };
 
   std::thread audio([&] {
     log.audio_thread.store(std::this_thread::get_id());
@@ -65,17 +77,18 @@ TEST(BlockStress, AudioThreadNeverWaitsAndTablesAreFreedOffIt) {
       engine->begin_block(true, 120.0f, true, static_cast<double>(n) * 0.1);
       shared->params.set_param(static_cast<std::size_t>(n % static_cast<long>(PARAM_COUNT)), 0.3f);
       engine->render_block(std::span<float>(out).first(64));
-      if (n % 16 == 0) engine->note_on(static_cast<std::uint8_t>(36 + n % 48), 0.6f);
+      if (n % 16 == 0) engine->note_on(static_cast<std::uint8_t>(36 + n % 48), AUDIO_VELOCITY);
       engine->render_block(std::span<float>(out).subspan(64));
       engine->end_block();
+      note_newest();
       blocks_done.store(++n);
     }
   });
 
   bool progressed_while_locked = true;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < ROUNDS; ++i) {
     shared->table.publish_table(tracked_copy(*base, log));
-    push_editor_note(*shared, NoteEvent::note_on(static_cast<std::uint8_t>(60 + i % 12), 0.8f));
+    push_editor_note(*shared, NoteEvent::note_on(static_cast<std::uint8_t>(60 + i % 12), editor_velocity(i)));
     if (i % 4 == 3) push_editor_note(*shared, NoteEvent::note_off(static_cast<std::uint8_t>(60 + (i - 3) % 12)));
     shared->params.set_param_notify(static_cast<std::size_t>(i % 3), static_cast<float>(i % 10) / 10.0f);
     (void)live_snapshot(*shared);
@@ -103,8 +116,13 @@ TEST(BlockStress, AudioThreadNeverWaitsAndTablesAreFreedOffIt) {
     engine->begin_block(false, 0.0f, false, 0.0);
     engine->render_block(out);
     engine->end_block();
+    note_newest();
   }
   EXPECT_TRUE(shared->notes.empty());
+  // Editor notes played in the order they were queued, the last one last.
+  EXPECT_TRUE(std::is_sorted(played.begin(), played.end()));
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played.back(), editor_velocity(ROUNDS - 1));
   // Tables are freed on the audio thread only where a busy retired list forced it.
   EXPECT_LE(log.freed_on_audio.load(),
             static_cast<long>(engine->audio_releases() + engine->deferred_retirements()));
