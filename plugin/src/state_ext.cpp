@@ -92,6 +92,8 @@ bool CLAP_ABI load(const clap_plugin_t* plugin, const clap_istream_t* stream) no
       return error("Couldn't read the plugin state");
     }
     request_value_rescan(main.host());
+    // The loaded table waits for the audio thread: a sleeping host must run it.
+    main.request_process_if_active();
     main.state_loaded();
     return true;
   });

@@ -118,6 +118,13 @@ TEST_F(Hooks, StateLoadRunsTheEditorRefresh) {
   IStream broken("{");
   EXPECT_FALSE(state->load(plugin, broken.clap()));
   EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(host.process_requests.load(), 0);  // inactive: the next activation starts from it
+  // While active, the loaded table waits for a process call the host is asked for.
+  ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
+  IStream again(out.bytes);
+  ASSERT_TRUE(state->load(plugin, again.clap()));
+  EXPECT_EQ(host.process_requests.load(), 1);
+  plugin->deactivate(plugin);
 }
 
 }  // namespace
