@@ -163,10 +163,13 @@ bool read_all(const json& v, Scenario& s, std::string& err) {
     if (!get_float(v["tempo"], "tempo", s.tempo, err)) return false;
   }
   if (v.contains("beats")) {
-    float b = 0.0f;
-    if (!get_float(v["beats"], "beats", b, err)) return false;
+    // The song position is kept in double precision, as the engine keeps it.
+    if (!v["beats"].is_number() || !std::isfinite(v["beats"].get<double>())) {
+      err = "beats must be a finite number";
+      return false;
+    }
     s.playing = true;
-    s.beats = static_cast<double>(b);
+    s.beats = v["beats"].get<double>();
   }
   if (!v.contains("length") || !get_count(v["length"], "length", kMaxLength, s.length, err)) {
     if (err.empty()) err = "length is missing";
@@ -186,6 +189,12 @@ bool read_all(const json& v, Scenario& s, std::string& err) {
   return true;
 }
 
+// Position targets are clamped to 0..1, as the plug-in clamps its position
+// parameters.
+void set_targets(lumensynth::Synth& synth, const std::array<float, 3>& position) {
+  for (std::size_t i = 0; i < 3; ++i) synth.target[i] = std::clamp(position[i], 0.0f, 1.0f);
+}
+
 }  // namespace
 
 lumencore::Result<Scenario> read_scenario(const nlohmann::json& value) {
@@ -202,7 +211,7 @@ lumencore::Result<std::uint64_t> run_scenario(const Scenario& sc,
   lumensynth::Synth synth(sc.sampleRate);
   synth.swap_table(table);
   synth.synth = sc.settings;
-  synth.target = sc.position;
+  set_targets(synth, sc.position);
   synth.hostTempoValid = sc.tempoPresent && std::isfinite(sc.tempo) && sc.tempo > 0.0f;
   synth.hostTempo = sc.tempo;
   synth.playing = sc.playing;
@@ -220,9 +229,7 @@ lumencore::Result<std::uint64_t> run_scenario(const Scenario& sc,
         case Event::Kind::AllNotesOff: synth.all_notes_off(); break;
         case Event::Kind::Midi: synth.handle_midi(e.bytes[0], e.bytes[1], e.bytes[2], cc); break;
         case Event::Kind::Settings: synth.synth = e.settings; break;
-        case Event::Kind::Position:
-          for (std::size_t i = 0; i < 3; ++i) synth.target[i] = std::clamp(e.position[i], 0.0f, 1.0f);
-          break;
+        case Event::Kind::Position: set_targets(synth, e.position); break;
       }
     }
     std::uint64_t end = std::min<std::uint64_t>(sc.length, now + block.size());

@@ -104,6 +104,22 @@ void filter_and_mix(FilterType type, const FilterCoefs& c, const float* x, std::
 
 namespace {
 
+// The end of every per-sample step: scales the read by the gain ramp, stores
+// and mixes it, and advances the phase by the increment ramp. Returns the new
+// phase.
+[[gnu::always_inline]] inline float finish_sample(float* buf, std::size_t t, float sample, float u,
+                                                  const VoiceTargets& tg, float R, float z, float phase,
+                                                  VoiceMixer& mix) {
+  sample *= R + (tg.I - R) * u;
+  // One bad voice must not silence the others.
+  buf[t] = std::isfinite(sample) ? sample : 0.0f;
+  mix.add(t, buf[t]);
+  phase += z + (tg.M - z) * u;
+  // Wraps however large the increment: the frequency may pass the sample rate.
+  if (!(phase < 1.0f)) phase -= std::floor(phase);
+  return phase;
+}
+
 // The per-sample loop of one voice at a still position.
 template <bool Fading>
 float still_samples(float* buf, std::size_t m, const float* u, const VoiceTargets& tg, float R, float z,
@@ -118,13 +134,7 @@ float still_samples(float* buf, std::size_t m, const float* u, const VoiceTarget
         sample = old + (sample - old) * x;
       }
     }
-    sample *= R + (tg.I - R) * u[t];
-    // One bad voice must not silence the others.
-    buf[t] = std::isfinite(sample) ? sample : 0.0f;
-    mix.add(t, buf[t]);
-    phase += z + (tg.M - z) * u[t];
-    // Wraps however large the increment: the frequency may pass the sample rate.
-    if (!(phase < 1.0f)) phase -= std::floor(phase);
+    phase = finish_sample(buf, t, sample, u[t], tg, R, z, phase, mix);
   }
   return phase;
 }
@@ -149,13 +159,7 @@ float moving_samples(float* buf, std::size_t m, const float* u, const std::array
       float unused = 0.0f;
       sample = read(Q, phase, false, unused);
     }
-    sample *= R + (tg.I - R) * u[t];
-    // One bad voice must not silence the others.
-    buf[t] = std::isfinite(sample) ? sample : 0.0f;
-    mix.add(t, buf[t]);
-    phase += z + (tg.M - z) * u[t];
-    // Wraps however large the increment: the frequency may pass the sample rate.
-    if (!(phase < 1.0f)) phase -= std::floor(phase);
+    phase = finish_sample(buf, t, sample, u[t], tg, R, z, phase, mix);
   }
   return phase;
 }

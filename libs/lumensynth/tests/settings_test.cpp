@@ -199,3 +199,13 @@ TEST(Settings, NonFiniteIsWrittenAsNullAndDoesNotReadBack) {
   EXPECT_TRUE(v["tempo"].is_null());
   EXPECT_FALSE(settings_from_value(json::parse(v.dump())).ok());
 }
+
+TEST(Settings, ShortLfoArrayTakesTrailingDefaults) {
+  json v = json::parse(kMinimal);
+  v["lfos"][1] = json::parse(R"([1.5, "saw"])");
+  v["lfos"][2] = json::parse(R"([2.5, {"square": null}, true, 0.5])");
+  const auto r = settings_from_value(v);
+  ASSERT_TRUE(r.ok()) << r.error().text();
+  EXPECT_EQ(r->lfos[1], (lumensynth::Lfo{1.5f, LfoShape::saw, false, 0.0f}));
+  EXPECT_EQ(r->lfos[2], (lumensynth::Lfo{2.5f, LfoShape::square, true, 0.5f}));
+}

@@ -1,0 +1,136 @@
+// The renderer plays a scenario exactly as the engine plays the same calls, and
+// refuses bad scenarios with an error value.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lumensynth/synth.hpp"
+#include "scenario.hpp"
+
+using lumentide_render::read_scenario;
+using lumentide_render::run_scenario;
+using nlohmann::json;
+
+namespace {
+
+json base_scenario() {
+  json frames = json::array();
+  for (int f = 0; f < 2; ++f) {
+    json frame = json::array();
+    for (int i = 0; i < 16; ++i) frame.push_back(static_cast<double>((i * (f + 3)) % 7) / 7.0 - 0.4);
+    frames.push_back(frame);
+  }
+  return json{{"sampleRate", 48000},
+              {"frameSize", 16},
+              {"frames", frames},
+              {"position", {0.25, 0, 0}},
+              {"events", json::array({json{{"at", 0}, {"type", "noteOn"}, {"key", 60}, {"velocity", 1}},
+                                      json{{"at", 70}, {"type", "midi"}, {"bytes", {176, 1, 127}}},
+                                      json{{"at", 100}, {"type", "position"}, {"position", {1, 0, 0}}},
+                                      json{{"at", 150}, {"type", "noteOff"}, {"key", 60}}})},
+              {"length", 300}};
+}
+
+std::vector<float> run(const json& v) {
+  auto sc = read_scenario(v);
+  EXPECT_TRUE(sc.ok()) << (sc.ok() ? "" : sc.error().message);
+  std::vector<float> out;
+  if (!sc.ok()) return out;
+  const auto n = run_scenario(*sc, [&](std::span<const float> b) { out.insert(out.end(), b.begin(), b.end()); });
+  EXPECT_TRUE(n.ok());
+  return out;
+}
+
+}  // namespace
+
+TEST(RenderScenario, MatchesTheEngineDrivenDirectly) {
+  const json v = base_scenario();
+  const std::vector<float> got = run(v);
+  ASSERT_EQ(got.size(), 300u);
+
+  std::vector<float> samples;
+  for (const auto& f : v["frames"]) {
+    for (const auto& x : f) samples.push_back(x.get<float>());
+  }
+  lumensynth::Synth s(48000.0f);
+  s.swap_table(lumensynth::mip_table_from_samples(samples, 16, 1, 1));
+  s.target = {0.25f, 0.0f, 0.0f};
+  lumensynth::CcMemory cc{};
+  std::vector<float> want(300);
+  std::span<float> all(want);
+  s.note_on(60, 1.0f);
+  s.render_voices(all.subspan(0, 70));
+  s.handle_midi(176, 1, 127, cc);
+  s.render_voices(all.subspan(70, 30));
+  s.target = {1.0f, 0.0f, 0.0f};
+  s.render_voices(all.subspan(100, 50));
+  s.note_off(60);
+  s.render_voices(all.subspan(150, 150));
+  EXPECT_EQ(got, want);
+}
+
+TEST(RenderScenario, PositionsAreClampedLikeThePluginsParameters) {
+  json clamped = base_scenario();
+  clamped["position"] = {3.0, -1.0, 0.5};
+  clamped["events"][2]["position"] = {-2.0, 9.0, 0.5};
+  json plain = base_scenario();
+  plain["position"] = {1.0, 0.0, 0.5};
+  plain["events"][2]["position"] = {0.0, 1.0, 0.5};
+  EXPECT_EQ(run(clamped), run(plain));
+}
+
+TEST(RenderScenario, SongPositionKeepsDoublePrecision) {
+  json v = base_scenario();
+  v["beats"] = 6.1;
+  const auto sc = read_scenario(v);
+  ASSERT_TRUE(sc.ok());
+  EXPECT_TRUE(sc->playing);
+  EXPECT_EQ(sc->beats, 6.1);
+}
+
+TEST(RenderScenario, BadScenariosAreRefused) {
+  struct Case {
+    const char* pointer;
+    const char* value;  // JSON text
+  };
+  const Case cases[] = {
+      {"/sampleRate", "0"},
+      {"/sampleRate", "1e39"},
+      {"/frameSize", "-16"},
+      {"/frameSize", "16.5"},
+      {"/frames", "[]"},
+      {"/frames/0", "[1, 2]"},
+      {"/frames/0/3", "null"},
+      {"/frames/0/3", "1e300"},
+      {"/settings", R"({"adsr": 1})"},
+      {"/position", "[0, 0]"},
+      {"/beats", "\"6\""},
+      {"/length", "-1"},
+      {"/length", "1e30"},
+      {"/events/0/at", "-5"},
+      {"/events/0/type", "\"chord\""},
+      {"/events/0/key", "300"},
+      {"/events/1/bytes", "[176, 1]"},
+      {"/events/1/bytes/2", "256"},
+      {"/events", "{}"},
+  };
+  for (const auto& c : cases) {
+    json v = base_scenario();
+    v[json::json_pointer(c.pointer)] = json::parse(c.value);
+    EXPECT_FALSE(read_scenario(v).ok()) << c.pointer << " = " << c.value;
+  }
+  EXPECT_FALSE(read_scenario(json::array()).ok());
+  json noLength = base_scenario();
+  noLength.erase("length");
+  EXPECT_FALSE(read_scenario(noLength).ok());
+
+  // Frames that do not fill the grid are refused when the table is prepared.
+  json grid = base_scenario();
+  grid["rows"] = 3;
+  const auto sc = read_scenario(grid);
+  ASSERT_TRUE(sc.ok());
+  const auto r = run_scenario(*sc, [](std::span<const float>) {});
+  EXPECT_FALSE(r.ok());
+}
