@@ -234,3 +234,22 @@ TEST(ModMatrix, RoutesAndEnvelopeWeight) {
   t = modulate_voice(s, v, {0.5f, 0.5f, 0.0f});
   EXPECT_FLOAT_EQ(t.I, 0.25f * 0.5f * 0.5f);
 }
+
+TEST(ModMatrix, EachSourceDrivesItsOwnRoute) {
+  Synth s(48000.0f);
+  s.note_on(96, 0.6f);  // key source (96 - 60) / 72 = 0.5
+  Voice& v = s.voices[0];
+  v.env = 0.4f;
+  v.env2 = 0.45f;
+  s.lfoVal = {0.1f, 0.2f, 0.3f};
+  s.heard = {0.7f, 0.8f, 0.15f, 0.25f, 0.35f};  // wheel, pressure, cc A-C
+  const float expected[kModSources] = {0.1f, 0.2f, 0.3f, 0.4f, 0.45f, 0.6f, 0.7f, 0.8f, 0.5f, 0.15f, 0.25f, 0.35f};
+  for (std::size_t i = 0; i < kModSources; ++i) {
+    s.synth.mod = ModMatrix{};
+    Route& r = const_cast<Route&>(route_of(s.synth.mod, i));
+    r.y = 1.0f;
+    const VoiceTargets t = modulate_voice(s, v, {0.0f, 0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(t.F[1], expected[i]) << "source " << i;
+    EXPECT_EQ(t.F[0], 0.0f) << "source " << i;
+  }
+}

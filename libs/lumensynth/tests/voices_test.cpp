@@ -264,3 +264,40 @@ TEST(Voices, NewestVoiceModValues) {
   s.note_on(48, 0.5f);
   EXPECT_FLOAT_EQ(s.newest_voice_mod_values().key, -12.0f / 72.0f);
 }
+
+TEST(Voices, ResetMakesEveryVoiceIdleAndKeepsTheRest) {
+  Synth s(48000.0f);
+  CcMemory mem{};
+  s.swap_table(fixtures::sine_table());
+  s.synth.filter = {FilterType::lowpass, 900.0f, 0.4f};
+  for (std::uint8_t k = 0; k < 3; ++k) s.note_on(static_cast<std::uint8_t>(60 + k), 1.0f);
+  s.handle_midi(0xB0, 1, 100, mem);
+  s.handle_midi(0xE0, 0, 100, mem);
+  render(s, 500);
+  s.swap_table(fixtures::sine_table());  // a crossfade is running
+  const Synth before = s;
+  s.reset_voices();
+  for (const Voice& v : s.voices) {
+    EXPECT_EQ(v.stage, EnvStage::Off);
+    EXPECT_EQ(v.stage2, EnvStage::Off);
+    EXPECT_EQ(v.age, 0u);
+    EXPECT_EQ(v.env, 0.0f);
+    EXPECT_EQ(v.phase, 0.0f);
+    EXPECT_EQ(v.ic1, 0.0f);
+    EXPECT_EQ(v.note, 0);
+    EXPECT_FALSE(v.gate);
+    EXPECT_TRUE(v.fresh);
+  }
+  EXPECT_FALSE(s.any_voice_active());
+  EXPECT_EQ(s.age, before.age);
+  EXPECT_EQ(s.table, before.table);
+  EXPECT_EQ(s.fadeFrom, before.fadeFrom);
+  EXPECT_EQ(s.fadePos, before.fadePos);
+  EXPECT_EQ(s.lfoPhase, before.lfoPhase);
+  EXPECT_EQ(s.rng, before.rng);
+  EXPECT_EQ(s.controls, before.controls);
+  EXPECT_EQ(s.heard, before.heard);
+  EXPECT_EQ(s.bend, before.bend);
+  EXPECT_EQ(s.baseSmooth, before.baseSmooth);
+  EXPECT_EQ(s.synth, before.synth);
+}
