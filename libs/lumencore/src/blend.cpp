@@ -130,7 +130,11 @@ OpResult<Frame> blendFrames(std::span<const float> frames, std::size_t frameSize
   const float divisor = sum > kWeightFloor ? sum : keptSum;
   for (float& w : keptWeights) w /= divisor;
 
-  if (kept.empty()) return Frame(frameSize, 0.0f);
+  if (kept.empty()) {
+    // A table without frames still asks for a frame of its frame size.
+    if (auto size = checked_result_size(1, frameSize); !size) return size.error();
+    return Frame(frameSize, 0.0f);
+  }
   if (kept.size() == 1) return Frame(kept[0].begin(), kept[0].end());
   if (kept.size() == 2) return morph_frames(kept[0], kept[1], keptWeights[1], spectral);
   if (spectral) return spectral_blend(kept, keptWeights, frameSize);

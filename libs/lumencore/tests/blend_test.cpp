@@ -163,6 +163,11 @@ TEST(Blend, Refusals) {
   auto shape = blendFrames(table, 0, std::vector<float>{1}, false);
   ASSERT_FALSE(shape.ok());
   EXPECT_EQ(shape.error().text(), "invalid argument: frame size must be > 0");
+  // No frames, no weights: silence of the frame size, which must be buildable.
+  EXPECT_EQ(*blendFrames({}, 16, {}, true), Frame(16, 0.0f));
+  auto huge = blendFrames({}, 0xFFFFFFFFu, {}, false);
+  ASSERT_FALSE(huge.ok());
+  EXPECT_EQ(huge.error().text(), "invalid argument: result of 1 x 4294967295 samples is too large");
   auto ragged = blendFrames(table, 30, std::vector<float>{1, 1}, false);
   ASSERT_FALSE(ragged.ok());
   EXPECT_EQ(ragged.error().text(), "invalid argument: 64 samples is not a whole number of 30-sample frames");

@@ -3,6 +3,9 @@
 
 #include <emscripten/bind.h>
 
+#include <algorithm>
+#include <bit>
+
 #include "js_values.hpp"
 #include "lumencore/attributes.hpp"
 #include "lumencore/blend.hpp"
@@ -21,18 +24,23 @@ val alignZeroCrossingsJs(const val& samplesJs, unsigned frameSize) {
 }
 
 val applyAttrJs(const val& frameJs, unsigned attribute, float amount) {
-  LT_COPY_FLOATS(frame, frameJs);
+  // An unknown attribute is the library's refusal, whatever the frame.
+  LT_COPY_FRAME(frame, frameJs, attribute < kAttributeCount ? kMaxAttributeInput : kMaxInputValues<float>);
   return floats_or_failure(applyAttr(frame, attribute, amount));
 }
 
 val bandlimitFrameJs(const val& frameJs, unsigned harmonics) {
-  LT_COPY_FLOATS(frame, frameJs);
+  LT_COPY_FRAME(frame, frameJs, kMaxTransformLength);
   return float_array(bandlimitFrame(frame, harmonics));
 }
 
 val blendFramesJs(const val& framesJs, unsigned frameSize, const val& weightsJs, bool spectral) {
   LT_COPY_FLOATS(frames, framesJs);
   LT_COPY_FLOATS(weights, weightsJs);
+  // A spectral blend transforms whole frames (after the table and weight checks).
+  if (spectral && !check_table(frames.size(), frameSize) && weights.size() == frames.size() / frameSize) {
+    if (auto refusal = frame_too_long(frameSize)) return *refusal;
+  }
   const auto r = blendFrames(frames, frameSize, weights, spectral);
   return r ? float_array(*r) : failure(r.error());
 }
@@ -51,37 +59,46 @@ val extractCyclesJs(const val& audioJs, float period, unsigned count, unsigned f
 val frameFromSpectrumJs(const val& amplitudesJs, const val& phasesJs, unsigned frameSize) {
   LT_COPY_FLOATS(amplitudes, amplitudesJs);
   LT_COPY_FLOATS(phases, phasesJs);
-  if (auto size = checked_result_size(1, frameSize); !size) return failure(size.error());
+  if (auto refusal = frame_too_long(frameSize)) return *refusal;
   return float_array(frameFromSpectrum(amplitudes, phases, frameSize));
 }
 
 val frameMagnitudesJs(const val& frameJs) {
-  LT_COPY_FLOATS(frame, frameJs);
+  LT_COPY_FRAME(frame, frameJs, kMaxTransformLength);
   return float_array(frameMagnitudes(frame));
 }
 
 val framePhasesJs(const val& frameJs) {
-  LT_COPY_FLOATS(frame, frameJs);
+  LT_COPY_FRAME(frame, frameJs, kMaxTransformLength);
   return float_array(framePhases(frame));
 }
 
+// Spectral morphs transform the frames; frames of different lengths are the
+// library's refusal first.
+std::size_t morph_input_limit(const val& aJs, const val& bJs, bool spectral) {
+  const bool sameLength = aJs["length"].as<double>() == bJs["length"].as<double>();
+  return spectral && sameLength ? kMaxTransformLength : kMaxInputValues<float>;
+}
+
 val interpolateAtJs(const val& aJs, const val& bJs, const val& positionsJs, bool spectral) {
-  LT_COPY_FLOATS(a, aJs);
-  LT_COPY_FLOATS(b, bJs);
+  const std::size_t limit = morph_input_limit(aJs, bJs, spectral);
+  LT_COPY_FRAME(a, aJs, limit);
+  LT_COPY_FRAME(b, bJs, limit);
   LT_COPY_FLOATS(positions, positionsJs);
   return floats_or_failure(interpolateAt(a, b, positions, spectral));
 }
 
 val interpolateFramesJs(const val& aJs, const val& bJs, unsigned count, bool spectral) {
-  LT_COPY_FLOATS(a, aJs);
-  LT_COPY_FLOATS(b, bJs);
+  const std::size_t limit = morph_input_limit(aJs, bJs, spectral);
+  LT_COPY_FRAME(a, aJs, limit);
+  LT_COPY_FRAME(b, bJs, limit);
   return floats_or_failure(interpolateFrames(a, b, count, spectral));
 }
 
 unsigned mipLengthJs(unsigned frameSize, unsigned level) { return mipLength(frameSize, level); }
 
 val mipmapsJs(const val& frameJs, unsigned levels) {
-  LT_COPY_FLOATS(frame, frameJs);
+  LT_COPY_FRAME(frame, frameJs, kMaxTransformLength);
   // A level count whose chain would not fit is refused rather than built.
   if (mipSetLength(frame.size(), levels) > kMaxResultSamples) {
     return failure(Error::invalidArgument("too many mip levels"));
@@ -96,7 +113,8 @@ val normalizeJs(const val& samplesJs, unsigned frameSize, bool perFrame, float p
 
 val propagateJs(const val& seedJs, unsigned cols, unsigned rows, unsigned layers, int xAttr, float xRange, int yAttr,
                 float yRange, int zAttr, float zRange, bool centered, bool normalizeCells, unsigned noiseSeed) {
-  LT_COPY_FLOATS(seed, seedJs);
+  // An empty grid is the library's refusal, whatever the seed.
+  LT_COPY_FRAME(seed, seedJs, cols && rows && layers ? kMaxAttributeInput : kMaxInputValues<float>);
   return floats_or_failure(propagate(seed, cols, rows, layers, {xAttr, xRange}, {yAttr, yRange}, {zAttr, zRange},
                                      centered, normalizeCells, noiseSeed));
 }
@@ -110,6 +128,9 @@ val resampleTableJs(const val& samplesJs, unsigned frameSize, unsigned newFrameS
   LT_COPY_FLOATS(samples, samplesJs);
   if (frameSize != 0 && samples.size() % frameSize == 0) {
     if (auto size = checked_result_size(samples.size() / frameSize, newFrameSize); !size) return failure(size.error());
+    if (!samples.empty()) {
+      if (auto refusal = frame_too_long(std::max<std::size_t>(frameSize, newFrameSize))) return *refusal;
+    }
   }
   return floats_or_failure(resampleTable(samples, frameSize, newFrameSize));
 }
@@ -122,6 +143,12 @@ val sliceFixedJs(const val& audioJs, unsigned frameSize) {
 val spectralSnapshotsJs(const val& audioJs, unsigned sampleRate, unsigned count, unsigned frameSize, float pitch,
                         unsigned window, unsigned maxHarmonic) {
   LT_COPY_FLOATS(audio, audioJs);
+  // Once the operation's own checks pass, its window and frames are transformed.
+  const std::uint64_t points = std::bit_ceil(std::uint64_t{window});
+  if (count > 0 && frameSize >= 4 && pitch > 0.0f && window >= 16 && audio.size() >= points) {
+    if (auto refusal = frame_too_long(points, kMaxTransformLength, "window")) return *refusal;
+    if (auto refusal = frame_too_long(frameSize)) return *refusal;
+  }
   return floats_or_failure(spectralSnapshots(audio, sampleRate, count, frameSize, pitch, window, maxHarmonic));
 }
 

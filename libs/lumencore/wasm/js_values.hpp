@@ -41,10 +41,35 @@ class Copied {
 /// The text returned when module memory cannot hold an input.
 inline constexpr const char* kOutOfMemory = "invalid argument: input is too large for the module's memory";
 
-/// Largest input an operation takes: 512 MiB of floats, 256 MiB of bytes. With
-/// the results bounded too, a call stays well inside the module's 2 GiB.
+/// Largest input an operation takes: 512 MiB of floats, 256 MiB of bytes.
+/// Results and transform lengths are bounded separately.
 template <class T>
 inline constexpr std::size_t kMaxInputValues = sizeof(T) == 1 ? std::size_t{1} << 28 : std::size_t{1} << 27;
+
+/// Longest sequence the module transforms at once. A transform's spectrum,
+/// plan and scratch grow with its length, and past about 2^25 samples they no
+/// longer fit the 2 GiB of memory: the failed allocation would abort the
+/// module. Frames longer than this are refused instead.
+inline constexpr std::size_t kMaxTransformLength = std::size_t{1} << 20;
+
+/// Longest frame the attributes take: Fold and Drive transform eight times its length.
+inline constexpr std::size_t kMaxAttributeInput = kMaxTransformLength / 8;
+
+/// The refusal of a frame (or window) of `length` samples when it exceeds `limit`, or nothing.
+inline std::optional<val> frame_too_long(std::uint64_t length, std::size_t limit = kMaxTransformLength,
+                                         const char* what = "frame") {
+  if (length <= limit) return std::nullopt;
+  return val(Error::invalidArgument(std::string(what) + " of " + std::to_string(length) + " samples is too long").text());
+}
+
+/// The refusal of a script array longer than `limit` values, before it is
+/// copied (arrays too long for any input get the out-of-memory text), or nothing.
+inline std::optional<val> script_frame_too_long(const val& array, std::size_t limit) {
+  const double length = array["length"].as<double>();
+  if (!(length > static_cast<double>(limit))) return std::nullopt;
+  if (length > static_cast<double>(kMaxInputValues<float>)) return val(kOutOfMemory);
+  return frame_too_long(static_cast<std::size_t>(length), limit);
+}
 
 /// Copies a typed array (or array-like of numbers) into module memory; nothing
 /// when it is too large or the memory cannot grow to hold it.
@@ -83,6 +108,12 @@ inline val floats_or_failure(const OpResult<std::vector<float>>& r) { return r ?
   auto name##Copy = copy_in<float>(source);   \
   if (!name##Copy) return val(kOutOfMemory);  \
   const std::span<const float> name = name##Copy->span()
+
+// As LT_COPY_FLOATS, for a frame that the operation transforms: longer frames
+// than `limit` are refused before they are copied.
+#define LT_COPY_FRAME(name, source, limit)                             \
+  if (auto refusal = script_frame_too_long(source, limit)) return *refusal; \
+  LT_COPY_FLOATS(name, source)
 
 #define LT_COPY_BYTES(name, source)                 \
   auto name##Copy = copy_in<std::uint8_t>(source);  \

@@ -1,14 +1,19 @@
 // Spectra, band-limiting, resampling and mip levels through the module.
 import { beforeAll, describe, expect, it } from 'vitest';
 import {
+  applyAttr,
   bandlimitFrame,
+  blendFrames,
   frameFromSpectrum,
   frameMagnitudes,
   framePhases,
   init,
+  interpolateFrames,
   mipLength,
   mipmaps,
+  propagate,
   resampleTable,
+  spectralSnapshots,
   wasmMemoryBytes,
 } from '$lib/lumencore';
 import { f32, mean, sine } from './helpers';
@@ -102,8 +107,45 @@ describe('resampleTable', () => {
     const before = wasmMemoryBytes();
     expect(() => mipmaps(new Float32Array(8), 1e9)).toThrow(new Error('invalid argument: too many mip levels'));
     expect(() => frameFromSpectrum(f32([1]), f32([]), 0xffffffff)).toThrow(
-      new Error('invalid argument: result of 1 x 4294967295 samples is too large'),
+      new Error('invalid argument: frame of 4294967295 samples is too long'),
     );
     expect(wasmMemoryBytes()).toBe(before);
+  });
+});
+
+describe('frames too long to transform', () => {
+  // Array-likes of a given length: refused before anything is copied.
+  const long = (length: number) => ({ length }) as unknown as Float32Array;
+  const tooLong = (n: number) => `invalid argument: frame of ${n} samples is too long`;
+  const over = 2 ** 20 + 1;
+  it.each([
+    ['bandlimitFrame', () => bandlimitFrame(long(over), 4), tooLong(over)],
+    ['frameMagnitudes', () => frameMagnitudes(long(over)), tooLong(over)],
+    ['framePhases', () => framePhases(long(over)), tooLong(over)],
+    ['mipmaps', () => mipmaps(long(over), 1), tooLong(over)],
+    ['a spectral interpolation', () => interpolateFrames(long(over), long(over), 1, true), tooLong(over)],
+    ['frameFromSpectrum', () => frameFromSpectrum(f32([1]), f32([]), over), tooLong(over)],
+    ['resampleTable to a long frame', () => resampleTable(new Float32Array(16), 16, over), tooLong(over)],
+    ['a spectral blend', () => blendFrames(new Float32Array(0), 2 ** 21, new Float32Array(0), true), tooLong(2 ** 21)],
+    ['a frameless blend', () => blendFrames(new Float32Array(0), 0xffffffff, new Float32Array(0), false),
+      'invalid argument: result of 1 x 4294967295 samples is too large'],
+    // Fold and Drive transform eight times the frame.
+    ['applyAttr', () => applyAttr(long(2 ** 17 + 1), 4, 0.5), tooLong(2 ** 17 + 1)],
+    ['propagate', () => propagate(long(2 ** 17 + 1), 1, 1, 1, 4, 1, -1, 0, -1, 0, false, false, 0), tooLong(2 ** 17 + 1)],
+  ])('%s refuses them without growing memory', (_name, call, message) => {
+    const before = wasmMemoryBytes();
+    expect(call).toThrow(new Error(message));
+    expect(wasmMemoryBytes()).toBe(before);
+  });
+
+  it('refuses a window beyond the limit, and the module keeps working', () => {
+    expect(() => spectralSnapshots(new Float32Array(2 ** 21), 44100, 1, 64, 100, over, 10)).toThrow(
+      new Error('invalid argument: window of 2097152 samples is too long'),
+    );
+    // The library's own checks come first.
+    expect(() => applyAttr(long(2 ** 17 + 1), 16, 0.5)).toThrow(new Error('unknown attribute'));
+    expect(() => interpolateFrames(long(over), f32([1]), 1, true)).toThrow(new Error('frames must share a length'));
+    expect(applyAttr(sine(2 ** 17, 1, 2 ** 17), 4, 0.5)).toHaveLength(2 ** 17);
+    expect(mipmaps(sine(2 ** 20, 3, 2 ** 20), 1)).toHaveLength(2 ** 20);
   });
 });

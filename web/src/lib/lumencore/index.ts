@@ -37,7 +37,7 @@ export function applyAttr(frame: Float32Array, attribute: number, amount: number
 }
 
 export function bandlimitFrame(frame: Float32Array, harmonics: number): Float32Array {
-  return lib().bandlimitFrame(frame, harmonics);
+  return check(lib().bandlimitFrame(frame, harmonics));
 }
 
 export function blendFrames(frames: Float32Array, frameSize: number, weights: Float32Array, spectral: boolean): Float32Array {
@@ -83,11 +83,11 @@ export function frameFromSpectrum(amplitudes: Float32Array, phases: Float32Array
 }
 
 export function frameMagnitudes(frame: Float32Array): Float32Array {
-  return lib().frameMagnitudes(frame);
+  return check(lib().frameMagnitudes(frame));
 }
 
 export function framePhases(frame: Float32Array): Float32Array {
-  return lib().framePhases(frame);
+  return check(lib().framePhases(frame));
 }
 
 export function interpolateAt(a: Float32Array, b: Float32Array, positions: Float32Array, spectral: boolean): Float32Array {

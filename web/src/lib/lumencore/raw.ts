@@ -24,7 +24,7 @@ type Floats = ArrayLike<number>;
 export interface RawLumencore {
   alignZeroCrossings(samples: Floats, frameSize: number): Float32Array | Failure;
   applyAttr(frame: Floats, attribute: number, amount: number): Float32Array | Failure;
-  bandlimitFrame(frame: Floats, harmonics: number): Float32Array;
+  bandlimitFrame(frame: Floats, harmonics: number): Float32Array | Failure;
   blendFrames(frames: Floats, frameSize: number, weights: Floats, spectral: boolean): Float32Array | Failure;
   decodeSurge(bytes: ArrayLike<number>): RawDecodedAudio | Failure;
   decodeWav(bytes: ArrayLike<number>): RawDecodedAudio | Failure;
@@ -41,8 +41,8 @@ export interface RawLumencore {
   ): Uint8Array | Failure;
   extractCycles(audio: Floats, period: number, count: number, frameSize: number, snap: boolean): Float32Array | Failure;
   frameFromSpectrum(amplitudes: Floats, phases: Floats, frameSize: number): Float32Array | Failure;
-  frameMagnitudes(frame: Floats): Float32Array;
-  framePhases(frame: Floats): Float32Array;
+  frameMagnitudes(frame: Floats): Float32Array | Failure;
+  framePhases(frame: Floats): Float32Array | Failure;
   interpolateAt(a: Floats, b: Floats, positions: Floats, spectral: boolean): Float32Array | Failure;
   interpolateFrames(a: Floats, b: Floats, count: number, spectral: boolean): Float32Array | Failure;
   mipLength(frameSize: number, level: number): number;
