@@ -54,27 +54,24 @@ void append_layout(std::string& out, const char* first, const char* last, int ma
   out.append(exp_text, r.ptr);
 }
 
+// The shortest decimal that reads back as `value` in its own type, laid out
+// plainly up to 10^max_plain_exponent; null when not finite.
+template <typename Float>
+void append_shortest(std::string& out, Float value, int max_plain_exponent) {
+  if (!std::isfinite(value)) {
+    out.append("null");
+    return;
+  }
+  char buf[48];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  append_layout(out, buf, r.ptr, max_plain_exponent);
+}
+
 }  // namespace
 
-void append_f32_shortest(std::string& out, float value) {
-  if (!std::isfinite(value)) {
-    out.append("null");
-    return;
-  }
-  char buf[48];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  append_layout(out, buf, r.ptr, 12);
-}
+void append_f32_shortest(std::string& out, float value) { append_shortest(out, value, 12); }
 
-void append_f64_shortest(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out.append("null");
-    return;
-  }
-  char buf[48];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  append_layout(out, buf, r.ptr, 15);
-}
+void append_f64_shortest(std::string& out, double value) { append_shortest(out, value, 15); }
 
 void append_u64(std::string& out, std::uint64_t value) {
   char buf[24];

@@ -10,7 +10,8 @@ namespace {
 
 void append_f32_widened(std::string& out, float v) { append_f64_shortest(out, static_cast<double>(v)); }
 
-void append_positions(std::string& out, const std::array<float, 3>& p) {
+// [a,b,c] with each float widened: positions, LFO and controller values.
+void append_float_triple(std::string& out, const std::array<float, 3>& p) {
   out.push_back('[');
   append_f32_widened(out, p[0]);
   out.push_back(',');
@@ -96,7 +97,7 @@ std::string init_message_for(const TableData& table, const SynthAndPosition& now
   out.append("{\"name\":");
   append_json_string(out, table.name);
   out.append(",\"position\":");
-  append_positions(out, now.position);
+  append_float_triple(out, now.position);
   out.append(",\"synth\":");
   append_settings_json(out, now.settings);
   out.append(",\"table\":");
@@ -107,7 +108,7 @@ std::string init_message_for(const TableData& table, const SynthAndPosition& now
 
 std::string params_message(const SynthAndPosition& now) {
   std::string out = "{\"position\":";
-  append_positions(out, now.position);
+  append_float_triple(out, now.position);
   out.append(",\"synth\":");
   append_settings_json(out, now.settings);
   out.append(",\"type\":\"params\"}");
@@ -120,29 +121,19 @@ void append_live_message(std::string& out, const LiveValues& live) {
     out.append(name);
     append_f32_widened(out, v);
   };
-  out.append("{\"mod\":{\"cc\":[");
-  append_f32_widened(out, m[9]);
-  out.push_back(',');
-  append_f32_widened(out, m[10]);
-  out.push_back(',');
-  append_f32_widened(out, m[11]);
-  out.push_back(']');
+  out.append("{\"mod\":{\"cc\":");
+  append_float_triple(out, {m[9], m[10], m[11]});
   member(",\"env\":", m[3]);
   member(",\"env2\":", m[4]);
   member(",\"key\":", m[8]);
-  out.append(",\"lfo\":[");
-  append_f32_widened(out, m[0]);
-  out.push_back(',');
-  append_f32_widened(out, m[1]);
-  out.push_back(',');
-  append_f32_widened(out, m[2]);
-  out.push_back(']');
+  out.append(",\"lfo\":");
+  append_float_triple(out, {m[0], m[1], m[2]});
   member(",\"pressure\":", m[7]);
   member(",\"vel\":", m[5]);
   member(",\"wheel\":", m[6]);
   out.append("},\"position\":");
   if (live.position) {
-    append_positions(out, *live.position);
+    append_float_triple(out, *live.position);
   } else {
     out.append("null");
   }
