@@ -104,18 +104,15 @@ void CLAP_ABI flush(const clap_plugin_t* plugin, const clap_input_events_t* in,
     if (out == nullptr) return null_pointer("clap_output_events");
     ParamStore& store = instance.shared->params;
     const uint32_t n = event_count(in);
-    if (instance.engine_present.load(std::memory_order_acquire)) {
-      // Audio thread, in place of a process call.
-      for (uint32_t i = 0; i < n; ++i) {
-        const clap_event_header_t* event = in->get(in, i);
-        if (event == nullptr) break;
+    // Active: the audio thread, in place of a process call. Inactive: the main
+    // thread, where only parameter values count.
+    const bool with_engine = instance.engine_present.load(std::memory_order_acquire);
+    for (uint32_t i = 0; i < n; ++i) {
+      const clap_event_header_t* event = in->get(in, i);
+      if (event == nullptr) break;
+      if (with_engine) {
         apply_event(*instance.engine, store, *event);
-      }
-    } else {
-      // Main thread: only parameter values count.
-      for (uint32_t i = 0; i < n; ++i) {
-        const clap_event_header_t* event = in->get(in, i);
-        if (event == nullptr) break;
+      } else {
         apply_param_event(store, *event);
       }
     }
