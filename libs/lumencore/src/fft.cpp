@@ -154,20 +154,26 @@ void forwardDistinct(const Complex* in, Complex* out, std::size_t n) {
   }
 }
 
-void requireSameLength(std::size_t a, std::size_t b) {
-  if (a != b) std::abort();
+void setSingle(Complex& out, Complex in) { out = in; }
+void setSingle(Complex& out, float in) { out = Complex(in, 0.0f); }
+void setSingle(float& out, Complex in) { out = in.real(); }
+
+// Every transform of fewer than two values is the input itself: nothing, or
+// the one value (a real input as a complex one, a complex output's real part
+// as a real one). Aborts when the lengths differ. True when the call is done.
+template <class In, class Out>
+bool shortTransform(std::span<const In> in, std::span<Out> out) {
+  if (in.size() != out.size()) std::abort();
+  if (in.size() > 1) return false;
+  if (in.size() == 1) setSingle(out[0], in[0]);
+  return true;
 }
 
 }  // namespace
 
 void forward(std::span<const Complex> in, std::span<Complex> out) {
-  requireSameLength(in.size(), out.size());
+  if (shortTransform(in, out)) return;
   const std::size_t n = in.size();
-  if (n == 0) return;
-  if (n == 1) {
-    out[0] = in[0];
-    return;
-  }
   if (in.data() == out.data()) {
     std::vector<Complex>& copy = cache().copy;
     copy.assign(in.begin(), in.end());
@@ -178,13 +184,8 @@ void forward(std::span<const Complex> in, std::span<Complex> out) {
 }
 
 void inverse(std::span<const Complex> in, std::span<Complex> out) {
-  requireSameLength(in.size(), out.size());
+  if (shortTransform(in, out)) return;
   const std::size_t n = in.size();
-  if (n == 0) return;
-  if (n == 1) {
-    out[0] = in[0];
-    return;
-  }
   std::vector<Complex>& copy = cache().copy;
   copy.resize(n);
   for (std::size_t k = 0; k < n; ++k) copy[k] = std::conj(in[k]);
@@ -193,13 +194,8 @@ void inverse(std::span<const Complex> in, std::span<Complex> out) {
 }
 
 void forwardReal(std::span<const float> in, std::span<Complex> out) {
-  requireSameLength(in.size(), out.size());
+  if (shortTransform(in, out)) return;
   const std::size_t n = in.size();
-  if (n == 0) return;
-  if (n == 1) {
-    out[0] = Complex(in[0], 0.0f);
-    return;
-  }
   const std::size_t half = n / 2;
   if (n % 2 == 0 && half >= 2) {
     const Plan& plan = planFor(half);
@@ -221,13 +217,8 @@ void forwardReal(std::span<const float> in, std::span<Complex> out) {
 }
 
 void inverseReal(std::span<const Complex> in, std::span<float> out) {
-  requireSameLength(in.size(), out.size());
+  if (shortTransform(in, out)) return;
   const std::size_t n = in.size();
-  if (n == 0) return;
-  if (n == 1) {
-    out[0] = in[0].real();
-    return;
-  }
   ThreadCache& c = cache();
   const std::size_t half = n / 2;
   if (n % 2 == 0 && half >= 2) {
