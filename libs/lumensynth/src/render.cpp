@@ -122,9 +122,13 @@ namespace {
 
 // The per-sample loop of one voice at a still position.
 template <bool Fading>
-float still_samples(float* buf, std::size_t m, const float* u, const VoiceTargets& tg, float R, float z,
+float still_samples(float* buf, std::size_t m, const float* u, const VoiceTargets& targets, float R, float z,
                     const ReadPoint& rp, const ReadPoint& oldRp, float x0, float step, float phase,
-                    VoiceMixer& mix) {
+                    VoiceMixer& outMix) {
+  // Locals that no store through buf or the output can alias, so they stay
+  // in registers across the loop.
+  VoiceMixer mix = outMix;
+  const VoiceTargets tg = targets;
   for (std::size_t t = 0; t < m; ++t) {
     float sample = read_sample(rp, phase);
     if constexpr (Fading) {
@@ -136,6 +140,8 @@ float still_samples(float* buf, std::size_t m, const float* u, const VoiceTarget
     }
     phase = finish_sample(buf, t, sample, u[t], tg, R, z, phase, mix);
   }
+  outMix.s1 = mix.s1;
+  outMix.s2 = mix.s2;
   return phase;
 }
 
@@ -143,9 +149,13 @@ float still_samples(float* buf, std::size_t m, const float* u, const VoiceTarget
 // `read(Q, phase, needOld, old)` returns the played table's sample and, when
 // needOld, sets `old` to the crossfade source's.
 template <bool Fading, class Read>
-float moving_samples(float* buf, std::size_t m, const float* u, const std::array<float, 3>& L,
-                     const VoiceTargets& tg, float R, float z, float x0, float step, float phase, VoiceMixer& mix,
-                     Read&& read) {
+float moving_samples(float* buf, std::size_t m, const float* u, const std::array<float, 3>& start,
+                     const VoiceTargets& targets, float R, float z, float x0, float step, float phase,
+                     VoiceMixer& outMix, Read&& read) {
+  // Locals that no store through buf or the output can alias (see above).
+  VoiceMixer mix = outMix;
+  const VoiceTargets tg = targets;
+  const std::array<float, 3> L = start;
   for (std::size_t t = 0; t < m; ++t) {
     const std::array<float, 3> Q{L[0] + (tg.F[0] - L[0]) * u[t], L[1] + (tg.F[1] - L[1]) * u[t],
                                  L[2] + (tg.F[2] - L[2]) * u[t]};
@@ -161,6 +171,8 @@ float moving_samples(float* buf, std::size_t m, const float* u, const std::array
     }
     phase = finish_sample(buf, t, sample, u[t], tg, R, z, phase, mix);
   }
+  outMix.s1 = mix.s1;
+  outMix.s2 = mix.s2;
   return phase;
 }
 
