@@ -65,11 +65,17 @@ std::variant<std::vector<std::uint8_t>, std::string> read_whole_file(const std::
   // Devices and pipes could block or never end: only regular files are read.
   if (!S_ISREG(info.st_mode)) return std::string("Couldn't read the file: Not a regular file");
 
+  // A wavetable is a few megabytes; a file far beyond that would take the
+  // host's memory with it once decoded and prepared, so it is refused.
+  if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) > kMaxTableFileBytes) {
+    return read_failure(EFBIG);
+  }
   std::vector<std::uint8_t> bytes;
   std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
   bytes.resize(expected + 1);  // one spare byte shows a file that grew meanwhile
   std::size_t filled = 0;
   for (;;) {
+    if (filled > kMaxTableFileBytes) return read_failure(EFBIG);  // it grew while being read
     if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
     const ssize_t got = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {

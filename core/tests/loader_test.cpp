@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "lumencore/surge.hpp"
 #include "lumentide/loader.hpp"
 #include "wav_fixture.hpp"
@@ -81,6 +83,19 @@ TEST_F(LoaderFiles, UnreadablePathsSayWhy) {
   EXPECT_EQ(text_of(load_table_file(dir_)), "Couldn't read the file: Is a directory");
   EXPECT_EQ(text_of(load_table_file(dir_ + "/missing.wav")), "Couldn't read the file: No such file or directory");
   EXPECT_EQ(text_of(load_table_file("/dev/null")), "Couldn't read the file: Not a regular file");
+}
+
+TEST_F(LoaderFiles, FilesFarLargerThanAnyWavetableAreRefusedBeforeReading) {
+  // A sparse file: its size is over the limit without using the disk.
+  const std::string big = dir_ + "/huge.wav";
+  {
+    std::FILE* f = std::fopen(big.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fseek(f, static_cast<long>(kMaxTableFileBytes), SEEK_SET), 0);
+    std::fputc(0, f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(text_of(load_table_file(big)), "Couldn't read the file: File too large");
 }
 
 TEST_F(LoaderFiles, InvalidUtf8InTheNameBecomesReplacementCharacters) {

@@ -18,9 +18,13 @@ inline constexpr std::string_view kWavFrameSizeUnknown =
     "This WAV doesn't say its frame size, and its length isn't a multiple of 2048. "
     "Export it from Lumentide, or with a clm tag.";
 
+// Files above this size are refused with "Couldn't read the file: File too large".
+inline constexpr std::uint64_t kMaxTableFileBytes = std::uint64_t{128} << 20;
+
 // Reads the whole file with POSIX calls. Failure: "Couldn't read the file: "
 // followed by the system's description (a directory or another file that is
 // not a regular file fails too).
+
 std::variant<std::vector<std::uint8_t>, std::string> read_whole_file(const std::string& path);
 
 // The table's name for a path: the file's stem (text before the last dot of
