@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <optional>
 
+#include "fast_trig.hpp"
 #include "frame_math.hpp"
+#include "half_spectrum.hpp"
 #include "lumencore/table.hpp"
 
 namespace lumencore {
@@ -21,54 +24,159 @@ Frame linear_morph(std::span<const float> a, std::span<const float> b, float t) 
   return out;
 }
 
-// The phase difference wrapped into [-pi, pi).
-float wrapped_difference(float from, float to) {
-  float w = std::fmod(to - from + detail::kPi, detail::kTwoPi);
-  if (w < 0.0f) w += detail::kTwoPi;
-  return w - detail::kPi;
+// Direction of bin (re, im) as a unit vector, given its magnitude m. A silent
+// bin points along its real axis (backwards for a negative-zero real part), as
+// the cosine and sine of its atan2 phase would.
+inline void direction(float re, float im, float m, float& dirRe, float& dirIm) {
+  const bool live = m > 0.0f;
+  const float divisor = live ? m : 1.0f;  // divides unconditionally: no branch
+  dirRe = live ? re / divisor : (std::signbit(re) ? -1.0f : 1.0f);
+  dirIm = live ? im / divisor : 0.0f;
 }
+
+// Two frames analysed once for spectral morphs at any number of positions.
+// Each harmonic's amplitude is interpolated, and its phase turns from a's the
+// short way round towards b's: the turn is the phase difference wrapped into
+// [-pi, pi) (a half turn goes the negative way), taken as the angle between
+// the two bins' directions, so that a morph rotates a's direction by a part of
+// it instead of going through both phases and back. The per-harmonic loops run
+// without branches or calls, as vector code.
+class SpectralPair {
+ public:
+  SpectralPair(std::span<const float> a, std::span<const float> b)
+      : size_(a.size()), bins_(std::min(a.size(), b.size()) / 2), meanA_(detail::frame_mean(a)),
+        meanB_(detail::frame_mean(b)) {
+    if (bins_ == 0) return;
+    const Spectrum sa = detail::half_spectrum(a);
+    const Spectrum sb = detail::half_spectrum(b);
+    const float sizeA = static_cast<float>(a.size());
+    const float sizeB = static_cast<float>(b.size());
+    mean0_ = detail::magnitude(sa[0]) / sizeA;
+    meanDelta0_ = detail::magnitude(sb[0]) / sizeB - mean0_;
+    amplitude_.assign(bins_, 0.0f);
+    delta_.assign(bins_, 0.0f);
+    dirRe_.assign(bins_, 1.0f);
+    dirIm_.assign(bins_, 0.0f);
+    turn_.assign(bins_, 0.0f);
+    analyse(reinterpret_cast<const float*>(sa.data()), reinterpret_cast<const float*>(sb.data()), sizeA, sizeB);
+  }
+
+  // True when the frames have harmonics to interpolate (at least 2 samples each).
+  bool spectral() const { return bins_ > 0; }
+
+  // The morph at 0 < t < 1.
+  Frame at(float t) const {
+    const std::size_t n = size_;
+    const float size = static_cast<float>(n);
+    Spectrum half(n / 2 + 1, Complex(0.0f, 0.0f));
+    const float mean0 = mean0_ + t * meanDelta0_;
+    half[0] = Complex(mean0 * size, 0.0f);
+    float* out = reinterpret_cast<float*>(half.data());
+    const float* amplitude = amplitude_.data();
+    const float* delta = delta_.data();
+    const float* dirRe = dirRe_.data();
+    const float* dirIm = dirIm_.data();
+    const float* turn = turn_.data();
+    for (std::size_t k = 1; k < bins_; ++k) {
+      const float scale = ((amplitude[k] + t * delta[k]) * size) * 0.5f;
+      float s, c;
+      detail::fast_sincos(t * turn[k], s, c);
+      out[2 * k] = (dirRe[k] * c - dirIm[k] * s) * scale;
+      out[2 * k + 1] = (dirRe[k] * s + dirIm[k] * c) * scale;
+    }
+    Frame frame = detail::half_spectrum_to_frame(half, n);
+    // mean0 is only the magnitude of the mean: restore the interpolated signed mean.
+    const float shift = (meanA_ + t * (meanB_ - meanA_)) - mean0;
+    for (float& v : frame) v += shift;
+    return frame;
+  }
+
+ private:
+  // Per-harmonic analysis of the two half spectra (interleaved real and imaginary parts).
+  void analyse(const float* __restrict pa, const float* __restrict pb, float sizeA, float sizeB) {
+    float* __restrict amplitude = amplitude_.data();
+    float* __restrict delta = delta_.data();
+    float* __restrict dirRe = dirRe_.data();
+    float* __restrict dirIm = dirIm_.data();
+    float* __restrict turns = turn_.data();
+LUMENCORE_VECTOR_LOOP
+    for (std::size_t k = 1; k < bins_; ++k) {
+      const float ar = pa[2 * k], ai = pa[2 * k + 1];
+      const float br = pb[2 * k], bi = pb[2 * k + 1];
+      const float ma = detail::magnitude(ar, ai);
+      const float mb = detail::magnitude(br, bi);
+      const float ampA = (ma + ma) / sizeA;
+      amplitude[k] = ampA;
+      delta[k] = (mb + mb) / sizeB - ampA;
+      float uaRe, uaIm, ubRe, ubIm;
+      direction(ar, ai, ma, uaRe, uaIm);
+      direction(br, bi, mb, ubRe, ubIm);
+      dirRe[k] = uaRe;
+      dirIm[k] = uaIm;
+      const float turn = detail::fast_atan2(uaRe * ubIm - uaIm * ubRe, uaRe * ubRe + uaIm * ubIm);
+      turns[k] = turn >= detail::kPi ? -detail::kPi : turn;
+    }
+  }
+
+  std::size_t size_;  // a's length: the morph's length
+  std::size_t bins_;  // harmonics 0 .. bins_-1 are interpolated
+  float meanA_;
+  float meanB_;
+  float mean0_ = 0.0f;       // |mean a|
+  float meanDelta0_ = 0.0f;  // |mean b| - |mean a|
+  // Per harmonic k >= 1: a's amplitude, b's minus a's, a's direction, the turn.
+  std::vector<float> amplitude_, delta_, dirRe_, dirIm_, turn_;
+};
 
 Frame spectral_morph(std::span<const float> a, std::span<const float> b, float t) {
-  const Harmonics ha = frame_harmonics(a);
-  const Harmonics hb = frame_harmonics(b);
-  const std::size_t na = std::min(ha.amplitudes.size(), hb.amplitudes.size());
-  if (na == 0) return linear_morph(a, b, t);  // no harmonics to interpolate
-  std::vector<float> amps(na);
-  for (std::size_t k = 0; k < na; ++k) amps[k] = ha.amplitudes[k] + t * (hb.amplitudes[k] - ha.amplitudes[k]);
-  const std::size_t np = std::min(ha.phases.size(), hb.phases.size());
-  std::vector<float> phases(np);
-  for (std::size_t k = 0; k < np; ++k) phases[k] = ha.phases[k] + t * wrapped_difference(ha.phases[k], hb.phases[k]);
-
-  Frame out = frameFromSpectrum(amps, phases, a.size());
-  // amps[0] is only the magnitude of the mean: restore the interpolated signed mean.
-  const float meanA = detail::frame_mean(a);
-  const float meanB = detail::frame_mean(b);
-  const float shift = (meanA + t * (meanB - meanA)) - amps[0];
-  for (float& v : out) v += shift;
-  return out;
+  const SpectralPair pair(a, b);
+  if (!pair.spectral()) return linear_morph(a, b, t);  // no harmonics to interpolate
+  return pair.at(t);
 }
 
+// Magnitudes are summed, and each harmonic's phase is that of the weighted sum
+// of the frames' harmonic vectors (amplitude times direction).
 Frame spectral_blend(std::span<const std::span<const float>> frames, std::span<const float> weights,
                      std::size_t frameSize) {
   const std::size_t harmonics = frameSize / 2;
+  const float size = static_cast<float>(frameSize);
   std::vector<float> magnitudes(harmonics, 0.0f);
-  std::vector<Complex> vectors(harmonics, Complex(0.0f, 0.0f));
+  std::vector<float> sumRe(harmonics, 0.0f);
+  std::vector<float> sumIm(harmonics, 0.0f);
   float mean = 0.0f;
   for (std::size_t f = 0; f < frames.size(); ++f) {
     const float w = weights[f];
-    const Harmonics h = frame_harmonics(frames[f]);
-    for (std::size_t k = 1; k < harmonics && k < h.amplitudes.size(); ++k) {
-      const float wa = w * h.amplitudes[k];
-      magnitudes[k] += wa;
-      vectors[k] += Complex(std::cos(h.phases[k]) * wa, wa * std::sin(h.phases[k]));
+    const Spectrum spectrum = detail::half_spectrum(frames[f]);
+    const float* __restrict bins = reinterpret_cast<const float*>(spectrum.data());
+    float* __restrict magnitude = magnitudes.data();
+    float* __restrict vectorRe = sumRe.data();
+    float* __restrict vectorIm = sumIm.data();
+    LUMENCORE_VECTOR_LOOP
+    for (std::size_t k = 1; k < harmonics; ++k) {
+      const float re = bins[2 * k], im = bins[2 * k + 1];
+      const float m = detail::magnitude(re, im);
+      const float wa = w * ((m + m) / size);
+      magnitude[k] += wa;
+      // A silent bin adds nothing, whatever its phase.
+      const bool live = m > 0.0f;
+      const float divisor = live ? m : 1.0f;
+      vectorRe[k] += live ? (re / divisor) * wa : 0.0f;
+      vectorIm[k] += live ? wa * (im / divisor) : 0.0f;
     }
-    mean += w * (detail::ordered_sum(frames[f]) / static_cast<float>(frameSize));
+    mean += w * (detail::ordered_sum(frames[f]) / size);
   }
-  std::vector<float> phases(harmonics, 0.0f);
-  for (std::size_t k = 1; k < harmonics; ++k) phases[k] = std::atan2(vectors[k].imag(), vectors[k].real());
-  Frame out = frameFromSpectrum(magnitudes, phases, frameSize);
-  for (float& v : out) v += mean;
-  return out;
+  Spectrum half(frameSize / 2 + 1, Complex(0.0f, 0.0f));
+  float* out = reinterpret_cast<float*>(half.data());
+  for (std::size_t k = 1; k < harmonics; ++k) {
+    const float scale = (magnitudes[k] * size) * 0.5f;
+    float dirRe, dirIm;
+    direction(sumRe[k], sumIm[k], detail::magnitude(sumRe[k], sumIm[k]), dirRe, dirIm);
+    out[2 * k] = dirRe * scale;
+    out[2 * k + 1] = dirIm * scale;
+  }
+  Frame frame = detail::half_spectrum_to_frame(half, frameSize);
+  for (float& v : frame) v += mean;
+  return frame;
 }
 
 }  // namespace
@@ -79,18 +187,41 @@ Frame morph_frames(std::span<const float> a, std::span<const float> b, float t, 
   return spectral ? spectral_morph(a, b, t) : linear_morph(a, b, t);
 }
 
+namespace {
+
+// Morphs between a and b at each position from `positionAt(i)`, i < count, back
+// to back. A spectral pair is analysed once, on the first position strictly
+// between the two frames, and serves every later one.
+template <class PositionAt>
+std::vector<float> morph_series(std::span<const float> a, std::span<const float> b, std::size_t count,
+                                std::size_t total, bool spectral, PositionAt positionAt) {
+  std::vector<float> out;
+  out.reserve(total);
+  std::optional<SpectralPair> pair;
+  for (std::size_t i = 0; i < count; ++i) {
+    const float t = positionAt(i);
+    if (spectral && !(t <= 0.0f) && !(t >= 1.0f)) {
+      if (!pair) pair.emplace(a, b);
+      if (pair->spectral()) {
+        const Frame f = pair->at(t);
+        out.insert(out.end(), f.begin(), f.end());
+        continue;
+      }
+    }
+    const Frame f = morph_frames(a, b, t, false);
+    out.insert(out.end(), f.begin(), f.end());
+  }
+  return out;
+}
+
+}  // namespace
+
 OpResult<std::vector<float>> interpolateAt(std::span<const float> a, std::span<const float> b,
                                            std::span<const float> positions, bool spectral) {
   if (a.size() != b.size()) return kLengthMismatch;
   auto total = checked_result_size(positions.size(), a.size());
   if (!total) return total.error();
-  std::vector<float> out;
-  out.reserve(*total);
-  for (float p : positions) {
-    const Frame f = morph_frames(a, b, p, spectral);
-    out.insert(out.end(), f.begin(), f.end());
-  }
-  return out;
+  return morph_series(a, b, positions.size(), *total, spectral, [&](std::size_t i) { return positions[i]; });
 }
 
 OpResult<std::vector<float>> interpolateFrames(std::span<const float> a, std::span<const float> b,
@@ -98,14 +229,9 @@ OpResult<std::vector<float>> interpolateFrames(std::span<const float> a, std::sp
   if (a.size() != b.size()) return kLengthMismatch;
   auto total = checked_result_size(count, a.size());
   if (!total) return total.error();
-  std::vector<float> out;
-  out.reserve(*total);
   const auto denominator = static_cast<float>(std::uint64_t{count} + 1);
-  for (std::uint32_t i = 1; i <= count; ++i) {
-    const Frame f = morph_frames(a, b, static_cast<float>(i) / denominator, spectral);
-    out.insert(out.end(), f.begin(), f.end());
-  }
-  return out;
+  return morph_series(a, b, count, *total, spectral,
+                      [&](std::size_t i) { return static_cast<float>(i + 1) / denominator; });
 }
 
 OpResult<Frame> blendFrames(std::span<const float> frames, std::size_t frameSize, std::span<const float> weights,

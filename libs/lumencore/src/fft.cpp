@@ -1,6 +1,8 @@
-// The library's one FFT: kissfft's mixed-radix transform for lengths with small
-// prime factors, Bluestein's chirp convolution (over a power-of-two kissfft) for
-// lengths with a large prime factor, and a small per-thread plan cache.
+// The library's one FFT: a radix-4 transform for powers of two, kissfft's
+// mixed-radix transform for other lengths with small prime factors, Bluestein's
+// chirp convolution (over a power-of-two transform) for lengths with a large
+// prime factor, and a small per-thread plan cache. Real sequences of even
+// length run as complex ones of half the length.
 
 #include "lumencore/fft.hpp"
 
@@ -14,6 +16,9 @@
 #include <memory>
 #include <numbers>
 #include <vector>
+
+#include "fft_radix4.hpp"
+#include "vector_loop.hpp"
 
 namespace lumencore::fft {
 namespace {
@@ -49,9 +54,10 @@ struct Plan {
   std::size_t bytes = 0;
   std::uint64_t lastUse = 0;
   std::unique_ptr<kissfft<float>> direct;  // mixed radix, length n
+  std::unique_ptr<Pow2Fft> pow2;           // length n when n is a power of two (runs instead of `direct`)
   // Bluestein: X[k] = w[k] * sum_t (x[t] w[t]) conj(w[k - t]), w[t] = e^(-i pi t^2 / n).
   std::size_t m = 0;                       // convolution length, a power of two >= 2n - 1
-  std::unique_ptr<kissfft<float>> conv;    // forward, length m
+  std::unique_ptr<Pow2Fft> conv;           // forward, length m
   std::vector<Complex> chirp;              // w[t], t < n
   std::vector<Complex> kernel;             // DFT of the wrapped conj(w), times 1/m
   // For a direct plan of length h: e^(2 pi i k / 2h), k < h, made on first use
@@ -66,6 +72,7 @@ struct ThreadCache {
   std::size_t bytes = 0;
   std::vector<Complex> copy;  // input copy for aliased or conjugated calls
   std::vector<Complex> work;  // Bluestein convolution buffer
+  std::vector<Complex> full;  // whole spectrum for half-spectrum calls without a packed plan
 };
 
 ThreadCache& cache() {
@@ -80,10 +87,14 @@ std::unique_ptr<Plan> makePlan(std::size_t n) {
   if (n <= 8 || directCost(n) <= bluesteinCost(m)) {
     plan->direct = std::make_unique<kissfft<float>>(n, false);
     plan->bytes = n * sizeof(Complex);
+    if (std::has_single_bit(n) && n >= 4) {
+      plan->pow2 = std::make_unique<Pow2Fft>(n);
+      plan->bytes += plan->pow2->bytes();
+    }
     return plan;
   }
   plan->m = m;
-  plan->conv = std::make_unique<kissfft<float>>(m, false);
+  plan->conv = std::make_unique<Pow2Fft>(m);
   plan->chirp.resize(n);
   // t^2 mod 2n, kept exact with integers; the angle itself in double precision.
   const std::uint64_t twoN = 2 * static_cast<std::uint64_t>(n);
@@ -104,7 +115,7 @@ std::unique_ptr<Plan> makePlan(std::size_t n) {
   plan->conv->transform(wrapped.data(), plan->kernel.data());
   const float scale = 1.0f / static_cast<float>(m);
   for (auto& value : plan->kernel) value *= scale;
-  plan->bytes = (2 * m + n) * sizeof(Complex);
+  plan->bytes = (m + n) * sizeof(Complex) + plan->conv->bytes();
   return plan;
 }
 
@@ -144,11 +155,20 @@ void bluestein(const Plan& plan, const Complex* in, Complex* out) {
   for (std::size_t k = 0; k < plan.n; ++k) out[k] = std::conj(a[k]) * plan.chirp[k];
 }
 
+// The forward transform of a direct plan.
+void runDirect(const Plan& plan, const Complex* in, Complex* out) {
+  if (plan.pow2) {
+    plan.pow2->transform(in, out);
+  } else {
+    plan.direct->transform(in, out);
+  }
+}
+
 // Forward transform of n >= 2 values; `in` must not alias `out` for direct plans.
 void forwardDistinct(const Complex* in, Complex* out, std::size_t n) {
   const Plan& plan = planFor(n);
   if (plan.direct) {
-    plan.direct->transform(in, out);
+    runDirect(plan, in, out);
   } else {
     bluestein(plan, in, out);
   }
@@ -193,22 +213,133 @@ void inverse(std::span<const Complex> in, std::span<Complex> out) {
   for (auto& value : out) value = std::conj(value);
 }
 
+namespace {
+
+// The direct plan of length n/2 when n is even and at least 4, else null: the
+// lengths whose real transforms run as one half-length complex transform.
+Plan* packedPlan(std::size_t n) {
+  const std::size_t half = n / 2;
+  if (n % 2 != 0 || half < 2) return nullptr;
+  Plan& plan = planFor(half);
+  return plan.direct ? &plan : nullptr;
+}
+
+// e^(2 pi i k / 2h), k < h, for a direct plan of length h; made on first use.
+const std::vector<Complex>& realTwiddles(Plan& plan) {
+  const std::size_t half = plan.n;
+  if (plan.realTwiddles.empty()) {
+    plan.realTwiddles.resize(half);
+    const double step = std::numbers::pi / static_cast<double>(half);
+    for (std::size_t k = 0; k < half; ++k) {
+      const double angle = step * static_cast<double>(k);
+      plan.realTwiddles[k] = Complex(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
+    }
+    plan.bytes += half * sizeof(Complex);
+    cache().bytes += half * sizeof(Complex);
+  }
+  return plan.realTwiddles;
+}
+
+// Bins 0 .. h of n = 2h reals through one complex transform of length h (the
+// reals taken as h complex values), then the split of that spectrum into the
+// even and odd samples' spectra. `out` holds h + 1 values.
+void forwardPacked(Plan& plan, const float* in, Complex* out) {
+  const std::size_t half = plan.n;
+  const float* __restrict twiddles = reinterpret_cast<const float*>(realTwiddles(plan).data());
+  std::vector<Complex>& packed = cache().copy;
+  packed.resize(half);
+  runDirect(plan, reinterpret_cast<const Complex*>(in), packed.data());
+  const float* __restrict z = reinterpret_cast<const float*>(packed.data());
+  float* __restrict bins = reinterpret_cast<float*>(out);
+  bins[0] = z[0] + z[1];
+  bins[1] = 0.0f;
+  bins[2 * half] = z[0] - z[1];
+  bins[2 * half + 1] = 0.0f;
+  // With low = Z[k] and high = Z[h-k], the even samples' spectrum is
+  // e = (low + conj(high)) / 2 and the odd samples' o = (low - conj(high)) / 2i;
+  // bin k = e + o e^(-i pi k / h).
+  LUMENCORE_VECTOR_LOOP
+  for (std::size_t k = 1; k < half; ++k) {
+    const std::size_t j = half - k;
+    const float lowRe = z[2 * k], lowIm = z[2 * k + 1];
+    const float highRe = z[2 * j], highIm = z[2 * j + 1];
+    const float evenRe = 0.5f * (lowRe + highRe), evenIm = 0.5f * (lowIm - highIm);
+    const float oddRe = 0.5f * (lowIm + highIm), oddIm = 0.5f * (highRe - lowRe);
+    const float twRe = twiddles[2 * k], twIm = twiddles[2 * k + 1];
+    bins[2 * k] = evenRe + (oddRe * twRe + oddIm * twIm);
+    bins[2 * k + 1] = evenIm + (oddIm * twRe - oddRe * twIm);
+  }
+}
+
+// inverseRealHalf through one half-length transform, as inversePacked below
+// with Z[k] = in[k] and Z[k+h] = conj(in[h-k]) (bins 0 and h real).
+void inverseHalfPacked(Plan& plan, const Complex* in, float* out) {
+  const std::size_t half = plan.n;
+  const float* __restrict twiddles = reinterpret_cast<const float*>(realTwiddles(plan).data());
+  std::vector<Complex>& scratch = cache().copy;
+  scratch.resize(2 * half);
+  const float* __restrict bins = reinterpret_cast<const float*>(in);
+  float* __restrict packed = reinterpret_cast<float*>(scratch.data());
+  packed[0] = bins[0] + bins[2 * half];
+  packed[1] = -(bins[0] - bins[2 * half]);
+  LUMENCORE_VECTOR_LOOP
+  for (std::size_t k = 1; k < half; ++k) {
+    const std::size_t j = half - k;
+    const float lowRe = bins[2 * k], lowIm = bins[2 * k + 1];
+    const float highRe = bins[2 * j], highIm = -bins[2 * j + 1];
+    const float evenRe = lowRe + highRe, evenIm = lowIm + highIm;
+    const float difRe = lowRe - highRe, difIm = lowIm - highIm;
+    const float twRe = twiddles[2 * k], twIm = twiddles[2 * k + 1];
+    const float oddRe = difRe * twRe - difIm * twIm, oddIm = difRe * twIm + difIm * twRe;
+    packed[2 * k] = evenRe - oddIm;
+    packed[2 * k + 1] = -(evenIm + oddRe);
+  }
+  runDirect(plan, scratch.data(), scratch.data() + half);
+  const float* __restrict result = reinterpret_cast<const float*>(scratch.data() + half);
+  LUMENCORE_VECTOR_LOOP
+  for (std::size_t t = 0; t < 2 * half; t += 2) {
+    out[t] = result[t];
+    out[t + 1] = -result[t + 1];
+  }
+}
+
+// Real inverse of a real-symmetric (Hermitian) spectrum of n = 2h bins through
+// one half-length transform; hermitian(k) gives bin k for k < n. Its even and
+// odd samples come out of one half-length complex inverse of E[k] + i O[k],
+// E[k] = Z[k] + Z[k+h], O[k] = (Z[k] - Z[k+h]) e^(2 pi i k / n); that inverse
+// runs as a forward transform of the conjugate.
+template <class Hermitian>
+void inversePacked(Plan& plan, Hermitian hermitian, std::span<float> out) {
+  ThreadCache& c = cache();
+  const std::size_t half = plan.n;
+  const std::vector<Complex>& twiddles = realTwiddles(plan);
+  c.copy.resize(2 * half);
+  Complex* packed = c.copy.data();
+  Complex* result = c.copy.data() + half;
+  for (std::size_t k = 0; k < half; ++k) {
+    const Complex low = hermitian(k);
+    const Complex high = hermitian(k + half);
+    const Complex even = low + high;
+    const Complex odd = (low - high) * twiddles[k];
+    packed[k] = std::conj(even + Complex(0.0f, 1.0f) * odd);
+  }
+  runDirect(plan, packed, result);
+  for (std::size_t m = 0; m < half; ++m) {
+    out[2 * m] = result[m].real();
+    out[2 * m + 1] = -result[m].imag();
+  }
+}
+
+}  // namespace
+
 void forwardReal(std::span<const float> in, std::span<Complex> out) {
   if (shortTransform(in, out)) return;
   const std::size_t n = in.size();
-  const std::size_t half = n / 2;
-  if (n % 2 == 0 && half >= 2) {
-    const Plan& plan = planFor(half);
-    if (plan.direct) {
-      // kissfft's packed real transform: n reals as n/2 complex values, bins
-      // 0 .. n/2-1 out, with bin n/2 packed into the imaginary part of bin 0.
-      plan.direct->transform_real(in.data(), out.data());
-      const float nyquist = out[0].imag();
-      out[0] = Complex(out[0].real(), 0.0f);
-      out[half] = Complex(nyquist, 0.0f);
-      for (std::size_t k = 1; k < half; ++k) out[n - k] = std::conj(out[k]);
-      return;
-    }
+  if (Plan* plan = packedPlan(n)) {
+    const std::size_t half = n / 2;
+    forwardPacked(*plan, in.data(), out.data());
+    for (std::size_t k = 1; k < half; ++k) out[n - k] = std::conj(out[k]);
+    return;
   }
   std::vector<Complex>& copy = cache().copy;
   copy.resize(n);
@@ -219,45 +350,13 @@ void forwardReal(std::span<const float> in, std::span<Complex> out) {
 void inverseReal(std::span<const Complex> in, std::span<float> out) {
   if (shortTransform(in, out)) return;
   const std::size_t n = in.size();
-  ThreadCache& c = cache();
-  const std::size_t half = n / 2;
-  if (n % 2 == 0 && half >= 2) {
-    Plan& plan = planFor(half);
-    if (plan.direct) {
-      if (plan.realTwiddles.empty()) {
-        plan.realTwiddles.resize(half);
-        const double step = std::numbers::pi / static_cast<double>(half);
-        for (std::size_t k = 0; k < half; ++k) {
-          const double angle = step * static_cast<double>(k);
-          plan.realTwiddles[k] = Complex(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
-        }
-        plan.bytes += half * sizeof(Complex);
-        c.bytes += half * sizeof(Complex);
-      }
-      // The real part of the inverse of any spectrum is the inverse of its
-      // Hermitian part Z[k] = (in[k] + conj(in[n-k])) / 2, a real sequence. Its
-      // even and odd samples come out of one half-length complex inverse of
-      // E[k] + i O[k], E[k] = Z[k] + Z[k+h], O[k] = (Z[k] - Z[k+h]) e^(2 pi i k / n);
-      // that inverse runs as a forward transform of the conjugate.
-      c.copy.resize(2 * half);
-      Complex* packed = c.copy.data();
-      Complex* result = c.copy.data() + half;
-      auto hermitian = [&](std::size_t k) { return 0.5f * (in[k] + std::conj(in[(n - k) % n])); };
-      for (std::size_t k = 0; k < half; ++k) {
-        const Complex low = hermitian(k);
-        const Complex high = hermitian(k + half);
-        const Complex even = low + high;
-        const Complex odd = (low - high) * plan.realTwiddles[k];
-        packed[k] = std::conj(even + Complex(0.0f, 1.0f) * odd);
-      }
-      plan.direct->transform(packed, result);
-      for (std::size_t m = 0; m < half; ++m) {
-        out[2 * m] = result[m].real();
-        out[2 * m + 1] = -result[m].imag();
-      }
-      return;
-    }
+  if (Plan* plan = packedPlan(n)) {
+    // The real part of the inverse of any spectrum is the inverse of its
+    // Hermitian part Z[k] = (in[k] + conj(in[n-k])) / 2, a real sequence.
+    inversePacked(*plan, [&](std::size_t k) { return 0.5f * (in[k] + std::conj(in[(n - k) % n])); }, out);
+    return;
   }
+  ThreadCache& c = cache();
   c.copy.resize(2 * n);
   Complex* conjugated = c.copy.data();
   Complex* result = c.copy.data() + n;
@@ -267,6 +366,50 @@ void inverseReal(std::span<const Complex> in, std::span<float> out) {
   for (std::size_t t = 0; t < n; ++t) out[t] = result[t].real();
 }
 
+void forwardRealHalf(std::span<const float> in, std::span<Complex> out) {
+  const std::size_t n = in.size();
+  if (n == 0) return;
+  const std::size_t half = n / 2;
+  if (out.size() != half + 1) std::abort();
+  if (n == 1) {
+    out[0] = Complex(in[0], 0.0f);
+    return;
+  }
+  if (Plan* plan = packedPlan(n)) {
+    forwardPacked(*plan, in.data(), out.data());
+    return;
+  }
+  std::vector<Complex>& full = cache().full;
+  full.resize(n);
+  forwardReal(in, full);
+  std::copy(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(half + 1), out.begin());
+}
+
+void inverseRealHalf(std::span<const Complex> in, std::span<float> out) {
+  const std::size_t n = out.size();
+  if (n == 0) return;
+  const std::size_t half = n / 2;
+  if (in.size() != half + 1) std::abort();
+  if (n == 1) {
+    out[0] = in[0].real();
+    return;
+  }
+  // Bins 0 and (for even n) n/2 are their own mirrors: only their real parts count.
+  if (Plan* plan = packedPlan(n)) {
+    inverseHalfPacked(*plan, in.data(), out.data());
+    return;
+  }
+  std::vector<Complex>& full = cache().full;
+  full.resize(n);
+  full[0] = Complex(in[0].real(), 0.0f);
+  for (std::size_t k = 1; k <= half; ++k) {
+    full[k] = in[k];
+    full[n - k] = std::conj(in[k]);
+  }
+  if (n % 2 == 0) full[half] = Complex(in[half].real(), 0.0f);
+  inverseReal(full, out);
+}
+
 void releaseThreadCache() noexcept {
   ThreadCache& c = cache();
   c.plans.clear();
@@ -274,6 +417,7 @@ void releaseThreadCache() noexcept {
   c.bytes = 0;
   c.copy = {};
   c.work = {};
+  c.full = {};
 }
 
 }  // namespace lumencore::fft

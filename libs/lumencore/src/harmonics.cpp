@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "half_spectrum.hpp"
 #include "lumencore/spectral.hpp"
 
 namespace lumencore {
@@ -12,14 +13,14 @@ Harmonics frame_harmonics(std::span<const float> frame) {
   const std::size_t count = n / 2;
   Harmonics out;
   if (count == 0) return out;
-  const Spectrum spectrum = frame_spectrum(frame);
+  const Spectrum spectrum = detail::half_spectrum(frame);
   const float size = static_cast<float>(n);
   out.amplitudes.resize(count);
   out.phases.resize(count);
-  out.amplitudes[0] = std::hypot(spectrum[0].real(), spectrum[0].imag()) / size;
+  out.amplitudes[0] = detail::magnitude(spectrum[0]) / size;
   out.phases[0] = 0.0f;
   for (std::size_t k = 1; k < count; ++k) {
-    const float magnitude = std::hypot(spectrum[k].real(), spectrum[k].imag());
+    const float magnitude = detail::magnitude(spectrum[k]);
     out.amplitudes[k] = (magnitude + magnitude) / size;
     out.phases[k] = std::atan2(spectrum[k].imag(), spectrum[k].real());
   }
@@ -34,7 +35,7 @@ Frame frameFromSpectrum(std::span<const float> amplitudes, std::span<const float
   const std::size_t n = frameSize;
   if (n == 0) return {};
   const float size = static_cast<float>(n);
-  Spectrum spectrum(n, Complex(0.0f, 0.0f));
+  Spectrum spectrum(n / 2 + 1, Complex(0.0f, 0.0f));
   if (!amplitudes.empty()) spectrum[0] = Complex(amplitudes[0] * size, 0.0f);
   const std::size_t upper = std::min(amplitudes.size(), (n + 1) / 2);
   constexpr float kSinePhase = -1.5707964f;
@@ -44,9 +45,8 @@ Frame frameFromSpectrum(std::span<const float> amplitudes, std::span<const float
     const float re = std::cos(phase) * half;
     const float im = std::sin(phase) * half;
     spectrum[k] = Complex(re, im);
-    spectrum[n - k] = Complex(re, -im);
   }
-  return spectrum_to_frame(std::move(spectrum), n);
+  return detail::half_spectrum_to_frame(spectrum, n);
 }
 
 }  // namespace lumencore

@@ -56,7 +56,8 @@ double relativeError(const std::vector<Complex>& got, const std::vector<std::com
 TEST(Fft, MatchesDirectTransformForEveryKindOfLength) {
   // Powers of two, mixed radix, small primes, a prime past the Bluestein
   // threshold, a composite with a large prime factor, the page's sizes.
-  for (const std::size_t n : {1u, 2u, 3u, 7u, 8u, 12u, 97u, 600u, 1000u, 1021u, 2048u, 4093u, 2 * 1021u}) {
+  for (const std::size_t n :
+       {1u, 2u, 3u, 4u, 7u, 8u, 12u, 16u, 32u, 97u, 512u, 600u, 1000u, 1021u, 1024u, 2048u, 4093u, 2 * 1021u, 4096u}) {
     const auto x = testSignal(n);
     std::vector<Complex> out(n);
     fft::forward(x, out);
@@ -111,6 +112,37 @@ TEST(Fft, RealTransformsMatchComplexOnes) {
     fft::inverseReal(a, back);
     for (std::size_t t = 0; t < n; ++t) {
       EXPECT_NEAR(back[t] / static_cast<float>(n), real[t], 1e-5f) << n << " sample " << t;
+    }
+  }
+}
+
+TEST(Fft, HalfSpectraMatchWholeOnes) {
+  // Packed half-length transforms (even n), their fallbacks (odd n, an even n
+  // whose half goes through Bluestein), and the short lengths.
+  for (const std::size_t n : {1u, 2u, 3u, 4u, 6u, 8u, 9u, 64u, 600u, 2042u, 2048u, 4093u, 4096u}) {
+    std::vector<float> real(n);
+    for (std::size_t t = 0; t < n; ++t) {
+      real[t] = static_cast<float>(std::sin(0.3 * static_cast<double>(t * t % 17)) + 0.01 * static_cast<double>(t % 5));
+    }
+    std::vector<Complex> whole(n);
+    fft::forwardReal(real, whole);
+    std::vector<Complex> half(n / 2 + 1);
+    fft::forwardRealHalf(real, half);
+    for (std::size_t k = 0; k <= n / 2; ++k) {
+      EXPECT_LT(std::abs(half[k] - whole[k]), 1e-3f) << n << " bin " << k;
+    }
+    // The inverse of a half spectrum is that of its conjugate-symmetric whole;
+    // the imaginary parts of bin 0 and of an even n's bin n/2 do not count.
+    std::vector<Complex> symmetric(half);
+    symmetric[0] += Complex(0.0f, 5.0f);
+    if (n % 2 == 0) symmetric[n / 2] += Complex(0.0f, -3.0f);
+    std::vector<float> back(n);
+    fft::inverseRealHalf(symmetric, back);
+    std::vector<float> wholeBack(n);
+    fft::inverseReal(whole, wholeBack);
+    for (std::size_t t = 0; t < n; ++t) {
+      EXPECT_NEAR(back[t] / static_cast<float>(n), real[t], 1e-5f) << n << " sample " << t;
+      EXPECT_NEAR(back[t], wholeBack[t], 1e-5f * static_cast<float>(n)) << n << " sample " << t;
     }
   }
 }

@@ -1,0 +1,41 @@
+#pragma once
+// Half spectra of real frames (bins 0 .. floor(n/2); the rest are their
+// conjugates) and the per-bin helpers the harmonic code shares (private to the library).
+
+#include <cmath>
+#include <cstddef>
+#include <span>
+
+#include "lumencore/fft.hpp"
+#include "lumencore/spectral.hpp"
+
+namespace lumencore::detail {
+
+/// Bins 0 .. floor(n/2) of the frame's forward transform.
+inline Spectrum half_spectrum(std::span<const float> frame) {
+  Spectrum half(frame.size() / 2 + 1);
+  if (!frame.empty()) fft::forwardRealHalf(frame, half);
+  return half;
+}
+
+/// The frame of n > 0 samples whose conjugate-symmetric spectrum starts with
+/// `half` (floor(n/2) + 1 bins): the inverse transform scaled by 1/n.
+inline Frame half_spectrum_to_frame(std::span<const Complex> half, std::size_t n) {
+  Frame frame(n);
+  fft::inverseRealHalf(half, frame);
+  const float scale = 1.0f / static_cast<float>(n);
+  for (float& sample : frame) sample *= scale;
+  return frame;
+}
+
+/// |z| rounded once from double precision: the correctly rounded hypot of its
+/// parts, without hypot's scaling steps (no float square can overflow a double).
+inline float magnitude(float re, float im) noexcept {
+  const double r = re;
+  const double i = im;
+  return static_cast<float>(std::sqrt(r * r + i * i));
+}
+
+inline float magnitude(Complex z) noexcept { return magnitude(z.real(), z.imag()); }
+
+}  // namespace lumencore::detail
