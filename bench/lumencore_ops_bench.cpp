@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lumencore/attributes.hpp"
+#include "lumencore/blend.hpp"
 #include "lumencore/period.hpp"
 #include "lumencore/propagate.hpp"
 #include "lumencore/spectral.hpp"
@@ -61,6 +62,29 @@ void BM_Propagate8x8x4(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Propagate8x8x4)->Unit(benchmark::kMillisecond);
+
+// One two-frame spectral blend, as each cell of the page's lattice fill makes it.
+void BM_BlendFramesSpectral2(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  auto frames = rich_frame(n);
+  const auto second = sine(n, 3.0, static_cast<double>(n));
+  frames.insert(frames.end(), second.begin(), second.end());
+  const std::vector<float> weights{0.625f, 0.375f};
+  for (auto _ : state) benchmark::DoNotOptimize(blendFrames(frames, n, weights, true));
+}
+BENCHMARK(BM_BlendFramesSpectral2)->Arg(2048)->Arg(600)->ArgNames({"n"})->Unit(benchmark::kMicrosecond);
+
+// A three-frame spectral blend (magnitudes and harmonic vectors summed).
+void BM_BlendFramesSpectral3(benchmark::State& state) {
+  auto frames = rich_frame(2048);
+  for (double hz : {3.0, 5.0}) {
+    const auto more = sine(2048, hz, 2048.0);
+    frames.insert(frames.end(), more.begin(), more.end());
+  }
+  const std::vector<float> weights{0.5f, 0.25f, 0.25f};
+  for (auto _ : state) benchmark::DoNotOptimize(blendFrames(frames, 2048, weights, true));
+}
+BENCHMARK(BM_BlendFramesSpectral3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
