@@ -29,9 +29,9 @@ Frame linear_morph(std::span<const float> a, std::span<const float> b, float t) 
 // the cosine and sine of its atan2 phase would.
 inline void direction(float re, float im, float m, float& dirRe, float& dirIm) {
   const bool live = m > 0.0f;
-  const float divisor = live ? m : 1.0f;  // divides unconditionally: no branch
-  dirRe = live ? re / divisor : (std::signbit(re) ? -1.0f : 1.0f);
-  dirIm = live ? im / divisor : 0.0f;
+  const float inverse = 1.0f / (live ? m : 1.0f);  // divides unconditionally: no branch
+  dirRe = live ? re * inverse : (std::signbit(re) ? -1.0f : 1.0f);
+  dirIm = live ? im * inverse : 0.0f;
 }
 
 // Two frames analysed once for spectral morphs at any number of positions.
@@ -58,7 +58,8 @@ class SpectralPair {
     dirRe_.assign(bins_, 1.0f);
     dirIm_.assign(bins_, 0.0f);
     turn_.assign(bins_, 0.0f);
-    analyse(reinterpret_cast<const float*>(sa.data()), reinterpret_cast<const float*>(sb.data()), sizeA, sizeB);
+    analyse(reinterpret_cast<const float*>(sa.data()), reinterpret_cast<const float*>(sb.data()),
+            detail::unit_scale(sa), detail::unit_scale(sb), sizeA, sizeB);
   }
 
   // True when the frames have harmonics to interpolate (at least 2 samples each).
@@ -92,28 +93,36 @@ class SpectralPair {
   }
 
  private:
-  // Per-harmonic analysis of the two half spectra (interleaved real and imaginary parts).
-  void analyse(const float* __restrict pa, const float* __restrict pb, float sizeA, float sizeB) {
+  // Per-harmonic analysis of the two half spectra (interleaved real and
+  // imaginary parts), each scaled by its unit_scale so that magnitudes can be
+  // taken in single precision.
+  void analyse(const float* __restrict pa, const float* __restrict pb, float scaleA, float scaleB, float sizeA,
+               float sizeB) {
     float* __restrict amplitude = amplitude_.data();
     float* __restrict delta = delta_.data();
     float* __restrict dirRe = dirRe_.data();
     float* __restrict dirIm = dirIm_.data();
     float* __restrict turns = turn_.data();
-LUMENCORE_VECTOR_LOOP
+    const float unscaleA = 1.0f / scaleA;  // exact: powers of two
+    const float unscaleB = 1.0f / scaleB;
+    LUMENCORE_VECTOR_LOOP
     for (std::size_t k = 1; k < bins_; ++k) {
-      const float ar = pa[2 * k], ai = pa[2 * k + 1];
-      const float br = pb[2 * k], bi = pb[2 * k + 1];
-      const float ma = detail::magnitude(ar, ai);
-      const float mb = detail::magnitude(br, bi);
-      const float ampA = (ma + ma) / sizeA;
+      const float ar = pa[2 * k] * scaleA, ai = pa[2 * k + 1] * scaleA;
+      const float br = pb[2 * k] * scaleB, bi = pb[2 * k + 1] * scaleB;
+      const float ma = std::sqrt(ar * ar + ai * ai);
+      const float mb = std::sqrt(br * br + bi * bi);
+      const float ampA = (ma * unscaleA + ma * unscaleA) / sizeA;
       amplitude[k] = ampA;
-      delta[k] = (mb + mb) / sizeB - ampA;
-      float uaRe, uaIm, ubRe, ubIm;
+      delta[k] = (mb * unscaleB + mb * unscaleB) / sizeB - ampA;
+      float uaRe, uaIm;
       direction(ar, ai, ma, uaRe, uaIm);
-      direction(br, bi, mb, ubRe, ubIm);
       dirRe[k] = uaRe;
       dirIm[k] = uaIm;
-      const float turn = detail::fast_atan2(uaRe * ubIm - uaIm * ubRe, uaRe * ubRe + uaIm * ubIm);
+      // b's bin (its direction when silent) only for the angle: its length does not count.
+      const bool liveB = mb > 0.0f;
+      const float vbRe = liveB ? br : (std::signbit(br) ? -1.0f : 1.0f);
+      const float vbIm = liveB ? bi : 0.0f;
+      const float turn = detail::fast_atan2(uaRe * vbIm - uaIm * vbRe, uaRe * vbRe + uaIm * vbIm);
       turns[k] = turn >= detail::kPi ? -detail::kPi : turn;
     }
   }

@@ -38,4 +38,20 @@ inline float magnitude(float re, float im) noexcept {
 
 inline float magnitude(Complex z) noexcept { return magnitude(z.real(), z.imag()); }
 
+/// A power of two that brings the largest real or imaginary part of `bins` to
+/// [1, 2), so that single-precision squares of the scaled parts neither
+/// overflow nor lose the larger bins to underflow; 1 for silent or non-finite
+/// spectra. Scaling by it is exact.
+inline float unit_scale(std::span<const Complex> bins) noexcept {
+  const float* parts = reinterpret_cast<const float*>(bins.data());
+  float peak = 0.0f;
+  for (std::size_t i = 0; i < 2 * bins.size(); ++i) {
+    const float v = std::fabs(parts[i]);
+    peak = v > peak ? v : peak;
+  }
+  if (!(peak > 0.0f) || !std::isfinite(peak)) return 1.0f;
+  const int exponent = std::ilogb(peak);
+  return std::ldexp(1.0f, exponent < -126 ? 126 : -exponent);
+}
+
 }  // namespace lumencore::detail
