@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "fft_radix4.hpp"
@@ -62,7 +63,8 @@ struct Plan {
   std::vector<Complex> kernel;             // DFT of the wrapped conj(w), times 1/m
   // For a direct plan of length h: e^(2 pi i k / 2h), k < h, made on first use
   // by the inverse real transform of length 2h.
-  std::vector<Complex> realTwiddles;
+  std::vector<float> realTwiddleRe;
+  std::vector<float> realTwiddleIm;
 };
 
 // One per thread (thread_local), never shared: plans and scratch need no lock.
@@ -224,20 +226,28 @@ Plan* packedPlan(std::size_t n) {
   return plan.direct ? &plan : nullptr;
 }
 
-// e^(2 pi i k / 2h), k < h, for a direct plan of length h; made on first use.
-const std::vector<Complex>& realTwiddles(Plan& plan) {
+// e^(2 pi i k / 2h), k < h, for a direct plan of length h (real parts, then
+// imaginary parts); made on first use.
+struct RealTwiddles {
+  const float* re;
+  const float* im;
+};
+
+RealTwiddles realTwiddles(Plan& plan) {
   const std::size_t half = plan.n;
-  if (plan.realTwiddles.empty()) {
-    plan.realTwiddles.resize(half);
+  if (plan.realTwiddleRe.empty()) {
+    plan.realTwiddleRe.resize(half);
+    plan.realTwiddleIm.resize(half);
     const double step = std::numbers::pi / static_cast<double>(half);
     for (std::size_t k = 0; k < half; ++k) {
       const double angle = step * static_cast<double>(k);
-      plan.realTwiddles[k] = Complex(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
+      plan.realTwiddleRe[k] = static_cast<float>(std::cos(angle));
+      plan.realTwiddleIm[k] = static_cast<float>(std::sin(angle));
     }
     plan.bytes += half * sizeof(Complex);
     cache().bytes += half * sizeof(Complex);
   }
-  return plan.realTwiddles;
+  return {plan.realTwiddleRe.data(), plan.realTwiddleIm.data()};
 }
 
 // Bins 0 .. h of n = 2h reals through one complex transform of length h (the
@@ -245,29 +255,50 @@ const std::vector<Complex>& realTwiddles(Plan& plan) {
 // even and odd samples' spectra. `out` holds h + 1 values.
 void forwardPacked(Plan& plan, const float* in, Complex* out) {
   const std::size_t half = plan.n;
-  const float* __restrict twiddles = reinterpret_cast<const float*>(realTwiddles(plan).data());
-  std::vector<Complex>& packed = cache().copy;
-  packed.resize(half);
-  runDirect(plan, reinterpret_cast<const Complex*>(in), packed.data());
-  const float* __restrict z = reinterpret_cast<const float*>(packed.data());
+  const RealTwiddles twiddles = realTwiddles(plan);
+  const float* zRe = nullptr;
+  const float* zIm = nullptr;
+  if (plan.pow2) {
+    float* __restrict re = plan.pow2->inputRe();
+    float* __restrict im = plan.pow2->inputIm();
+    LUMENCORE_VECTOR_LOOP
+    for (std::size_t t = 0; t < half; ++t) {
+      re[t] = in[2 * t];
+      im[t] = in[2 * t + 1];
+    }
+    std::tie(zRe, zIm) = plan.pow2->run();
+  } else {
+    // kissfft's interleaved result, split for the loop below.
+    std::vector<Complex>& scratch = cache().copy;
+    scratch.resize(2 * half);
+    plan.direct->transform(reinterpret_cast<const Complex*>(in), scratch.data());
+    float* split = reinterpret_cast<float*>(scratch.data() + half);
+    for (std::size_t k = 0; k < half; ++k) {
+      split[k] = scratch[k].real();
+      split[half + k] = scratch[k].imag();
+    }
+    zRe = split;
+    zIm = split + half;
+  }
   float* __restrict bins = reinterpret_cast<float*>(out);
-  bins[0] = z[0] + z[1];
+  bins[0] = zRe[0] + zIm[0];
   bins[1] = 0.0f;
-  bins[2 * half] = z[0] - z[1];
+  bins[2 * half] = zRe[0] - zIm[0];
   bins[2 * half + 1] = 0.0f;
   // With low = Z[k] and high = Z[h-k], the even samples' spectrum is
   // e = (low + conj(high)) / 2 and the odd samples' o = (low - conj(high)) / 2i;
   // bin k = e + o e^(-i pi k / h).
+  const float* __restrict lowRe = zRe;
+  const float* __restrict lowIm = zIm;
+  const float* __restrict twRe = twiddles.re;
+  const float* __restrict twIm = twiddles.im;
   LUMENCORE_VECTOR_LOOP
   for (std::size_t k = 1; k < half; ++k) {
     const std::size_t j = half - k;
-    const float lowRe = z[2 * k], lowIm = z[2 * k + 1];
-    const float highRe = z[2 * j], highIm = z[2 * j + 1];
-    const float evenRe = 0.5f * (lowRe + highRe), evenIm = 0.5f * (lowIm - highIm);
-    const float oddRe = 0.5f * (lowIm + highIm), oddIm = 0.5f * (highRe - lowRe);
-    const float twRe = twiddles[2 * k], twIm = twiddles[2 * k + 1];
-    bins[2 * k] = evenRe + (oddRe * twRe + oddIm * twIm);
-    bins[2 * k + 1] = evenIm + (oddIm * twRe - oddRe * twIm);
+    const float evenRe = 0.5f * (lowRe[k] + lowRe[j]), evenIm = 0.5f * (lowIm[k] - lowIm[j]);
+    const float oddRe = 0.5f * (lowIm[k] + lowIm[j]), oddIm = 0.5f * (lowRe[j] - lowRe[k]);
+    bins[2 * k] = evenRe + (oddRe * twRe[k] + oddIm * twIm[k]);
+    bins[2 * k + 1] = evenIm + (oddIm * twRe[k] - oddRe * twIm[k]);
   }
 }
 
@@ -275,31 +306,59 @@ void forwardPacked(Plan& plan, const float* in, Complex* out) {
 // with Z[k] = in[k] and Z[k+h] = conj(in[h-k]) (bins 0 and h real).
 void inverseHalfPacked(Plan& plan, const Complex* in, float* out) {
   const std::size_t half = plan.n;
-  const float* __restrict twiddles = reinterpret_cast<const float*>(realTwiddles(plan).data());
+  const RealTwiddles twiddles = realTwiddles(plan);
   std::vector<Complex>& scratch = cache().copy;
-  scratch.resize(2 * half);
-  const float* __restrict bins = reinterpret_cast<const float*>(in);
-  float* __restrict packed = reinterpret_cast<float*>(scratch.data());
-  packed[0] = bins[0] + bins[2 * half];
-  packed[1] = -(bins[0] - bins[2 * half]);
-  LUMENCORE_VECTOR_LOOP
-  for (std::size_t k = 1; k < half; ++k) {
-    const std::size_t j = half - k;
-    const float lowRe = bins[2 * k], lowIm = bins[2 * k + 1];
-    const float highRe = bins[2 * j], highIm = -bins[2 * j + 1];
-    const float evenRe = lowRe + highRe, evenIm = lowIm + highIm;
-    const float difRe = lowRe - highRe, difIm = lowIm - highIm;
-    const float twRe = twiddles[2 * k], twIm = twiddles[2 * k + 1];
-    const float oddRe = difRe * twRe - difIm * twIm, oddIm = difRe * twIm + difIm * twRe;
-    packed[2 * k] = evenRe - oddIm;
-    packed[2 * k + 1] = -(evenIm + oddRe);
+  float* packedRe = nullptr;
+  float* packedIm = nullptr;
+  if (plan.pow2) {
+    packedRe = plan.pow2->inputRe();
+    packedIm = plan.pow2->inputIm();
+  } else {
+    scratch.resize(3 * half);
+    packedRe = reinterpret_cast<float*>(scratch.data() + 2 * half);
+    packedIm = packedRe + half;
   }
-  runDirect(plan, scratch.data(), scratch.data() + half);
-  const float* __restrict result = reinterpret_cast<const float*>(scratch.data() + half);
+  {
+    const float* __restrict bins = reinterpret_cast<const float*>(in);
+    const float* __restrict twRe = twiddles.re;
+    const float* __restrict twIm = twiddles.im;
+    float* __restrict re = packedRe;
+    float* __restrict im = packedIm;
+    re[0] = bins[0] + bins[2 * half];
+    im[0] = -(bins[0] - bins[2 * half]);
+    LUMENCORE_VECTOR_LOOP
+    for (std::size_t k = 1; k < half; ++k) {
+      const std::size_t j = half - k;
+      const float lowRe = bins[2 * k], lowIm = bins[2 * k + 1];
+      const float highRe = bins[2 * j], highIm = -bins[2 * j + 1];
+      const float evenRe = lowRe + highRe, evenIm = lowIm + highIm;
+      const float difRe = lowRe - highRe, difIm = lowIm - highIm;
+      const float oddRe = difRe * twRe[k] - difIm * twIm[k], oddIm = difRe * twIm[k] + difIm * twRe[k];
+      re[k] = evenRe - oddIm;
+      im[k] = -(evenIm + oddRe);
+    }
+  }
+  const float* resultRe = nullptr;
+  const float* resultIm = nullptr;
+  if (plan.pow2) {
+    std::tie(resultRe, resultIm) = plan.pow2->run();
+  } else {
+    for (std::size_t k = 0; k < half; ++k) scratch[k] = Complex(packedRe[k], packedIm[k]);
+    plan.direct->transform(scratch.data(), scratch.data() + half);
+    float* split = packedRe;  // the packed input is no longer needed
+    for (std::size_t k = 0; k < half; ++k) {
+      split[k] = scratch[half + k].real();
+      split[half + k] = scratch[half + k].imag();
+    }
+    resultRe = split;
+    resultIm = split + half;
+  }
+  const float* __restrict re = resultRe;
+  const float* __restrict im = resultIm;
   LUMENCORE_VECTOR_LOOP
-  for (std::size_t t = 0; t < 2 * half; t += 2) {
-    out[t] = result[t];
-    out[t + 1] = -result[t + 1];
+  for (std::size_t m = 0; m < half; ++m) {
+    out[2 * m] = re[m];
+    out[2 * m + 1] = -im[m];
   }
 }
 
@@ -312,7 +371,7 @@ template <class Hermitian>
 void inversePacked(Plan& plan, Hermitian hermitian, std::span<float> out) {
   ThreadCache& c = cache();
   const std::size_t half = plan.n;
-  const std::vector<Complex>& twiddles = realTwiddles(plan);
+  const RealTwiddles twiddles = realTwiddles(plan);
   c.copy.resize(2 * half);
   Complex* packed = c.copy.data();
   Complex* result = c.copy.data() + half;
@@ -320,7 +379,7 @@ void inversePacked(Plan& plan, Hermitian hermitian, std::span<float> out) {
     const Complex low = hermitian(k);
     const Complex high = hermitian(k + half);
     const Complex even = low + high;
-    const Complex odd = (low - high) * twiddles[k];
+    const Complex odd = (low - high) * Complex(twiddles.re[k], twiddles.im[k]);
     packed[k] = std::conj(even + Complex(0.0f, 1.0f) * odd);
   }
   runDirect(plan, packed, result);

@@ -34,17 +34,18 @@ class Pow2Fft {
 
   std::size_t bytes() const { return (scratch_.size() + 2 * twiddleRe_.size()) * sizeof(float); }
 
-  // Unnormalised forward transform; `in` may alias `out`.
-  void transform(const std::complex<float>* in, std::complex<float>* out) const {
+  // Split input of the next run(): n real parts, then n imaginary parts.
+  float* inputRe() const { return scratch_.data(); }
+  float* inputIm() const { return scratch_.data() + n_; }
+
+  // Unnormalised forward transform of the split input; the result's real and
+  // imaginary parts, which stay valid until the next call.
+  std::pair<const float*, const float*> run() const {
     const std::size_t n = n_;
     float* xr = scratch_.data();
     float* xi = xr + n;
     float* yr = xi + n;
     float* yi = yr + n;
-    for (std::size_t t = 0; t < n; ++t) {
-      xr[t] = in[t].real();
-      xi[t] = in[t].imag();
-    }
     std::size_t len = n;
     std::size_t stride = 1;
     const float* wr = twiddleRe_.data();
@@ -79,7 +80,19 @@ class Pow2Fft {
       std::swap(xr, yr);
       std::swap(xi, yi);
     }
-    for (std::size_t k = 0; k < n; ++k) out[k] = std::complex<float>(xr[k], xi[k]);
+    return {xr, xi};
+  }
+
+  // Unnormalised forward transform; `in` may alias `out`.
+  void transform(const std::complex<float>* in, std::complex<float>* out) const {
+    float* xr = inputRe();
+    float* xi = inputIm();
+    for (std::size_t t = 0; t < n_; ++t) {
+      xr[t] = in[t].real();
+      xi[t] = in[t].imag();
+    }
+    const auto [re, im] = run();
+    for (std::size_t k = 0; k < n_; ++k) out[k] = std::complex<float>(re[k], im[k]);
   }
 
  private:
