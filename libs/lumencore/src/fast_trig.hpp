@@ -48,7 +48,9 @@ inline void fast_sincos(float x, float& sine, float& cosine) noexcept {
   const float s = ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * r + r;
   const float c = ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z -
                   0.5f * z + 1.0f;
-  const auto quadrant = static_cast<std::int32_t>(q);
+  // q as an integer; a NaN (whose results are NaN anyway) counts as 0, so the
+  // conversion is always defined.
+  const auto quadrant = static_cast<std::int32_t>(q >= -1e6f && q <= 1e6f ? q : 0.0f);
   const bool swap = (quadrant & 1) != 0;
   const float sv = swap ? c : s;
   const float cv = swap ? s : c;

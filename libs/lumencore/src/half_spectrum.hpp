@@ -44,11 +44,22 @@ inline float magnitude(Complex z) noexcept { return magnitude(z.real(), z.imag()
 /// spectra. Scaling by it is exact.
 inline float unit_scale(std::span<const Complex> bins) noexcept {
   const float* parts = reinterpret_cast<const float*>(bins.data());
-  float peak = 0.0f;
-  for (std::size_t i = 0; i < 2 * bins.size(); ++i) {
-    const float v = std::fabs(parts[i]);
-    peak = v > peak ? v : peak;
+  const std::size_t count = 2 * bins.size();
+  // Eight running maxima side by side: vector code, no serial dependency.
+  float lanes[8] = {};
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    for (std::size_t j = 0; j < 8; ++j) {
+      const float v = std::fabs(parts[i + j]);
+      lanes[j] = v > lanes[j] ? v : lanes[j];
+    }
   }
+  for (; i < count; ++i) {
+    const float v = std::fabs(parts[i]);
+    lanes[0] = v > lanes[0] ? v : lanes[0];
+  }
+  float peak = 0.0f;
+  for (const float v : lanes) peak = v > peak ? v : peak;
   if (!(peak > 0.0f) || !std::isfinite(peak)) return 1.0f;
   const int exponent = std::ilogb(peak);
   return std::ldexp(1.0f, exponent < -126 ? 126 : -exponent);

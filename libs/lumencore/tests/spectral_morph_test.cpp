@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -153,6 +154,21 @@ TEST(SpectralMorph, SeriesAreTheSingleMorphsBitForBit) {
   const auto blend = blendFrames(concat({a, b}), 2048, std::vector<float>{3, 1}, true);
   ASSERT_TRUE(blend.ok());
   EXPECT_TRUE(same_bits(*blend, singles[1]));
+}
+
+TEST(SpectralMorph, NonFiniteSamplesAndPositionsStayInTheirFrame) {
+  // Such inputs have no meaningful morph; the calls still return a frame of
+  // the right length, and finite frames with a NaN position do too.
+  Frame odd = rich(64, 5u, 0.0f, 0.0);
+  odd[3] = std::numeric_limits<float>::quiet_NaN();
+  odd[9] = std::numeric_limits<float>::infinity();
+  const Frame fine = rich(64, 6u, 0.1f, 1.0);
+  EXPECT_EQ(morph_frames(odd, fine, 0.5f, true).size(), 64u);
+  EXPECT_EQ(morph_frames(fine, odd, 0.5f, true).size(), 64u);
+  EXPECT_EQ(morph_frames(fine, fine, std::numeric_limits<float>::quiet_NaN(), true).size(), 64u);
+  const auto blend = blendFrames(join({odd, fine, fine}), 64, std::vector<float>{1, 1, 1}, true);
+  ASSERT_TRUE(blend.ok());
+  EXPECT_EQ(blend->size(), 64u);
 }
 
 TEST(SpectralBlend, MatchesItsDefinition) {
