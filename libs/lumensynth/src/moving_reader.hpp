@@ -15,7 +15,7 @@ namespace lumensynth::moving {
 // Where one sample is read: the grid cell, the corner weights (the first 2^D
 // of them) and the two neighbouring samples of the cycle.
 struct Spot {
-  std::size_t x0 = 0, y0 = 0, z0 = 0;
+  std::size_t x0 = 0, y0 = 0, z0 = 0;  // y0 and z0 stay 0 below 2 and 3 axes
   std::array<float, 8> w;  // only the first 2^D are set; left unset to keep the per-sample path lean
   std::size_t i = 0, j = 0;
   float frac = 0.0f;
@@ -138,19 +138,50 @@ struct PairReader {
   bool stale = true;    // `shared` needs a fresh look
 
   LUMENSYNTH_HOT float sample(const std::array<float, 3>& pos, float phase, bool needBefore, float& old) {
-    const Spot s = locate<D>(now, pos, phase);
-    if (nowCell.ensure(now, s)) stale = true;
-    const float value = sum_at<D>(nowCell.ptr, s);
-    if (needBefore) {
-      if (beforeCell.ensure(before, s) || stale) {
-        shared = nowCell.ptr == beforeCell.ptr && now.offset == before.offset;
-        stale = false;
-      }
-      // Reading the same frames again would give the same value.
-      old = shared ? value : sum_at<D>(beforeCell.ptr, s);
-    }
-    return value;
+    return sample_at(locate<D>(now, pos, phase), needBefore, old);
   }
+
+  LUMENSYNTH_HOT float sample_at(const Spot& s, bool needBefore, float& old) {
+    if (nowCell.ensure(now, s)) stale = true;
+    if (!needBefore) return sum_at<D>(nowCell.ptr, s);
+    if (beforeCell.ensure(before, s) || stale) {
+      shared = nowCell.ptr == beforeCell.ptr && now.offset == before.offset;
+      stale = false;
+    }
+    if (shared) {
+      // Reading the same frames again would give the same value.
+      old = sum_at<D>(nowCell.ptr, s);
+      return old;
+    }
+#if defined(__SSE2__)
+    if constexpr (D == 3) return sums_of_pair(s, old);
+#endif
+    old = sum_at<D>(beforeCell.ptr, s);
+    return sum_at<D>(nowCell.ptr, s);
+  }
+
+#if defined(__SSE2__)
+  // Both tables' eight-term sums at once: the played table's in lane 0, the
+  // source's in lane 1, each added in the same order as sum_of_eight.
+  LUMENSYNTH_HOT float sums_of_pair(const Spot& s, float& old) {
+    __m128 n0, n1, b0, b1;
+    detail::terms_of_eight(nowCell.ptr.data(), s.w.data(), s.i, s.j, s.frac, n0, n1);
+    detail::terms_of_eight(beforeCell.ptr.data(), s.w.data(), s.i, s.j, s.frac, b0, b1);
+    const __m128 l0 = _mm_unpacklo_ps(n0, b0);  // n0 b0 n1 b1
+    const __m128 h0 = _mm_unpackhi_ps(n0, b0);  // n2 b2 n3 b3
+    const __m128 l1 = _mm_unpacklo_ps(n1, b1);
+    const __m128 h1 = _mm_unpackhi_ps(n1, b1);
+    __m128 sum = _mm_add_ps(l0, _mm_movehl_ps(l0, l0));
+    sum = _mm_add_ps(sum, h0);
+    sum = _mm_add_ps(sum, _mm_movehl_ps(h0, h0));
+    sum = _mm_add_ps(sum, l1);
+    sum = _mm_add_ps(sum, _mm_movehl_ps(l1, l1));
+    sum = _mm_add_ps(sum, h1);
+    sum = _mm_add_ps(sum, _mm_movehl_ps(h1, h1));
+    old = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(1, 1, 1, 1)));
+    return _mm_cvtss_f32(sum);
+  }
+#endif
 };
 
 inline int axes_of(const GridView& g) { return g.layers > 1 ? 3 : g.rows > 1 ? 2 : 1; }

@@ -104,30 +104,36 @@ void filter_and_mix(FilterType type, const FilterCoefs& c, const float* x, std::
 
 namespace {
 
-// The end of every per-sample step: scales the read by the gain ramp, stores
-// and mixes it, and advances the phase by the increment ramp. Returns the new
-// phase.
-[[gnu::always_inline]] inline float finish_sample(float* buf, std::size_t t, float sample, float u,
-                                                  const VoiceTargets& tg, float R, float z, float phase,
-                                                  VoiceMixer& mix) {
+// The end of every read: scales it by the gain ramp and stores it.
+[[gnu::always_inline]] inline void finish_read(float* buf, std::size_t t, float sample, float u,
+                                               const VoiceTargets& tg, float R) {
   sample *= R + (tg.I - R) * u;
   // One bad voice must not silence the others.
   buf[t] = std::isfinite(sample) ? sample : 0.0f;
-  mix.add(t, buf[t]);
+}
+
+// Advances the phase by the increment ramp.
+[[gnu::always_inline]] inline float advance_phase(float phase, float u, const VoiceTargets& tg, float z) {
   phase += z + (tg.M - z) * u;
   // Wraps however large the increment: the frequency may pass the sample rate.
   if (!(phase < 1.0f)) phase -= std::floor(phase);
   return phase;
 }
 
+// The end of every per-sample step: finishes the read and returns the next
+// phase.
+[[gnu::always_inline]] inline float finish_sample(float* buf, std::size_t t, float sample, float u,
+                                                  const VoiceTargets& tg, float R, float z, float phase) {
+  finish_read(buf, t, sample, u, tg, R);
+  return advance_phase(phase, u, tg, z);
+}
+
 // The per-sample loop of one voice at a still position.
 template <bool Fading>
 float still_samples(float* buf, std::size_t m, const float* u, const VoiceTargets& targets, float R, float z,
-                    const ReadPoint& rp, const ReadPoint& oldRp, float x0, float step, float phase,
-                    VoiceMixer& outMix) {
-  // Locals that no store through buf or the output can alias, so they stay
-  // in registers across the loop.
-  VoiceMixer mix = outMix;
+                    const ReadPoint& rp, const ReadPoint& oldRp, float x0, float step, float phase) {
+  // A local that no store through buf can alias, so it stays in registers
+  // across the loop.
   const VoiceTargets tg = targets;
   for (std::size_t t = 0; t < m; ++t) {
     float sample = read_sample(rp, phase);
@@ -138,10 +144,8 @@ float still_samples(float* buf, std::size_t m, const float* u, const VoiceTarget
         sample = old + (sample - old) * x;
       }
     }
-    phase = finish_sample(buf, t, sample, u[t], tg, R, z, phase, mix);
+    phase = finish_sample(buf, t, sample, u[t], tg, R, z, phase);
   }
-  outMix.s1 = mix.s1;
-  outMix.s2 = mix.s2;
   return phase;
 }
 
@@ -151,9 +155,8 @@ float still_samples(float* buf, std::size_t m, const float* u, const VoiceTarget
 template <bool Fading, class Read>
 float moving_samples(float* buf, std::size_t m, const float* u, const std::array<float, 3>& start,
                      const VoiceTargets& targets, float R, float z, float x0, float step, float phase,
-                     VoiceMixer& outMix, Read&& read) {
-  // Locals that no store through buf or the output can alias (see above).
-  VoiceMixer mix = outMix;
+                     Read&& read) {
+  // Locals that no store through buf can alias (see above).
   const VoiceTargets tg = targets;
   const std::array<float, 3> L = start;
   for (std::size_t t = 0; t < m; ++t) {
@@ -169,10 +172,8 @@ float moving_samples(float* buf, std::size_t m, const float* u, const std::array
       float unused = 0.0f;
       sample = read(Q, phase, false, unused);
     }
-    phase = finish_sample(buf, t, sample, u[t], tg, R, z, phase, mix);
+    phase = finish_sample(buf, t, sample, u[t], tg, R, z, phase);
   }
-  outMix.s1 = mix.s1;
-  outMix.s2 = mix.s2;
   return phase;
 }
 
@@ -183,30 +184,52 @@ struct MovingArgs {
   const std::array<float, 3>& L;
   const VoiceTargets& tg;
   float R, z, x0, step, phase;
-  VoiceMixer& mix;
 };
 
 template <int D>
 float moving_alone(const MovingArgs& a, const GridView& view) {
   moving::Reader<D> now{view};
-  return moving_samples<false>(a.buf, a.m, a.u, a.L, a.tg, a.R, a.z, a.x0, a.step, a.phase, a.mix,
+  return moving_samples<false>(a.buf, a.m, a.u, a.L, a.tg, a.R, a.z, a.x0, a.step, a.phase,
                                [&](const std::array<float, 3>& q, float p, bool, float&) { return now.sample(q, p); });
 }
 
 template <int D>
 float moving_pair(const MovingArgs& a, const GridView& view, const GridView& oldView) {
   moving::PairReader<D> pair{view, oldView};
-  return moving_samples<true>(a.buf, a.m, a.u, a.L, a.tg, a.R, a.z, a.x0, a.step, a.phase, a.mix,
-                              [&](const std::array<float, 3>& q, float p, bool needOld, float& old) {
-                                return pair.sample(q, p, needOld, old);
-                              });
+  const VoiceTargets tg = a.tg;
+  const std::array<float, 3> L = a.L;
+  const std::size_t m = a.m;
+  const float* u = a.u;
+  // First every read point and the phase it is read at: no sample depends on
+  // another here, so the reads overlap freely.
+  // Left unset: each is written before it is read.
+  union Spots {
+    Spots() {}
+    moving::Spot at[kChunk];
+  } spots;
+  float phase = a.phase;
+  for (std::size_t t = 0; t < m; ++t) {
+    const std::array<float, 3> Q{L[0] + (tg.F[0] - L[0]) * u[t], L[1] + (tg.F[1] - L[1]) * u[t],
+                                 L[2] + (tg.F[2] - L[2]) * u[t]};
+    spots.at[t] = moving::locate<D>(view, Q, phase);
+    phase = advance_phase(phase, u[t], tg, a.z);
+  }
+  float* buf = a.buf;
+  for (std::size_t t = 0; t < m; ++t) {
+    const float x = std::min(1.0f, a.x0 + static_cast<float>(t + 1) * a.step);
+    float old = 0.0f;
+    float sample = pair.sample_at(spots.at[t], x < 1.0f, old);
+    if (x < 1.0f) sample = old + (sample - old) * x;
+    finish_read(buf, t, sample, u[t], tg, a.R);
+  }
+  return phase;
 }
 
 template <int D, int E>
 float moving_two(const MovingArgs& a, const GridView& view, const GridView& oldView) {
   moving::Reader<D> now{view};
   moving::Reader<E> before{oldView};
-  return moving_samples<true>(a.buf, a.m, a.u, a.L, a.tg, a.R, a.z, a.x0, a.step, a.phase, a.mix,
+  return moving_samples<true>(a.buf, a.m, a.u, a.L, a.tg, a.R, a.z, a.x0, a.step, a.phase,
                               [&](const std::array<float, 3>& q, float p, bool needOld, float& old) {
                                 if (needOld) old = before.sample(q, p);
                                 return now.sample(q, p);
@@ -238,13 +261,13 @@ float moving_voice(const MovingArgs& a, const GridView& view, const GridView* ol
                   : moving_from<3>(a, view, *oldView);
 }
 
-// Renders one voice's chunk of m samples into s.voiceBuf, hands each sample to
-// `mix` as it is made, and advances the voice's phase.
+// Renders one voice's chunk of m samples into buf and advances the voice's
+// phase.
 // `from` is the crossfade source (or null), `x0` the crossfade progress at the
 // chunk start and `step` its increase per sample; u[t] = (t + 1) / m.
 void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTable& table,
                         const MipTable* from, float x0, float step, std::size_t m, const float* u,
-                        VoiceMixer& mix) {
+                        float* buf) {
   const GridView view = grid_view(level_view(table, tg.f, s.sampleRate));
   GridView oldView;
   if (from) oldView = grid_view(level_view(*from, tg.f, s.sampleRate));
@@ -254,7 +277,6 @@ void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTab
   const float z = v.fresh ? tg.M : v.inc;
   const bool still = L[0] == tg.F[0] && L[1] == tg.F[1] && L[2] == tg.F[2];
 
-  float* buf = s.voiceBuf.data();
   float phase = v.phase;
   if (still) {
     const ReadPoint rp = read_point(view, tg.F);
@@ -264,12 +286,12 @@ void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTab
     const bool shared = from && oldRp.count == rp.count && oldRp.len == rp.len && oldRp.base == rp.base &&
                         oldRp.weight == rp.weight;
     if (from && !shared) {
-      phase = still_samples<true>(buf, m, u, tg, R, z, rp, oldRp, x0, step, phase, mix);
+      phase = still_samples<true>(buf, m, u, tg, R, z, rp, oldRp, x0, step, phase);
     } else {
-      phase = still_samples<false>(buf, m, u, tg, R, z, rp, rp, x0, step, phase, mix);
+      phase = still_samples<false>(buf, m, u, tg, R, z, rp, rp, x0, step, phase);
     }
   } else {
-    const MovingArgs args{buf, m, u, L, tg, R, z, x0, step, phase, mix};
+    const MovingArgs args{buf, m, u, L, tg, R, z, x0, step, phase};
     phase = moving_voice(args, view, from ? &oldView : nullptr);
   }
   v.phase = std::isfinite(phase) ? phase : 0.0f;
@@ -282,6 +304,8 @@ void Synth::render_voices(std::span<float> out) {
   // `table` and `fadeFrom` keep their tables alive for the whole call: nothing
   // below replaces `table`, and a finished `fadeFrom` moves to `retired`.
   const MipTable* current = table.get();
+  FilterLanes lanes;
+  std::array<Voice*, kVoiceCount> lanesVoice{};
   std::size_t done = 0;
   while (done < out.size()) {
     const std::size_t m = std::min<std::size_t>(out.size() - done, kChunk);
@@ -304,27 +328,35 @@ void Synth::render_voices(std::span<float> out) {
     std::array<float, kChunk> u{};
     for (std::size_t t = 0; t < m; ++t) u[t] = static_cast<float>(t + 1) / static_cast<float>(m);
     const std::uint32_t routes = active_routes(synth.mod);
+    const bool filtered = synth.filter.type != FilterType::off;
+    lanes.count = 0;
     for (auto& v : voices) {
       if (v.stage == EnvStage::Off) continue;
       step_envelope(v.env2, v.stage2, synth.adsr2, dt);
       step_envelope(v.env, v.stage, synth.adsr, dt);
       const VoiceTargets tg = modulate_voice(*this, v, cs.P, routes);
-      // The voice's samples reach the mix as they are read, through the filter
-      // when it is on (its coefficients fixed for the chunk).
-      VoiceMixer mix{chunkOut, synth.filter.type, {}, v.ic1, v.ic2};
-      if (mix.type != FilterType::off) mix.c = filter_coefs(synth.filter, tg.dcut, tg.dres, sampleRate);
-      render_voice_chunk(*this, v, tg, *current, from, fadePos, step, m, u.data(), mix);
-      if (mix.type == FilterType::off) {
-        for (std::size_t t = 0; t < m; ++t) chunkOut[t] += voiceBuf[t];
+      if (filtered) {
+        // Filtered together with the other voices below (the coefficients
+        // are fixed for the chunk).
+        float* buf = lanes.add(filter_coefs(synth.filter, tg.dcut, tg.dres, sampleRate), v.ic1, v.ic2);
+        lanesVoice[lanes.count - 1] = &v;
+        render_voice_chunk(*this, v, tg, *current, from, fadePos, step, m, u.data(), buf);
       } else {
-        v.ic1 = VoiceMixer::flushed(mix.s1);
-        v.ic2 = VoiceMixer::flushed(mix.s2);
+        render_voice_chunk(*this, v, tg, *current, from, fadePos, step, m, u.data(), voiceBuf.data());
+        for (std::size_t t = 0; t < m; ++t) chunkOut[t] += voiceBuf[t];
       }
       v.pos = tg.F;
       v.g = tg.I;
       v.inc = tg.M;
       v.fresh = false;
       if (v.age == age) reported = tg.F;
+    }
+    if (lanes.count > 0) {
+      lanes.run(synth.filter.type, m, chunkOut);
+      for (std::size_t n = 0; n < lanes.count; ++n) {
+        lanesVoice[n]->ic1 = VoiceMixer::flushed(lanes.s1[n]);
+        lanesVoice[n]->ic2 = VoiceMixer::flushed(lanes.s2[n]);
+      }
     }
 
     if (from) {

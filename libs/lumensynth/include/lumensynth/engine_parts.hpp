@@ -151,10 +151,11 @@ inline ReadPoint read_point(const GridView& g, const std::array<float, 3>& pos) 
 }
 
 namespace detail {
-// sum over k of w[k] * (a + (b - a) * frac) with a = base[k][i], b = base[k][j],
-// added in order k = 0..7; each term computed exactly as the scalar code does.
-inline float sum_of_eight(const float* const* base, const float* w, std::size_t i, std::size_t j, float frac) {
 #if defined(__SSE2__)
+// The eight terms w[k] * (a + (b - a) * frac) with a = base[k][i], b = base[k][j],
+// k = 0..3 in t0 and 4..7 in t1; each computed exactly as the scalar code does.
+[[gnu::always_inline]] inline void terms_of_eight(const float* const* base, const float* w, std::size_t i,
+                                                  std::size_t j, float frac, __m128& t0, __m128& t1) {
   __m128 a0, a1, b0, b1;
   if (j == i + 1) {
     // Each corner's two neighbouring samples in one 64-bit load, then split.
@@ -174,8 +175,17 @@ inline float sum_of_eight(const float* const* base, const float* w, std::size_t 
     b1 = _mm_setr_ps(base[4][j], base[5][j], base[6][j], base[7][j]);
   }
   const __m128 f = _mm_set1_ps(frac);
-  const __m128 t0 = _mm_mul_ps(_mm_loadu_ps(w), _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(b0, a0), f)));
-  const __m128 t1 = _mm_mul_ps(_mm_loadu_ps(w + 4), _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(b1, a1), f)));
+  t0 = _mm_mul_ps(_mm_loadu_ps(w), _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(b0, a0), f)));
+  t1 = _mm_mul_ps(_mm_loadu_ps(w + 4), _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(b1, a1), f)));
+}
+#endif
+
+// sum over k of w[k] * (a + (b - a) * frac) with a = base[k][i], b = base[k][j],
+// added in order k = 0..7; each term computed exactly as the scalar code does.
+inline float sum_of_eight(const float* const* base, const float* w, std::size_t i, std::size_t j, float frac) {
+#if defined(__SSE2__)
+  __m128 t0, t1;
+  terms_of_eight(base, w, i, j, frac, t0, t1);
   alignas(16) float t[8];
   _mm_store_ps(t, t0);
   _mm_store_ps(t + 4, t1);
