@@ -1,6 +1,7 @@
 // Voice rendering: 3-D table reads, crossfades, the voice filter and the mix.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "lumensynth/engine_parts.hpp"
@@ -103,6 +104,24 @@ void filter_and_mix(FilterType type, const FilterCoefs& c, const float* x, std::
 }
 
 namespace {
+
+// filter_coefs for one voice, reusing the voice's last coefficients when they
+// were made from the very same numbers.
+FilterCoefs voice_filter_coefs(Voice& v, const Filter& filter, float dcut, float dres, float sampleRate) {
+  const std::array<std::uint32_t, 5> from{std::bit_cast<std::uint32_t>(filter.cutoff),
+                                          std::bit_cast<std::uint32_t>(filter.resonance),
+                                          std::bit_cast<std::uint32_t>(dcut), std::bit_cast<std::uint32_t>(dres),
+                                          std::bit_cast<std::uint32_t>(sampleRate)};
+  if (v.coefsValid && v.coefsFrom == from) return FilterCoefs{v.coefK, v.coefA1, v.coefA2, v.coefA3};
+  const FilterCoefs c = filter_coefs(filter, dcut, dres, sampleRate);
+  v.coefsFrom = from;
+  v.coefsValid = true;
+  v.coefK = c.k;
+  v.coefA1 = c.a1;
+  v.coefA2 = c.a2;
+  v.coefA3 = c.a3;
+  return c;
+}
 
 // The end of every read: scales it by the gain ramp and stores it.
 [[gnu::always_inline]] inline void finish_read(float* buf, std::size_t t, float sample, float u,
@@ -268,9 +287,15 @@ float moving_voice(const MovingArgs& a, const GridView& view, const GridView* ol
 void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTable& table,
                         const MipTable* from, float x0, float step, std::size_t m, const float* u,
                         float* buf) {
-  const GridView view = grid_view(level_view(table, tg.f, s.sampleRate));
+  const std::size_t level = mip_level_for(table, tg.f, s.sampleRate);
+  const GridView view = grid_view(LevelView{&table, table.offsets[level], table.lengths[level]});
   GridView oldView;
-  if (from) oldView = grid_view(level_view(*from, tg.f, s.sampleRate));
+  if (from) {
+    // The level depends only on the frame size and the level count.
+    const std::size_t oldLevel =
+        from->n == table.n && from->levels == table.levels ? level : mip_level_for(*from, tg.f, s.sampleRate);
+    oldView = grid_view(LevelView{from, from->offsets[oldLevel], from->lengths[oldLevel]});
+  }
 
   const std::array<float, 3> L = v.fresh ? tg.F : v.pos;
   const float R = v.fresh ? tg.I : v.g;
@@ -338,7 +363,7 @@ void Synth::render_voices(std::span<float> out) {
       if (filtered) {
         // Filtered together with the other voices below (the coefficients
         // are fixed for the chunk).
-        float* buf = lanes.add(filter_coefs(synth.filter, tg.dcut, tg.dres, sampleRate), v.ic1, v.ic2);
+        float* buf = lanes.add(voice_filter_coefs(v, synth.filter, tg.dcut, tg.dres, sampleRate), v.ic1, v.ic2);
         lanesVoice[lanes.count - 1] = &v;
         render_voice_chunk(*this, v, tg, *current, from, fadePos, step, m, u.data(), buf);
       } else {

@@ -39,6 +39,12 @@ struct Voice {
   std::uint8_t note = 0;
   bool gate = false;
   bool fresh = true;  // pos, g and inc hold nothing yet
+  // The filter coefficients of the last chunk and the bit patterns of what
+  // they were made from (cutoff, resonance, the two offsets, sample rate), so
+  // that an unchanged filter skips its tangent.
+  std::array<std::uint32_t, 5> coefsFrom{};
+  bool coefsValid = false;
+  float coefK = 2.0f, coefA1 = 1.0f, coefA2 = 0.0f, coefA3 = 0.0f;
 };
 
 // The twelve live modulation source values.
