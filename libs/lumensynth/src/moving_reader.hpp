@@ -184,6 +184,92 @@ struct PairReader {
 #endif
 };
 
+#if defined(__SSE2__)
+namespace four {
+
+// floor_index on four values at once, for max below 2^24.
+LUMENSYNTH_HOT __m128i floor_index(__m128 g, std::int32_t max, float maxF) {
+  const __m128i maxI = _mm_set1_epi32(max);
+  __m128i i = _mm_cvttps_epi32(g);
+  const __m128i over = _mm_cmpgt_epi32(i, maxI);
+  i = _mm_or_si128(_mm_andnot_si128(over, i), _mm_and_si128(over, maxI));
+  const __m128i below = _mm_castps_si128(_mm_cmplt_ps(g, _mm_set1_ps(maxF)));
+  i = _mm_or_si128(_mm_and_si128(below, i), _mm_andnot_si128(below, maxI));
+  return _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(g, _mm_setzero_ps())), i);
+}
+
+// One axis: the cell index and the fraction past it of pos * maxF.
+LUMENSYNTH_HOT void axis(__m128 pos, std::size_t cells, float maxF, __m128i& i0, __m128& f) {
+  const __m128 gv = _mm_mul_ps(pos, _mm_set1_ps(maxF));
+  i0 = floor_index(gv, static_cast<std::int32_t>(cells - 1), maxF);
+  f = _mm_sub_ps(gv, _mm_cvtepi32_ps(i0));
+}
+
+}  // namespace four
+
+// True when locate_chunk3 may be used: every index fits 24 bits, so the
+// four-wide conversions are exact.
+inline bool fits_four(const GridView& g) {
+  constexpr std::size_t kMax = std::size_t{1} << 24;
+  return g.cols <= kMax && g.rows <= kMax && g.layers <= kMax && g.len <= kMax && g.len > 0;
+}
+
+// locate<3> for samples 0..m-1, four at a time: position t is
+// L + (F - L) * u[t] and phase[t] its phase. u and phase hold at least m
+// rounded up to four values. Gives exactly the spots that locate<3> gives.
+LUMENSYNTH_HOT void locate_chunk3(const GridView& g, const std::array<float, 3>& L, const std::array<float, 3>& F,
+                                  const float* u, const float* phase, std::size_t m, Spot* out) {
+  const __m128 one = _mm_set1_ps(1.0f);
+  const std::int32_t last = static_cast<std::int32_t>(g.len - 1);
+  const float lastF = detail::to_float(g.len - 1);
+  for (std::size_t t0 = 0; t0 < m; t0 += 4) {
+    const __m128 uv = _mm_loadu_ps(u + t0);
+    __m128i x0, y0, z0;
+    __m128 fx, fy, fz;
+    four::axis(_mm_add_ps(_mm_set1_ps(L[0]), _mm_mul_ps(_mm_set1_ps(F[0] - L[0]), uv)), g.cols, g.colMax, x0, fx);
+    four::axis(_mm_add_ps(_mm_set1_ps(L[1]), _mm_mul_ps(_mm_set1_ps(F[1] - L[1]), uv)), g.rows, g.rowMax, y0, fy);
+    four::axis(_mm_add_ps(_mm_set1_ps(L[2]), _mm_mul_ps(_mm_set1_ps(F[2] - L[2]), uv)), g.layers, g.layerMax, z0,
+               fz);
+    const __m128 gx0 = _mm_sub_ps(one, fx);
+    const __m128 gy0 = _mm_sub_ps(one, fy);
+    const __m128 gz0 = _mm_sub_ps(one, fz);
+    const __m128 w00 = _mm_mul_ps(gx0, gy0), w10 = _mm_mul_ps(fx, gy0), w01 = _mm_mul_ps(gx0, fy),
+                 w11 = _mm_mul_ps(fx, fy);
+    __m128 a0 = _mm_mul_ps(w00, gz0), a1 = _mm_mul_ps(w10, gz0), a2 = _mm_mul_ps(w01, gz0), a3 = _mm_mul_ps(w11, gz0);
+    __m128 b0 = _mm_mul_ps(w00, fz), b1 = _mm_mul_ps(w10, fz), b2 = _mm_mul_ps(w01, fz), b3 = _mm_mul_ps(w11, fz);
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+
+    const __m128 tv = _mm_mul_ps(_mm_loadu_ps(phase + t0), _mm_set1_ps(g.lenF));
+    const __m128i iv = four::floor_index(tv, last, lastF);
+    const __m128 frac = _mm_sub_ps(tv, _mm_cvtepi32_ps(iv));
+    const __m128i atLast = _mm_cmpeq_epi32(iv, _mm_set1_epi32(last));
+    const __m128i jv = _mm_andnot_si128(atLast, _mm_add_epi32(iv, _mm_set1_epi32(1)));
+
+    alignas(16) std::int32_t xs[4], ys[4], zs[4], is[4], js[4];
+    alignas(16) float fs[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ys), y0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(zs), z0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(is), iv);
+    _mm_store_si128(reinterpret_cast<__m128i*>(js), jv);
+    _mm_store_ps(fs, frac);
+    const __m128 rows[8] = {a0, b0, a1, b1, a2, b2, a3, b3};
+    for (std::size_t k = 0; k < 4; ++k) {
+      Spot& s = out[t0 + k];
+      s.x0 = static_cast<std::size_t>(xs[k]);
+      s.y0 = static_cast<std::size_t>(ys[k]);
+      s.z0 = static_cast<std::size_t>(zs[k]);
+      _mm_storeu_ps(s.w.data(), rows[2 * k]);
+      _mm_storeu_ps(s.w.data() + 4, rows[2 * k + 1]);
+      s.i = static_cast<std::size_t>(is[k]);
+      s.j = static_cast<std::size_t>(js[k]);
+      s.frac = fs[k];
+    }
+  }
+}
+#endif
+
 inline int axes_of(const GridView& g) { return g.layers > 1 ? 3 : g.rows > 1 ? 2 : 1; }
 
 inline bool same_shape(const GridView& a, const GridView& b) {

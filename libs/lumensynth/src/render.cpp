@@ -227,11 +227,25 @@ float moving_pair(const MovingArgs& a, const GridView& view, const GridView& old
     moving::Spot at[kChunk];
   } spots;
   float phase = a.phase;
-  for (std::size_t t = 0; t < m; ++t) {
-    const std::array<float, 3> Q{L[0] + (tg.F[0] - L[0]) * u[t], L[1] + (tg.F[1] - L[1]) * u[t],
-                                 L[2] + (tg.F[2] - L[2]) * u[t]};
-    spots.at[t] = moving::locate<D>(view, Q, phase);
-    phase = advance_phase(phase, u[t], tg, a.z);
+#if defined(__SSE2__)
+  if (D == 3 && moving::fits_four(view)) {
+    // The phases first (each depends on the one before), then the spots four
+    // at a time.
+    alignas(16) std::array<float, kChunk> phases{};
+    for (std::size_t t = 0; t < m; ++t) {
+      phases[t] = phase;
+      phase = advance_phase(phase, u[t], tg, a.z);
+    }
+    moving::locate_chunk3(view, L, tg.F, u, phases.data(), m, spots.at);
+  } else
+#endif
+  {
+    for (std::size_t t = 0; t < m; ++t) {
+      const std::array<float, 3> Q{L[0] + (tg.F[0] - L[0]) * u[t], L[1] + (tg.F[1] - L[1]) * u[t],
+                                   L[2] + (tg.F[2] - L[2]) * u[t]};
+      spots.at[t] = moving::locate<D>(view, Q, phase);
+      phase = advance_phase(phase, u[t], tg, a.z);
+    }
   }
   float* buf = a.buf;
   for (std::size_t t = 0; t < m; ++t) {
