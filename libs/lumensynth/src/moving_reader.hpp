@@ -119,7 +119,10 @@ struct Reader {
   Cell cell{};
 
   LUMENSYNTH_HOT float sample(const std::array<float, 3>& pos, float phase) {
-    const Spot s = locate<D>(g, pos, phase);
+    return sample_at(locate<D>(g, pos, phase));
+  }
+
+  LUMENSYNTH_HOT float sample_at(const Spot& s) {
     cell.ensure(g, s);
     return sum_at<D>(cell.ptr, s);
   }

@@ -205,9 +205,43 @@ struct MovingArgs {
   float R, z, x0, step, phase;
 };
 
+// Fills spots[0..m) (and a few past m, see locate_chunk3) four at a time for
+// a 3-D grid and sets phase to the phase after the chunk; false when it cannot.
+template <int D>
+[[gnu::always_inline]] inline bool locate_four(const GridView& view, const std::array<float, 3> L,
+                                               const VoiceTargets tg, const float* u, std::size_t m, float z,
+                                               moving::Spot* spots, float& phase) {
+#if defined(__SSE2__)
+  if (D != 3 || !moving::fits_four(view)) return false;
+  // The phases first (each depends on the one before), then the spots.
+  alignas(16) std::array<float, kChunk> phases{};
+  for (std::size_t t = 0; t < m; ++t) {
+    phases[t] = phase;
+    phase = advance_phase(phase, u[t], tg, z);
+  }
+  moving::locate_chunk3(view, L, tg.F, u, phases.data(), m, spots);
+  return true;
+#else
+  (void)view, (void)L, (void)tg, (void)u, (void)m, (void)z, (void)spots, (void)phase;
+  return false;
+#endif
+}
+
+// Room for a chunk's spots, left unset: each is written before it is read.
+union Spots {
+  Spots() {}
+  moving::Spot at[kChunk];
+};
+
 template <int D>
 float moving_alone(const MovingArgs& a, const GridView& view) {
   moving::Reader<D> now{view};
+  Spots spots;
+  float phase = a.phase;
+  if (locate_four<D>(view, a.L, a.tg, a.u, a.m, a.z, spots.at, phase)) {
+    for (std::size_t t = 0; t < a.m; ++t) finish_read(a.buf, t, now.sample_at(spots.at[t]), a.u[t], a.tg, a.R);
+    return phase;
+  }
   return moving_samples<false>(a.buf, a.m, a.u, a.L, a.tg, a.R, a.z, a.x0, a.step, a.phase,
                                [&](const std::array<float, 3>& q, float p, bool, float&) { return now.sample(q, p); });
 }
@@ -221,25 +255,9 @@ float moving_pair(const MovingArgs& a, const GridView& view, const GridView& old
   const float* u = a.u;
   // First every read point and the phase it is read at: no sample depends on
   // another here, so the reads overlap freely.
-  // Left unset: each is written before it is read.
-  union Spots {
-    Spots() {}
-    moving::Spot at[kChunk];
-  } spots;
+  Spots spots;
   float phase = a.phase;
-#if defined(__SSE2__)
-  if (D == 3 && moving::fits_four(view)) {
-    // The phases first (each depends on the one before), then the spots four
-    // at a time.
-    alignas(16) std::array<float, kChunk> phases{};
-    for (std::size_t t = 0; t < m; ++t) {
-      phases[t] = phase;
-      phase = advance_phase(phase, u[t], tg, a.z);
-    }
-    moving::locate_chunk3(view, L, tg.F, u, phases.data(), m, spots.at);
-  } else
-#endif
-  {
+  if (!locate_four<D>(view, L, tg, u, m, a.z, spots.at, phase)) {
     for (std::size_t t = 0; t < m; ++t) {
       const std::array<float, 3> Q{L[0] + (tg.F[0] - L[0]) * u[t], L[1] + (tg.F[1] - L[1]) * u[t],
                                    L[2] + (tg.F[2] - L[2]) * u[t]};
