@@ -4,10 +4,10 @@
 #include <fstream>
 #include <system_error>
 
+#include "lumentide/utf8_text.hpp"
+
 namespace lumentide::plugin {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // The last component of the path as the operating system spells it; none for a
 // bare root or a path that ends in "..".
@@ -29,57 +29,6 @@ std::string too_large_text(const std::string& name, std::uintmax_t max_bytes) {
 }
 
 }  // namespace
-
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    std::size_t need = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    }
-    std::size_t taken = 1;
-    bool complete = need > 0;
-    for (std::size_t k = 0; k < need; ++k) {
-      if (i + taken >= bytes.size()) {
-        complete = false;
-        break;
-      }
-      const auto c = static_cast<unsigned char>(bytes[i + taken]);
-      const unsigned char lo = k == 0 ? low : 0x80;
-      const unsigned char hi = k == 0 ? high : 0xBF;
-      if (c < lo || c > hi) {
-        complete = false;
-        break;
-      }
-      ++taken;
-    }
-    if (complete) {
-      out.append(bytes.substr(i, taken));
-    } else {
-      out += kReplacement;
-    }
-    i += taken;
-  }
-  return out;
-}
 
 PickedRead read_picked_file_checked(const std::filesystem::path& path, std::uintmax_t max_bytes) {
   PickedRead result;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lumentide/replies.hpp"
+#include "lumentide/utf8_text.hpp"
 
 namespace lumentide::plugin {
 
@@ -31,7 +32,8 @@ inline std::optional<PickedFile> read_picked_file(const std::filesystem::path& p
   return read_picked_file_checked(path).file;
 }
 
-// The text of bytes taken as UTF-8, every invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
+// The text of bytes taken as UTF-8, every invalid sequence replaced by U+FFFD
+// (the core's conversion, which the file loader's names use too).
+using lumentide::utf8_lossy;
 
 }  // namespace lumentide::plugin
