@@ -12,25 +12,11 @@ void num(std::string& out, const char* key, float v) {
   append_f64_shortest(out, static_cast<double>(v));
 }
 
-const char* shape_name(LfoShape s) {
-  switch (s) {
-    case LfoShape::sine: return "\"sine\"";
-    case LfoShape::triangle: return "\"triangle\"";
-    case LfoShape::saw: return "\"saw\"";
-    case LfoShape::square: return "\"square\"";
-    case LfoShape::random: return "\"random\"";
-  }
-  return "\"sine\"";
-}
-
-const char* filter_name(FilterType t) {
-  switch (t) {
-    case FilterType::off: return "\"off\"";
-    case FilterType::lowpass: return "\"lowpass\"";
-    case FilterType::highpass: return "\"highpass\"";
-    case FilterType::bandpass: return "\"bandpass\"";
-  }
-  return "\"off\"";
+// A name of the JSON form, in quotes (the names need no escaping).
+void quoted(std::string& out, const char* name) {
+  out.push_back('"');
+  out.append(name);
+  out.push_back('"');
 }
 
 void adsr(std::string& out, const Adsr& e) {
@@ -44,7 +30,7 @@ void adsr(std::string& out, const Adsr& e) {
 void lfo(std::string& out, const Lfo& l) {
   num(out, "{\"rate\":", l.rate);
   out.append(",\"shape\":");
-  out.append(shape_name(l.shape));
+  quoted(out, lfo_shape_name(l.shape));
   num(out, ",\"sync\":", l.sync);
   out.append(l.unipolar ? ",\"unipolar\":true}" : ",\"unipolar\":false}");
 }
@@ -87,7 +73,7 @@ void append_settings_json(std::string& out, const Settings& s) {
   num(out, "{\"cutoff\":", s.filter.cutoff);
   num(out, ",\"resonance\":", s.filter.resonance);
   out.append(",\"type\":");
-  out.append(filter_name(s.filter.type));
+  quoted(out, filter_type_name(s.filter.type));
   out.append("},\"lfos\":[");
   lfo(out, s.lfos[0]);
   out.push_back(',');

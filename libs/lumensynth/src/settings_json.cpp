@@ -1,5 +1,6 @@
 // Writer and reader of the settings' JSON form.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,32 +13,15 @@ namespace {
 
 using nlohmann::json;
 
+// The names in the JSON form, in the order of the enumerations' values.
+constexpr std::array<const char*, 5> kShapeNames{"sine", "triangle", "saw", "square", "random"};
+constexpr std::array<const char*, 4> kFilterNames{"off", "lowpass", "highpass", "bandpass"};
+
 // ---- writing ---------------------------------------------------------------
 
 json f32_value(float v) {
   if (!std::isfinite(v)) return json(nullptr);
   return json(static_cast<double>(v));
-}
-
-const char* shape_name(LfoShape s) {
-  switch (s) {
-    case LfoShape::sine: return "sine";
-    case LfoShape::triangle: return "triangle";
-    case LfoShape::saw: return "saw";
-    case LfoShape::square: return "square";
-    case LfoShape::random: return "random";
-  }
-  return "sine";
-}
-
-const char* filter_name(FilterType t) {
-  switch (t) {
-    case FilterType::off: return "off";
-    case FilterType::lowpass: return "lowpass";
-    case FilterType::highpass: return "highpass";
-    case FilterType::bandpass: return "bandpass";
-  }
-  return "off";
 }
 
 json adsr_value(const Adsr& e) {
@@ -47,7 +31,7 @@ json adsr_value(const Adsr& e) {
 
 json lfo_value(const Lfo& l) {
   return json::object({{"rate", f32_value(l.rate)},
-                       {"shape", shape_name(l.shape)},
+                       {"shape", lfo_shape_name(l.shape)},
                        {"unipolar", l.unipolar},
                        {"sync", f32_value(l.sync)}});
 }
@@ -140,9 +124,6 @@ bool read_enum(const json& v, E& out, const std::array<const char*, N>& names, c
   err = "unknown variant `" + *name + "`, expected one of " + list;
   return false;
 }
-
-constexpr std::array<const char*, 5> kShapeNames{"sine", "triangle", "saw", "square", "random"};
-constexpr std::array<const char*, 4> kFilterNames{"off", "lowpass", "highpass", "bandpass"};
 
 // One field of a record: its name, whether it must be present, and its reader.
 template <class R>
@@ -323,6 +304,16 @@ bool read_settings(const json& v, Settings& out, std::string& err) {
 
 }  // namespace
 
+const char* lfo_shape_name(LfoShape shape) noexcept {
+  const auto i = static_cast<std::size_t>(shape);
+  return i < kShapeNames.size() ? kShapeNames[i] : kShapeNames[0];
+}
+
+const char* filter_type_name(FilterType type) noexcept {
+  const auto i = static_cast<std::size_t>(type);
+  return i < kFilterNames.size() ? kFilterNames[i] : kFilterNames[0];
+}
+
 nlohmann::json settings_to_value(const Settings& s) {
   const ModMatrix& m = s.mod;
   json mod = json::object({{"lfo", routes_value(m.lfo)},
@@ -333,7 +324,7 @@ nlohmann::json settings_to_value(const Settings& s) {
                            {"pressure", route_value(m.pressure)},
                            {"key", route_value(m.key)},
                            {"cc", routes_value(m.cc)}});
-  json filter = json::object({{"type", filter_name(s.filter.type)},
+  json filter = json::object({{"type", filter_type_name(s.filter.type)},
                               {"cutoff", f32_value(s.filter.cutoff)},
                               {"resonance", f32_value(s.filter.resonance)}});
   return json::object({{"adsr", adsr_value(s.adsr)},

@@ -96,6 +96,10 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
+// The names the JSON form gives the enumerations' values ("sine", "lowpass"...).
+const char* lfo_shape_name(LfoShape shape) noexcept;
+const char* filter_type_name(FilterType type) noexcept;
+
 // The JSON object form; members of every object appear in byte order of their
 // names. Never fails.
 nlohmann::json settings_to_value(const Settings& settings);
