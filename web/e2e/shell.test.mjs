@@ -139,6 +139,13 @@ describe('keys', () => {
       await kb.press('-');
       await kb.press('Alt+z');
       assert.equal(await text(page, 'audition-note'), 'note —');
+      // Leaving the window releases a held note key.
+      await kb.down('x');
+      assert.equal(await text(page, 'audition-note'), 'note 50');
+      await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+      assert.equal(await text(page, 'audition-note'), 'note —');
+      await kb.up('x');
+      await page.evaluate(() => window.dispatchEvent(new Event('focus')));
 
       await kb.press(' ');
       assert.equal(await text(page, 'audition-transport'), 'playing');
@@ -505,8 +512,11 @@ describe('grids and volumes', () => {
       await page.getByTestId('grid-view').waitFor();
       assert.equal(await text(page, 'editor-frame'), 'Frame 1, 1 · layer 1');
       const kb = page.keyboard;
+      const positions = async () => (await page.getByTestId('audition-bar').innerText()).match(/X [\d.]+ · Y [\d.]+ · Z [\d.]+/)[0];
       await kb.press('ArrowDown');
       assert.equal(await text(page, 'editor-frame'), 'Frame 1, 2 · layer 1');
+      // The audition position follows the selection.
+      assert.equal(await positions(), 'X 0.00 · Y 1.00 · Z 0.00');
       await kb.press('ArrowDown');
       assert.equal(await text(page, 'editor-frame'), 'Frame 1, 2 · layer 1');
       await kb.press(']');
@@ -524,6 +534,7 @@ describe('grids and volumes', () => {
       // The select gives the focus back, so the keys work again at once.
       await kb.press('ArrowRight');
       assert.equal(await text(page, 'editor-frame'), 'Frame 2, 1 · layer 2');
+      assert.equal(await positions(), 'X 0.50 · Y 0.00 · Z 1.00');
 
       await page.getByRole('button', { name: 'Row', exact: true }).click();
       await page.getByText('3 selected').waitFor();
