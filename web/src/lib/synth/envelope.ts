@@ -106,7 +106,10 @@ export function envelopeKey(adsr: Adsr, handle: EnvHandle, key: string, shift: b
     return { ...adsr, [handle]: uToTime(u, range) };
   }
   if (vertical !== 0 && (handle === 'd' || handle === 's')) {
-    return { ...adsr, s: clamp(round2(adsr.s + vertical * step), 0, 1) };
+    // The sustain is kept in hundredths, so its fine step is one hundredth: half of
+    // one would round back to where it was on the way down.
+    const sustainStep = shift ? 0.01 : step;
+    return { ...adsr, s: clamp(round2(adsr.s + vertical * sustainStep), 0, 1) };
   }
   return null;
 }
