@@ -2,7 +2,7 @@
 // band the position rows draw behind their sliders, and the notes under them.
 
 import type { Lfo, ModMatrix } from './types';
-import { modSources, routeOf, type Axis } from './vocab';
+import { lfoIndexOf, modSources, routeOf, type Axis } from './vocab';
 
 /** How far past an end of the table a swing may run before the row calls it clipped. */
 const clipSlack = 0.001;
@@ -28,8 +28,8 @@ export function modulationReach(position: number, mod: ModMatrix, lfos: readonly
   for (const source of modSources) {
     const amount = routeOf(mod, source.id)[axis];
     if (amount === 0) continue;
-    const lfo = /^lfo(\d)$/.exec(source.id);
-    const bipolar = source.id === 'key' || (lfo !== null && !lfos[Number(lfo[1])]?.unipolar);
+    const lfo = lfoIndexOf(source.id);
+    const bipolar = source.id === 'key' || (lfo !== null && !lfos[lfo]?.unipolar);
     if (bipolar) {
       lo -= Math.abs(amount);
       hi += Math.abs(amount);

@@ -118,6 +118,12 @@ export const modTargets: readonly ModTarget[] = [
 
 export const routeTargets: readonly RouteTarget[] = modTargets.map((t) => t.id);
 
+/** The LFO a source id names ("lfo0".."lfo2"), or null. */
+export function lfoIndexOf(id: string): 0 | 1 | 2 | null {
+  const match = /^lfo([0-2])$/.exec(id);
+  return match ? (Number(match[1]) as 0 | 1 | 2) : null;
+}
+
 export function isSourceId(id: string): id is SourceId {
   return modSources.some((s) => s.id === id);
 }
