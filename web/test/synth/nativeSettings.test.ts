@@ -7,6 +7,7 @@ import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { defaultSettings, settingsFromStoredText } from '$lib/synth/settings';
+import { applySynthSettings, synthSnapshot } from '$lib/synth/synthSettings.svelte';
 import type { SynthSettings } from '$lib/synth/types';
 
 const tool = fileURLToPath(new URL('../../../build/release/tools/settings_json/lumentide-settings-json', import.meta.url));
@@ -70,6 +71,10 @@ describe('settings documents shared with the engine', () => {
 
     const loaded = settingsFromStoredText(written);
     expect(loaded).toStrictEqual(parsed);
+    // Received from the plug-in, the settings become the store's exactly, so the
+    // page has nothing different to send back.
+    applySynthSettings(JSON.parse(written));
+    expect(synthSnapshot()).toStrictEqual(parsed);
     // Once in the engine's precision, the page and the engine pass the document back and forth unchanged.
     expect(native(JSON.stringify(loaded))).toBe(written);
   });
