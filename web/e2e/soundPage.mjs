@@ -2,7 +2,8 @@
 
 /** Shows the Sound tab and answers its panel. */
 export async function openSoundPanel(page) {
-  const panel = page.locator('.sound');
+  await page.getByRole('tab', { name: 'Sound' }).click();
+  const panel = page.getByTestId('sound-panel');
   await panel.waitFor();
   return panel;
 }
