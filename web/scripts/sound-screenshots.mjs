@@ -1,8 +1,8 @@
 // Screenshots of the Sound panel (routes view, matrix view, the big matrix) and of
 // its envelope and filter editors, taken from the built page (npm run build first):
 //   node scripts/sound-screenshots.mjs [output folder]
-// A note is faked as sounding so that the live marks, the live filter curve and the
-// sounding positions show.
+// The transport plays note 48 (Space) over a saw-like frame of the start-up table,
+// so the filter's harmonic bars show a full spectrum.
 import { mkdir } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { openBrowser } from '../e2e/browser.mjs';
@@ -55,7 +55,9 @@ try {
     await locator.screenshot({ path: join(out, name), animations: 'disabled' });
     console.log(join(out, name));
   };
-  await page.evaluate(() => window.__lumentideFakeNote?.());
+  await page.locator('body').click({ position: { x: 5, y: 300 } });
+  for (let i = 0; i < 40; i++) await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('Space');
   await panel.getByRole('button', { name: 'Routes', exact: true }).click();
   await shot(panel, 'sound-routes.png');
   await panel.getByRole('button', { name: /^LFO 2/ }).first().click();
