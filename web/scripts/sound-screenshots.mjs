@@ -1,15 +1,16 @@
 // Screenshots of the Sound panel (routes view, matrix view, the big matrix) and of
 // its envelope and filter editors, taken from the built page (npm run build first):
-//   node scripts/sound-screenshots.mjs [output folder]
+//   node scripts/sound-screenshots.mjs [output folder, by default one in the system's temporary folder]
 // The transport plays note 48 (Space) over a saw-like frame of the start-up table,
 // so the filter's harmonic bars show a full spectrum.
 import { mkdir } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { openBrowser } from '../e2e/browser.mjs';
 import { serveDist } from '../e2e/server.mjs';
 import { openSoundPanel } from '../e2e/soundPage.mjs';
 
-const out = resolve(process.argv[2] ?? 'sound-screenshots');
+const out = resolve(process.argv[2] ?? join(tmpdir(), 'lumentide-sound-screenshots'));
 await mkdir(out, { recursive: true });
 
 /** Settings worth looking at: a resonant low-pass, moving routes, one LFO synced and unipolar. */
