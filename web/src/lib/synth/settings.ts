@@ -55,7 +55,7 @@ function isRecord(value: unknown): value is Plain {
 const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(Math.fround(value));
 
 /** A controller number the engine and MIDI both take. */
-export const isCcNumber = (value: unknown): value is number =>
+const isCcNumber = (value: unknown): value is number =>
   Number.isInteger(value) && (value as number) >= 0 && (value as number) <= ccMax;
 
 /** `base` with every number member that `given` holds as a number replaced by it. */

@@ -116,8 +116,6 @@ export const modTargets: readonly ModTarget[] = [
   { id: 'amp', label: 'Amp', short: 'Amp', tip: 'Level' },
 ];
 
-export const routeTargets: readonly RouteTarget[] = modTargets.map((t) => t.id);
-
 /** The LFO a source id names ("lfo0".."lfo2"), or null. */
 export function lfoIndexOf(id: string): 0 | 1 | 2 | null {
   const match = /^lfo([0-2])$/.exec(id);
