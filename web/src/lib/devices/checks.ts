@@ -3,6 +3,7 @@
 import { decodeSurgeFile, decodeWavFile, type DecodedFile } from '$lib/import/decode';
 import { stripExtension } from '$lib/import/files';
 import { splitFrames, type Frame } from '$lib/table/frames';
+import { sizeSuffixPattern } from './naming';
 import type { DeviceProfile } from './profiles';
 
 export interface TableFileInfo {
@@ -64,11 +65,9 @@ function wavInfo(wav: DecodedFile): TableFileInfo {
   };
 }
 
-const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-
 /** The size stated by a name suffix such as "-600" or "-WT512". */
 function suffixSize(base: string, suffix: string): number | null {
-  const match = new RegExp(`${escapeRegExp(suffix)}(\\d+)$`, 'i').exec(base);
+  const match = sizeSuffixPattern(suffix).exec(base);
   return match === null ? null : positive(Number(match[1]));
 }
 

@@ -45,6 +45,11 @@ export function isSafeExportPath(path: string): boolean {
 
 const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
+/** A size suffix at the end of a name: the suffix text (any case), then digits. */
+export function sizeSuffixPattern(suffix: string): RegExp {
+  return new RegExp(`${escapeRegExp(suffix)}(\\d+)$`, 'i');
+}
+
 /**
  * Adds the size suffix a device reads (Name-WT512 for Hive, Name-600 for the
  * Disting NT) when the size is not the device's default. A suffix already at the
@@ -52,7 +57,6 @@ const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&
  * misread the old size.
  */
 export function withSizeSuffix(base: string, suffix: string, size: number, defaultSize: number): string {
-  const existing = new RegExp(`${escapeRegExp(suffix)}(\\d+)$`, 'i');
-  const renamed = base.replace(existing, '_$1');
+  const renamed = base.replace(sizeSuffixPattern(suffix), '_$1');
   return size === defaultSize ? renamed : `${renamed}${suffix}${size}`;
 }
