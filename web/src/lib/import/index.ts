@@ -15,4 +15,5 @@ export { fitFramesToSize, importFile, maxSingleFrameSource, recordingAsFrame } f
 export { importFiles, sortByName } from './importFiles';
 export { createImportActions, type ImportActions, type ImportShell } from './actions';
 export { dropHint, dropState } from './dropState.svelte';
+export { dropZone } from './dropZone';
 export { isSampleSource, type FramesResult, type GridShape, type ImportResult, type SampleSource } from './types';
