@@ -1,12 +1,15 @@
 // Wires a drop zone to the import's drop handlers. Files dropped anywhere else on
 // the page are refused, so a missed drop never makes the browser open the file in
 // place of the page (and lose the table).
+import { isPlugin } from '$lib/bridge/platform';
 import type { ImportActions } from './actions';
 import { dropState } from './dropState.svelte';
 
 type DropHandlers = Pick<ImportActions, 'onDragOver' | 'onDragLeave' | 'onDropFiles'>;
 
+/** Inside the plug-in, dropped files go to the plug-in and never reach the page: no zone there. */
 export function dropZone(node: HTMLElement, actions: DropHandlers): { destroy(): void } {
+  if (isPlugin) return { destroy() {} };
   const over = (event: DragEvent) => {
     event.stopPropagation();
     actions.onDragOver(event);
