@@ -1,7 +1,7 @@
 // The shell's entry points: probes, routing, busy labels, toasts and drops.
 import { beforeAll, describe, expect, it } from 'vitest';
 import { encodeSurge, init } from '$lib/lumencore';
-import { cloudHint, createImportActions, dropState, type SampleSource } from '$lib/import';
+import { cloudHint, createImportActions, type SampleSource } from '$lib/import';
 import { TableModel } from '$lib/table/tableModel.svelte';
 import { constantFrames } from '../support/tables';
 import { fileOf, sine, unreadableFile, wavBytes } from './fixtures';
@@ -21,6 +21,7 @@ function fakeShell(picked: File[] = []) {
     info: [] as string[],
     errors: [] as string[],
     picks: [] as [string, boolean][],
+    dropping: false,
   };
   const actions = createImportActions({
     notify: (text) => seen.toasts.push(text),
@@ -30,6 +31,7 @@ function fakeShell(picked: File[] = []) {
     },
     openImage: (file) => seen.images.push(file.name),
     openSample: (source) => seen.samples.push(source),
+    setDropping: (on) => (seen.dropping = on),
     log: { info: (text: string) => seen.info.push(text), error: (text: string) => seen.errors.push(text) },
     table,
     pick: async (accept, multiple) => {
@@ -161,22 +163,25 @@ describe('dropping files', () => {
   }
 
   it('shows the highlight while files are over the page and hides it when they leave the window', () => {
-    const { actions } = fakeShell();
+    const { actions, seen } = fakeShell();
+    const text = drag('dragover', [], ['text/plain']);
+    actions.onDragOver(text.event);
+    expect([text.prevented(), seen.dropping]).toEqual([true, false]);
     const over = drag('dragover', [], ['Files']);
     actions.onDragOver(over.event);
-    expect([over.prevented(), dropState.active]).toEqual([true, true]);
+    expect([over.prevented(), seen.dropping]).toEqual([true, true]);
     actions.onDragLeave(drag('dragleave', [], ['Files'], {}).event);
-    expect(dropState.active).toBe(true);
+    expect(seen.dropping).toBe(true);
     actions.onDragLeave(drag('dragleave', [], ['Files'], null).event);
-    expect(dropState.active).toBe(false);
+    expect(seen.dropping).toBe(false);
   });
 
   it('imports dropped files, and tells when a drop carried no file', async () => {
     const { actions, seen } = fakeShell();
-    dropState.active = true;
+    seen.dropping = true;
     const drop = drag('drop', [surge('b10.wt'), surge('b2.wt')], ['Files']);
     await actions.onDropFiles(drop.event);
-    expect([drop.prevented(), dropState.active]).toEqual([true, false]);
+    expect([drop.prevented(), seen.dropping]).toEqual([true, false]);
     expect(seen.toasts).toEqual(['Added 2 files']);
     await actions.onDropFiles(drag('drop', [], ['Files']).event);
     expect(seen.toasts[1]).toBe(`That file couldn’t be read. ${cloudHint}`);

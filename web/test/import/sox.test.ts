@@ -84,6 +84,7 @@ describe('WAV files written by sox', () => {
       runBusy: async (_label, fn) => fn(),
       openImage: () => {},
       openSample: () => {},
+      setDropping: () => {},
       log: { info: () => {}, error: () => {} },
       table: new TableModel(),
     });

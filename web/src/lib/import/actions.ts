@@ -5,10 +5,13 @@ import { wasmMemoryBytes } from '$lib/lumencore';
 import { tableStore, type TableModel } from '$lib/table/tableModel.svelte';
 import { audioAccept, importAccept } from './accept';
 import { decodeAudioFile } from './decode';
-import { dropState } from './dropState.svelte';
 import { cloudHint, isImageFile, megabytes, pickFiles, probeFile, readFileBytes, stripExtension } from './files';
 import { importFiles } from './importFiles';
 import type { SampleSource } from './types';
+
+/** The drop highlight's text. */
+export const dropHint =
+  'Drop WAV or .wt files (one replaces the table, several add frames) — or an image to turn into a table';
 
 /** What the import needs from the shell. */
 export interface ImportShell {
@@ -18,6 +21,8 @@ export interface ImportShell {
   openImage(file: File): void;
   /** Opens the Sample dialog with the recording. */
   openSample(source: SampleSource): void;
+  /** Shows or hides the drop highlight. */
+  setDropping(on: boolean): void;
   /** The page's log; the console when absent. */
   log?: Pick<Console, 'info' | 'error'>;
   /** The table imports go into; the page's table when absent. */
@@ -107,17 +112,17 @@ export function createImportActions(shell: ImportShell): ImportActions {
     event.preventDefault();
     if (carriesFiles(event)) {
       if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
-      dropState.active = true;
+      shell.setDropping(true);
     }
   }
 
   function onDragLeave(event: DragEvent): void {
-    if (event.relatedTarget === null) dropState.active = false;
+    if (event.relatedTarget === null) shell.setDropping(false);
   }
 
   async function onDropFiles(event: DragEvent): Promise<void> {
     event.preventDefault();
-    dropState.active = false;
+    shell.setDropping(false);
     const files = Array.from(event.dataTransfer?.files ?? []);
     if (files.length === 0) {
       if ((event.dataTransfer?.types.length ?? 0) > 0) shell.notify(`That file couldn’t be read. ${cloudHint}`);

@@ -13,7 +13,5 @@ export { decodeAudioFile, decodeSurgeFile, decodeWavFile, type DecodedAudioFile,
 export { buildSwnSphere, detectSwnSphere, swnSphere } from './swn';
 export { fitFramesToSize, importFile, maxSingleFrameSource, recordingAsFrame } from './importFile';
 export { importFiles, sortByName } from './importFiles';
-export { createImportActions, type ImportActions, type ImportShell } from './actions';
-export { dropHint, dropState } from './dropState.svelte';
-export { dropZone } from './dropZone';
+export { createImportActions, dropHint, type ImportActions, type ImportShell } from './actions';
 export { isSampleSource, type FramesResult, type GridShape, type ImportResult, type SampleSource } from './types';
