@@ -43,7 +43,7 @@ async function openPage(run, { plugin = false } = {}) {
       }
       window.__toasts = [];
       new MutationObserver(() => {
-        const text = document.querySelector('[role="status"]')?.textContent ?? '';
+        const text = document.querySelector('.toast[role="status"]')?.textContent ?? '';
         if (text !== '' && text !== window.__toasts.at(-1)) window.__toasts.push(text);
       }).observe(document, { subtree: true, childList: true, characterData: true });
     }, plugin);
@@ -115,7 +115,7 @@ describe('dropping files on the page', () => {
     await openPage(async (page) => {
       assert.equal(await shape(page), '64 frames');
       const files = [
-        { name: 'b10.wav', bytes: wavFile(constant(1, 2048, -0.5), { frameSize: 2048 }), type: 'audio/wav' },
+        { name: 'b10.wav', bytes: wavFile(constant(1, 2048, -0.25), { frameSize: 2048 }), type: 'audio/wav' },
         { name: 'b2.wav', bytes: wavFile(constant(1, 2048, 0.5), { frameSize: 2048 }), type: 'audio/wav' },
         { name: 'a.wt', bytes: surgeFile(2, 2048, 0.25) },
       ];
@@ -135,7 +135,7 @@ describe('dropping files on the page', () => {
       await page.screenshot({ path: `${shots}added-files.png` });
       assert.equal(await shape(page), '68 frames');
       const firsts = await tableFirstSamples(page);
-      assert.deepEqual(firsts.slice(1, 5), [0.25, 0.25, 0.5, -0.5]);
+      assert.deepEqual(firsts.slice(1, 5), [0.25, 0.25, 0.5, -0.25]);
 
       await page.getByRole('button', { name: 'Undo' }).click();
       await page.getByTestId('frame-count').filter({ hasText: '64 frames' }).waitFor();
