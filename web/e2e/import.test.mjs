@@ -191,6 +191,26 @@ describe('dropping files on the page', () => {
   });
 });
 
+describe('files let go outside the main area', () => {
+  it('are refused, so the browser never opens them in place of the page', async () => {
+    await openPage(async (page) => {
+      const transfer = await dataTransfer(page, [{ name: 'a.wt', bytes: surgeFile(2, 256, 0.5) }]);
+      await page.dispatchEvent('main', 'dragover', { dataTransfer: transfer });
+      await page.getByTestId('drop-overlay').waitFor();
+      const refused = await page.evaluate((dt) => {
+        const bar = document.querySelector('header') ?? document.body;
+        const over = new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: dt });
+        const drop = new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: dt });
+        return [bar.dispatchEvent(over), dt.dropEffect, bar.dispatchEvent(drop)];
+      }, transfer);
+      assert.deepEqual(refused, [false, 'none', false]);
+      assert.equal(await page.getByTestId('drop-overlay').count(), 0);
+      assert.equal(await shape(page), '64 frames');
+      assert.deepEqual(await toastsSoFar(page), []);
+    });
+  });
+});
+
 describe('choosing files', () => {
   it('opens files with Ctrl+O and samples through New > Sample', async () => {
     const flac = soxFile('voice.flac', ['-r', '48000', '-n', '-c', '1', '-b', '24', ['synth', '4800s', 'sine', '220']]);
