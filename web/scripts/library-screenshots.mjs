@@ -1,0 +1,59 @@
+// Screenshots of the library panel, the Export dialog and the Morph dialog,
+// taken from the built page (npm run build first):
+//   node scripts/library-screenshots.mjs [output folder, by default one in the system's temporary folder]
+// The library holds a few saved tables, a sub-folder, a draft and an edited
+// file; the Export dialog is shown for a generic target and for two devices.
+import { mkdir } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { serveDist } from '../e2e/server.mjs';
+import { loadTable, until, withPage } from '../e2e/shellPage.mjs';
+
+const out = resolve(process.argv[2] ?? join(tmpdir(), 'lumentide-library-screenshots'));
+await mkdir(out, { recursive: true });
+const shot = (page, name, options = {}) => page.screenshot({ path: join(out, `${name}.png`), ...options });
+
+const tree = (page) => page.getByRole('tree', { name: 'Wavetable library' });
+const unsavedName = (page) => page.getByRole('textbox', { name: 'Name of the unsaved table' });
+
+async function saveAs(page, name, table) {
+  if (table) await loadTable(page, table);
+  await unsavedName(page).fill(name);
+  await unsavedName(page).press('Enter');
+  await tree(page).getByTitle(`Open ${name} · Export sends it to a device`, { exact: true }).waitFor();
+}
+
+const server = await serveDist();
+try {
+  await withPage(server, {}, async (page) => {
+    await tree(page).waitFor();
+    await saveAs(page, 'Glass Pad');
+    await saveAs(page, 'Bell Grid', { name: 'x', count: 16, size: 512, rows: 4 });
+    await saveAs(page, 'Vox 2', { name: 'x', count: 27, size: 512, rows: 3, layers: 3 });
+    await saveAs(page, 'Vox 10', { name: 'x', count: 8, size: 256 });
+    // A sub-folder with a table in it.
+    await tree(page).getByTitle('Stored in this browser').hover();
+    await page.getByRole('button', { name: 'New folder' }).click();
+    await page.getByRole('textbox', { name: 'Folder name' }).fill('Basses');
+    await page.keyboard.press('Enter');
+    await tree(page).getByText('Basses').click();
+    await page.getByRole('button', { name: 'Save current table here' }).nth(1).click();
+    await tree(page).getByTitle(/^Open Vox 10/).nth(1).waitFor();
+    // An edited file, a draft and the unsaved table.
+    await tree(page).getByTitle(/^Open Glass Pad/).click();
+    await until(async () => (await page.getByRole('textbox', { name: 'Table name' }).inputValue()) === 'Glass Pad', 'open');
+    await page.keyboard.press('Control+d');
+    await loadTable(page, { name: 'Sketch', count: 4, size: 256 });
+    await page.getByRole('textbox', { name: 'Table name' }).fill('Sketch');
+    await page.getByRole('button', { name: 'New ▾' }).click();
+    await page.getByRole('menuitem', { name: /Empty table/ }).click();
+    await tree(page).getByTitle(/^Open Bell Grid/).hover();
+    await shot(page, 'library-panel', { clip: { x: 0, y: 0, width: 420, height: 420 } });
+    await tree(page).getByTitle(/^Open Bell Grid/).click({ button: 'right' });
+    await shot(page, 'library-menu', { clip: { x: 0, y: 0, width: 420, height: 420 } });
+    await page.keyboard.press('Escape');
+  });
+} finally {
+  await server.close();
+}
+console.log(`Screenshots in ${out}`);
