@@ -7,6 +7,7 @@ import { mkdir } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { serveDist } from '../e2e/server.mjs';
+import { installFakeDesktop } from '../e2e/desktopFake.mjs';
 import { loadTable, until, withPage } from '../e2e/shellPage.mjs';
 
 const out = resolve(process.argv[2] ?? join(tmpdir(), 'lumentide-library-screenshots'));
@@ -52,6 +53,34 @@ try {
     await tree(page).getByTitle(/^Open Bell Grid/).click({ button: 'right' });
     await shot(page, 'library-menu', { clip: { x: 0, y: 0, width: 420, height: 420 } });
     await page.keyboard.press('Escape');
+  });
+
+  // The Export dialog in a browser: the generic target for a volume, then a device with warnings.
+  await withPage(server, {}, async (page) => {
+    await loadTable(page, { name: 'Glass Pad', count: 64, size: 256, rows: 4, layers: 4 });
+    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'Export' });
+    await dialog.waitFor();
+    await shot(page, 'export-generic');
+    await dialog.getByRole('radio', { name: /Piston Honda/ }).click();
+    await shot(page, 'export-piston-honda');
+    await dialog.getByRole('radio', { name: /4ms SWN/ }).click();
+    await shot(page, 'export-swn');
+  });
+
+  // The Export dialog in the desktop app with a linked Deluge card holding a file to convert.
+  const seed = { folders: ['/Volumes/DELUGE/SAMPLES/WAVETABLES'], folderAnswers: ['/Volumes/DELUGE'] };
+  await withPage(server, { init: installFakeDesktop, initArg: seed }, async (page) => {
+    await loadTable(page, { name: 'Glass Pad', count: 300, size: 2048 });
+    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'Export' });
+    await dialog.getByRole('radio', { name: /^Deluge/ }).click();
+    await dialog.getByRole('button', { name: 'Link a folder' }).click();
+    await dialog.getByRole('button', { name: 'Save to Deluge' }).click();
+    await until(async () => (await dialog.count()) === 0, 'the export');
+    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    await until(async () => /1 table there/.test(await dialog.getByTestId('folder-status').innerText()), 'the scan');
+    await shot(page, 'export-deluge-linked');
   });
 } finally {
   await server.close();
