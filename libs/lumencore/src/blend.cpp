@@ -198,17 +198,17 @@ Frame morph_frames(std::span<const float> a, std::span<const float> b, float t, 
 
 namespace {
 
-// Morphs between a and b at each position from `positionAt(i)`, i < count, back
+// Morphs between a and b at each position from `position_at(i)`, i < count, back
 // to back. A spectral pair is analysed once, on the first position strictly
 // between the two frames, and serves every later one.
 template <class PositionAt>
 std::vector<float> morph_series(std::span<const float> a, std::span<const float> b, std::size_t count,
-                                std::size_t total, bool spectral, PositionAt positionAt) {
+                                std::size_t total, bool spectral, PositionAt position_at) {
   std::vector<float> out;
   out.reserve(total);
   std::optional<SpectralPair> pair;
   for (std::size_t i = 0; i < count; ++i) {
-    const float t = positionAt(i);
+    const float t = position_at(i);
     if (spectral && !(t <= 0.0f) && !(t >= 1.0f)) {
       if (!pair) pair.emplace(a, b);
       if (pair->spectral()) {

@@ -53,7 +53,7 @@ class Pow2Fft {
     while (len >= 4) {
       const std::size_t quarter = len / 4;
       if (stride == 1) {
-        firstPass(xr, xi, yr, yi, wr, wi, quarter);
+        first_pass(xr, xi, yr, yi, wr, wi, quarter);
       } else {
         for (std::size_t p = 0; p < quarter; ++p) {
           butterflies(xr + stride * p, xi + stride * p, yr + stride * 4 * p, yi + stride * 4 * p, stride,
@@ -125,7 +125,7 @@ class Pow2Fft {
   }
 
   // The first pass (stride 1): the butterflies run along p instead.
-  static void firstPass(const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+  static void first_pass(const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
                         float* __restrict yi, const float* __restrict wr, const float* __restrict wi,
                         std::size_t quarter) {
     for (std::size_t p = 0; p < quarter; ++p) {

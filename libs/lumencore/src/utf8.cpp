@@ -3,7 +3,7 @@
 namespace lumencore::utf8 {
 namespace {
 
-void appendCodePoint(std::string& out, std::uint32_t cp) {
+void append_code_point(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -88,14 +88,14 @@ std::size_t decode(std::span<const std::uint8_t> bytes, Emit&& emit) {
 
 }  // namespace
 
-bool isValid(std::span<const std::uint8_t> bytes) noexcept {
+bool is_valid(std::span<const std::uint8_t> bytes) noexcept {
   return decode(bytes, [](std::uint32_t) {}) == 0;
 }
 
-std::string decodeLossy(std::span<const std::uint8_t> bytes) {
+std::string decode_lossy(std::span<const std::uint8_t> bytes) {
   std::string out;
   out.reserve(bytes.size());
-  decode(bytes, [&](std::uint32_t cp) { appendCodePoint(out, cp); });
+  decode(bytes, [&](std::uint32_t cp) { append_code_point(out, cp); });
   return out;
 }
 

@@ -48,8 +48,8 @@ std::string hex(std::uint32_t value) {
 }
 
 // The "clm " value: the digits after the first "<!>" of a valid UTF-8 body.
-std::optional<std::size_t> clmValue(Bytes body) {
-  if (!utf8::isValid(body)) return std::nullopt;
+std::optional<std::size_t> clm_value(Bytes body) {
+  if (!utf8::is_valid(body)) return std::nullopt;
   const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
   const std::size_t marker = text.find("<!>");
   if (marker == std::string_view::npos) return std::nullopt;
@@ -78,7 +78,7 @@ std::vector<std::string> split_names(Bytes block, std::uint32_t layers) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= block.size(); ++i) {
     if (i == block.size() || block[i] == 0) {
-      names.push_back(utf8::decodeLossy(block.subspan(start, i - start)));
+      names.push_back(utf8::decode_lossy(block.subspan(start, i - start)));
       start = i + 1;
     }
   }
@@ -92,7 +92,7 @@ struct Wt3d {
   Bytes names;
 };
 
-std::optional<Wt3d> wt3dChunk(Bytes body) {
+std::optional<Wt3d> wt3d_chunk(Bytes body) {
   if (body.size() < 28) return std::nullopt;
   const std::uint8_t* p = body.data();
   const std::uint32_t version = bytes::u32(p);
@@ -112,7 +112,7 @@ std::optional<Wt3d> wt3dChunk(Bytes body) {
 }
 
 // frameSize x cols x rows x layers == count, without overflow.
-bool shapeFits(const Wt3dShape& shape, std::uint64_t count) {
+bool shape_fits(const Wt3dShape& shape, std::uint64_t count) {
   std::uint64_t product = shape.frameSize;
   for (const std::uint64_t factor : {shape.cols, shape.rows, shape.layers}) {
     if (product > count / factor) return false;
@@ -121,7 +121,7 @@ bool shapeFits(const Wt3dShape& shape, std::uint64_t count) {
   return product == count;
 }
 
-wav::SampleDecoder decoderFor(const Format& format) {
+wav::SampleDecoder decoder_for(const Format& format) {
   if (format.isFloat) {
     if (format.bitsPerSample == 32) return wav::decode_f32_sample;
     if (format.bitsPerSample == 64) return wav::decode_f64_sample;
@@ -139,8 +139,8 @@ wav::SampleDecoder decoderFor(const Format& format) {
 }  // namespace
 
 Result<DecodedAudio> decodeWav(Bytes input) {
-  if (input.size() < 12 || !bytes::hasTag(input.data(), "RIFF") || !bytes::hasTag(input.data() + 8, "WAVE")) {
-    return Error::invalidFormat("not a RIFF/WAVE file");
+  if (input.size() < 12 || !bytes::has_tag(input.data(), "RIFF") || !bytes::has_tag(input.data() + 8, "WAVE")) {
+    return Error::invalid_format("not a RIFF/WAVE file");
   }
   const std::uint64_t size = input.size();
   std::optional<Format> format;
@@ -157,33 +157,33 @@ Result<DecodedAudio> decodeWav(Bytes input) {
     const std::uint64_t bodyStart = pos + 8;
     const Bytes body = input.subspan(static_cast<std::size_t>(bodyStart),
                                      static_cast<std::size_t>(std::min(declared, size - bodyStart)));
-    if (bytes::hasTag(header, "fmt ")) {
-      if (body.size() < 16) return Error::invalidFormat("fmt chunk too short");
+    if (bytes::has_tag(header, "fmt ")) {
+      if (body.size() < 16) return Error::invalid_format("fmt chunk too short");
       std::uint16_t tag = bytes::u16(body.data());
       if (tag == kTagExtensible && body.size() >= 26) tag = bytes::u16(body.data() + 24);
       if (tag != kTagPcm && tag != kTagFloat) return Error::unsupported("WAV format tag " + hex(tag));
       Format next;
       next.isFloat = tag == kTagFloat;
       next.channels = bytes::u16(body.data() + 2);
-      if (next.channels == 0) return Error::invalidFormat("zero channels");
+      if (next.channels == 0) return Error::invalid_format("zero channels");
       next.sampleRate = bytes::u32(body.data() + 4);
       next.bitsPerSample = bytes::u16(body.data() + 14);
       format = next;
-    } else if (bytes::hasTag(header, "data")) {
+    } else if (bytes::has_tag(header, "data")) {
       data = body;
-    } else if (bytes::hasTag(header, "clm ")) {
+    } else if (bytes::has_tag(header, "clm ")) {
       if (!clm) {
-        if (auto value = clmValue(body)) clm = Hint{*value, chunkIndex};
+        if (auto value = clm_value(body)) clm = Hint{*value, chunkIndex};
       }
-    } else if (bytes::hasTag(header, "srge")) {
+    } else if (bytes::has_tag(header, "srge")) {
       if (!srge && body.size() >= 8) {
         const std::int32_t value = bytes::i32(body.data() + 4);
         if (value > 0) srge = Hint{static_cast<std::size_t>(value), chunkIndex};
       }
-    } else if (bytes::hasTag(header, "wt3d")) {
+    } else if (bytes::has_tag(header, "wt3d")) {
       if (!wt3dSeen) {
         wt3dSeen = true;
-        wt3d = wt3dChunk(body);
+        wt3d = wt3d_chunk(body);
       }
     }
     // Next chunk: body start + size + pad, from the size as written. Past the
@@ -193,9 +193,9 @@ Result<DecodedAudio> decodeWav(Bytes input) {
     pos = bodyStart + advance;
   }
 
-  if (!format) return Error::invalidFormat("missing fmt chunk");
-  if (!data) return Error::invalidFormat("missing data chunk");
-  const wav::SampleDecoder decode = decoderFor(*format);
+  if (!format) return Error::invalid_format("missing fmt chunk");
+  if (!data) return Error::invalid_format("missing data chunk");
+  const wav::SampleDecoder decode = decoder_for(*format);
   if (decode == nullptr) {
     return Error::unsupported(std::to_string(format->bitsPerSample) + "-bit " + (format->isFloat ? "float" : "PCM"));
   }
@@ -215,7 +215,7 @@ Result<DecodedAudio> decodeWav(Bytes input) {
     out.samples[i] = wav::mix_to_mono(frame, format->channels, bytesPerSample, decode, reciprocal);
   }
 
-  if (wt3d && shapeFits(wt3d->shape, out.samples.size())) {
+  if (wt3d && shape_fits(wt3d->shape, out.samples.size())) {
     out.shape = std::move(wt3d->shape);
     out.shape->names = split_names(wt3d->names, out.shape->layers);
   }

@@ -28,15 +28,15 @@ class OpError {
   OpError(PlainError error) : state_(std::move(error)) {}  // NOLINT: implicit by design
 
   /// True when this is the library error (with a kind), false for a plain text.
-  bool isLibraryError() const noexcept { return state_.index() == 0; }
-  /// The library error; only valid when isLibraryError().
-  const Error& libraryError() const {
-    if (!isLibraryError()) std::abort();
+  bool is_library_error() const noexcept { return state_.index() == 0; }
+  /// The library error; only valid when is_library_error().
+  const Error& library_error() const {
+    if (!is_library_error()) std::abort();
     return *std::get_if<0>(&state_);
   }
   /// The text the page shows: the library error's text form, or the plain text.
   std::string text() const {
-    return isLibraryError() ? std::get<0>(state_).text() : std::get<1>(state_).message;
+    return is_library_error() ? std::get<0>(state_).text() : std::get<1>(state_).message;
   }
 
   friend bool operator==(const OpError&, const OpError&) = default;

@@ -38,7 +38,7 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
 
   /// The value, or `fallback` when the result is an error.
-  T valueOr(T fallback) const& { return ok() ? value() : std::move(fallback); }
+  T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
 
  private:
   static void check(bool condition) {

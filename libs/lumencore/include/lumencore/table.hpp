@@ -27,7 +27,7 @@ class Table {
   std::span<const float> frame(std::size_t index) const noexcept;
 
   /// Moves the samples out; the table is left empty (frame size unchanged).
-  std::vector<float> takeSamples() noexcept { return std::exchange(samples_, {}); }
+  std::vector<float> take_samples() noexcept { return std::exchange(samples_, {}); }
 
  private:
   friend Result<Table> table_from_samples(std::vector<float> samples, std::size_t frameSize);
