@@ -36,7 +36,7 @@ bool CLAP_ABI get_info(const clap_plugin_t* plugin, uint32_t index,
     if (info == nullptr) return null_pointer("clap_param_info");
     if (index >= PARAM_COUNT) return false;
     const ParamSpec& row = PARAM_SPECS[index];
-    const bool hidden = row.id >= 10 && row.id <= 12;
+    const bool hidden = is_hidden_param(row.id);
     uint32_t flags = hidden ? CLAP_PARAM_IS_HIDDEN : CLAP_PARAM_IS_AUTOMATABLE;
     if (row.kind == ParamKind::Choice || row.kind == ParamKind::Integer) {
       flags |= CLAP_PARAM_IS_STEPPED;
