@@ -99,9 +99,9 @@ bool CLAP_ABI text_to_value(const clap_plugin_t* plugin, clap_id param_id, const
 
 void CLAP_ABI flush(const clap_plugin_t* plugin, const clap_input_events_t* in,
                     const clap_output_events_t* out) noexcept {
-  guarded_void(plugin, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<Done> {
-    if (in == nullptr) return null_pointer("clap_input_events");
-    if (out == nullptr) return null_pointer("clap_output_events");
+  // While active this runs on the audio thread: faults are counted, not logged.
+  guarded_void(plugin, GuardMode::Realtime, [&](PluginInstance& instance) -> Outcome<Done> {
+    if (in == nullptr) note_host_fault(plugin, host_misbehaving(kNoInputEventsText));
     ParamStore& store = instance.shared->params;
     const uint32_t n = event_count(in);
     // Active: the audio thread, in place of a process call. Inactive: the main
@@ -116,7 +116,9 @@ void CLAP_ABI flush(const clap_plugin_t* plugin, const clap_input_events_t* in,
         apply_param_event(store, *event);
       }
     }
-    report_param_changes(store, instance.backlog, out);
+    if (!report_param_changes(store, instance.backlog, out)) {
+      note_host_fault(plugin, host_misbehaving(kNoOutputEventsText));
+    }
     return Done{};
   });
 }

@@ -28,6 +28,8 @@ class Failure {
   std::string_view text() const noexcept {
     return fixed_ != nullptr ? std::string_view(fixed_) : std::string_view(owned_);
   }
+  // The text when it is a fixed one (lives as long as the program), else null.
+  const char* fixed_text() const noexcept { return fixed_; }
 
  private:
   clap_log_severity severity_;
