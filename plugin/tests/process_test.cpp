@@ -109,11 +109,41 @@ TEST_F(Process, KeysOutsideMidiRangeAreNoNotes) {
   EXPECT_TRUE(all_equal(block.channel(0), 0.0f));
 }
 
+// A MIDI note on sounds; its note off (0x80, or a note on with velocity 0)
+// releases it until the instance may sleep, while a twin without the note off
+// keeps sounding.
 TEST_F(Process, MidiNoteOnAndOff) {
-  Block block(64);
-  block.events.midi(0, 0x90, 69, 100);
-  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
-  EXPECT_GT(peak(block.channel(0)), 0.0f);
+  const uint8_t offs[][2] = {{0x80, 64}, {0x90, 0}};
+  for (const auto& off : offs) {
+    Plugin released(scope, host);
+    Plugin held(scope, host);
+    for (Plugin* p : {&released, &held}) {
+      ASSERT_TRUE(p->activate(48000.0, 1024));
+      Block block(64);
+      block.events.midi(0, 0x90, 69, 100);
+      EXPECT_EQ(p->process(block), CLAP_PROCESS_CONTINUE);
+      EXPECT_GT(peak(block.channel(0)), 0.0f);
+    }
+    Block off_block(1024);
+    off_block.events.midi(0, off[0], 69, off[1]);
+    EXPECT_EQ(released.process(off_block), CLAP_PROCESS_CONTINUE);  // the release sounds
+    EXPECT_GT(peak(off_block.channel(0)), 0.0f);
+    // The release of 0.25 s ends well within a second.
+    clap_process_status last = CLAP_PROCESS_CONTINUE;
+    for (int i = 0; i < 47 && last != CLAP_PROCESS_SLEEP; ++i) {
+      Block block(1024);
+      last = released.process(block);
+    }
+    EXPECT_EQ(last, CLAP_PROCESS_SLEEP) << int(off[0]);
+    Block after(1024);
+    EXPECT_EQ(released.process(after), CLAP_PROCESS_SLEEP);
+    EXPECT_TRUE(all_equal(after.channel(0), 0.0f));
+    for (int i = 0; i < 48; ++i) {
+      Block block(1024);
+      ASSERT_EQ(held.process(block), CLAP_PROCESS_CONTINUE);
+    }
+    for (Plugin* p : {&released, &held}) p->p()->deactivate(p->p());
+  }
 }
 
 TEST_F(Process, ParameterEventsClampAndSkipUnknownIds) {
