@@ -7,6 +7,7 @@
 #include "lumentide/param_text.hpp"
 #include "lumentide/params.hpp"
 #include "lumentide/shared_state.hpp"
+#include "lumencore/utf8.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -89,7 +90,7 @@ bool CLAP_ABI text_to_value(const clap_plugin_t* plugin, clap_id param_id, const
     const auto index = param_index(param_id);
     if (!index) return false;
     const std::string_view text(display);
-    if (!valid_utf8(text)) return false;
+    if (!lumencore::is_valid_utf8(text)) return false;
     const auto parsed = param_text_to_value(PARAM_SPECS[*index], text);
     if (!parsed) return false;
     *value = static_cast<double>(*parsed);

@@ -12,7 +12,7 @@
 
 #include "byte_io.hpp"
 #include "lumencore/wav.hpp"
-#include "utf8.hpp"
+#include "lumencore/utf8.hpp"
 #include "wav_samples.hpp"
 
 namespace lumencore {
@@ -49,7 +49,7 @@ std::string hex(std::uint32_t value) {
 
 // The "clm " value: the digits after the first "<!>" of a valid UTF-8 body.
 std::optional<std::size_t> clm_value(Bytes body) {
-  if (!utf8::is_valid(body)) return std::nullopt;
+  if (!is_valid_utf8(body)) return std::nullopt;
   const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
   const std::size_t marker = text.find("<!>");
   if (marker == std::string_view::npos) return std::nullopt;
@@ -78,7 +78,7 @@ std::vector<std::string> split_names(Bytes block, std::uint32_t layers) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= block.size(); ++i) {
     if (i == block.size() || block[i] == 0) {
-      names.push_back(utf8::decode_lossy(block.subspan(start, i - start)));
+      names.push_back(utf8_lossy(block.subspan(start, i - start)));
       start = i + 1;
     }
   }

@@ -92,10 +92,6 @@ const T* host_extension(const clap_host_t* host, const char* id) noexcept {
   return static_cast<const T*>(host->get_extension(host, id));
 }
 
-// True when the bytes are well-formed UTF-8 (no overlongs, surrogates or
-// code points above U+10FFFF).
-bool valid_utf8(std::string_view text) noexcept;
-
 // A host's 64-bit value as a 32-bit float, rounding as the hardware does:
 // finite values beyond the float range become infinities, NaN stays NaN
 // (a plain conversion of such values is undefined in C++).
