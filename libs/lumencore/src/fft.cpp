@@ -53,7 +53,7 @@ double bluestein_cost(std::size_t m) {
 struct Plan {
   std::size_t n = 0;
   std::size_t bytes = 0;
-  std::uint64_t lastUse = 0;
+  std::uint64_t last_use = 0;
   std::unique_ptr<kissfft<float>> direct;  // mixed radix, length n
   std::unique_ptr<Pow2Fft> pow2;           // length n when n is a power of two (runs instead of `direct`)
   // Bluestein: X[k] = w[k] * sum_t (x[t] w[t]) conj(w[k - t]), w[t] = e^(-i pi t^2 / n).
@@ -63,8 +63,8 @@ struct Plan {
   std::vector<Complex> kernel;             // DFT of the wrapped conj(w), times 1/m
   // For a direct plan of length h: e^(2 pi i k / 2h), k < h, made on first use
   // by the inverse real transform of length 2h.
-  std::vector<float> realTwiddleRe;
-  std::vector<float> realTwiddleIm;
+  std::vector<float> real_twiddle_re;
+  std::vector<float> real_twiddle_im;
 };
 
 // One per thread (thread_local), never shared: plans and scratch need no lock.
@@ -126,18 +126,18 @@ Plan& plan_for(std::size_t n) {
   ++c.tick;
   for (auto& plan : c.plans) {
     if (plan->n == n) {
-      plan->lastUse = c.tick;
+      plan->last_use = c.tick;
       return *plan;
     }
   }
   auto fresh = make_plan(n);
   while (!c.plans.empty() && (c.plans.size() >= kMaxCachedPlans || c.bytes + fresh->bytes > kCacheBudgetBytes)) {
     auto oldest = std::min_element(c.plans.begin(), c.plans.end(),
-                                   [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+                                   [](const auto& a, const auto& b) { return a->last_use < b->last_use; });
     c.bytes -= (*oldest)->bytes;
     c.plans.erase(oldest);
   }
-  fresh->lastUse = c.tick;
+  fresh->last_use = c.tick;
   c.bytes += fresh->bytes;
   c.plans.push_back(std::move(fresh));
   return *c.plans.back();
@@ -235,19 +235,19 @@ struct RealTwiddles {
 
 RealTwiddles real_twiddles(Plan& plan) {
   const std::size_t half = plan.n;
-  if (plan.realTwiddleRe.empty()) {
-    plan.realTwiddleRe.resize(half);
-    plan.realTwiddleIm.resize(half);
+  if (plan.real_twiddle_re.empty()) {
+    plan.real_twiddle_re.resize(half);
+    plan.real_twiddle_im.resize(half);
     const double step = std::numbers::pi / static_cast<double>(half);
     for (std::size_t k = 0; k < half; ++k) {
       const double angle = step * static_cast<double>(k);
-      plan.realTwiddleRe[k] = static_cast<float>(std::cos(angle));
-      plan.realTwiddleIm[k] = static_cast<float>(std::sin(angle));
+      plan.real_twiddle_re[k] = static_cast<float>(std::cos(angle));
+      plan.real_twiddle_im[k] = static_cast<float>(std::sin(angle));
     }
     plan.bytes += half * sizeof(Complex);
     cache().bytes += half * sizeof(Complex);
   }
-  return {plan.realTwiddleRe.data(), plan.realTwiddleIm.data()};
+  return {plan.real_twiddle_re.data(), plan.real_twiddle_im.data()};
 }
 
 // Bins 0 .. h of n = 2h reals through one complex transform of length h (the
@@ -259,8 +259,8 @@ void forward_packed(Plan& plan, const float* in, Complex* out) {
   const float* zRe = nullptr;
   const float* zIm = nullptr;
   if (plan.pow2) {
-    float* __restrict re = plan.pow2->inputRe();
-    float* __restrict im = plan.pow2->inputIm();
+    float* __restrict re = plan.pow2->input_re();
+    float* __restrict im = plan.pow2->input_im();
     LUMENCORE_VECTOR_LOOP
     for (std::size_t t = 0; t < half; ++t) {
       re[t] = in[2 * t];
@@ -311,8 +311,8 @@ void inverse_half_packed(Plan& plan, const Complex* in, float* out) {
   float* packedRe = nullptr;
   float* packedIm = nullptr;
   if (plan.pow2) {
-    packedRe = plan.pow2->inputRe();
-    packedIm = plan.pow2->inputIm();
+    packedRe = plan.pow2->input_re();
+    packedIm = plan.pow2->input_im();
   } else {
     scratch.resize(3 * half);
     packedRe = reinterpret_cast<float*>(scratch.data() + 2 * half);

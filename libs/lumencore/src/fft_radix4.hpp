@@ -35,8 +35,8 @@ class Pow2Fft {
   std::size_t bytes() const { return (scratch_.size() + 2 * twiddleRe_.size()) * sizeof(float); }
 
   // Split input of the next run(): n real parts, then n imaginary parts.
-  float* inputRe() const { return scratch_.data(); }
-  float* inputIm() const { return scratch_.data() + n_; }
+  float* input_re() const { return scratch_.data(); }
+  float* input_im() const { return scratch_.data() + n_; }
 
   // Unnormalised forward transform of the split input; the result's real and
   // imaginary parts, which stay valid until the next call.
@@ -85,8 +85,8 @@ class Pow2Fft {
 
   // Unnormalised forward transform; `in` may alias `out`.
   void transform(const std::complex<float>* in, std::complex<float>* out) const {
-    float* xr = inputRe();
-    float* xi = inputIm();
+    float* xr = input_re();
+    float* xi = input_im();
     for (std::size_t t = 0; t < n_; ++t) {
       xr[t] = in[t].real();
       xi[t] = in[t].imag();

@@ -25,16 +25,16 @@ constexpr std::uint16_t kTagFloat = 3;
 constexpr std::uint16_t kTagExtensible = 0xFFFE;
 
 struct Format {
-  bool isFloat = false;
+  bool is_float = false;
   std::uint16_t channels = 0;
-  std::uint32_t sampleRate = 0;
-  std::uint16_t bitsPerSample = 0;
+  std::uint32_t sample_rate = 0;
+  std::uint16_t bits_per_sample = 0;
 };
 
 // A hint value with the index of the chunk it came from (for file order).
 struct Hint {
   std::size_t value = 0;
-  std::uint64_t chunkIndex = 0;
+  std::uint64_t chunk_index = 0;
 };
 
 std::string hex(std::uint32_t value) {
@@ -122,12 +122,12 @@ bool shape_fits(const Wt3dShape& shape, std::uint64_t count) {
 }
 
 wav::SampleDecoder decoder_for(const Format& format) {
-  if (format.isFloat) {
-    if (format.bitsPerSample == 32) return wav::decode_f32_sample;
-    if (format.bitsPerSample == 64) return wav::decode_f64_sample;
+  if (format.is_float) {
+    if (format.bits_per_sample == 32) return wav::decode_f32_sample;
+    if (format.bits_per_sample == 64) return wav::decode_f64_sample;
     return nullptr;
   }
-  switch (format.bitsPerSample) {
+  switch (format.bits_per_sample) {
     case 8: return wav::decode_u8_sample;
     case 16: return wav::decode_i16_sample;
     case 24: return wav::decode_i24_sample;
@@ -150,8 +150,8 @@ Result<DecodedAudio> decodeWav(Bytes input) {
   std::optional<Wt3d> wt3d;
   bool wt3dSeen = false;
 
-  std::uint64_t chunkIndex = 0;
-  for (std::uint64_t pos = 12; size - pos >= 8; ++chunkIndex) {
+  std::uint64_t chunk_index = 0;
+  for (std::uint64_t pos = 12; size - pos >= 8; ++chunk_index) {
     const std::uint8_t* header = input.data() + static_cast<std::size_t>(pos);
     const std::uint64_t declared = bytes::u32(header + 4);
     const std::uint64_t bodyStart = pos + 8;
@@ -163,22 +163,22 @@ Result<DecodedAudio> decodeWav(Bytes input) {
       if (tag == kTagExtensible && body.size() >= 26) tag = bytes::u16(body.data() + 24);
       if (tag != kTagPcm && tag != kTagFloat) return Error::unsupported("WAV format tag " + hex(tag));
       Format next;
-      next.isFloat = tag == kTagFloat;
+      next.is_float = tag == kTagFloat;
       next.channels = bytes::u16(body.data() + 2);
       if (next.channels == 0) return Error::invalid_format("zero channels");
-      next.sampleRate = bytes::u32(body.data() + 4);
-      next.bitsPerSample = bytes::u16(body.data() + 14);
+      next.sample_rate = bytes::u32(body.data() + 4);
+      next.bits_per_sample = bytes::u16(body.data() + 14);
       format = next;
     } else if (bytes::has_tag(header, "data")) {
       data = body;
     } else if (bytes::has_tag(header, "clm ")) {
       if (!clm) {
-        if (auto value = clm_value(body)) clm = Hint{*value, chunkIndex};
+        if (auto value = clm_value(body)) clm = Hint{*value, chunk_index};
       }
     } else if (bytes::has_tag(header, "srge")) {
       if (!srge && body.size() >= 8) {
         const std::int32_t value = bytes::i32(body.data() + 4);
-        if (value > 0) srge = Hint{static_cast<std::size_t>(value), chunkIndex};
+        if (value > 0) srge = Hint{static_cast<std::size_t>(value), chunk_index};
       }
     } else if (bytes::has_tag(header, "wt3d")) {
       if (!wt3dSeen) {
@@ -197,15 +197,15 @@ Result<DecodedAudio> decodeWav(Bytes input) {
   if (!data) return Error::invalid_format("missing data chunk");
   const wav::SampleDecoder decode = decoder_for(*format);
   if (decode == nullptr) {
-    return Error::unsupported(std::to_string(format->bitsPerSample) + "-bit " + (format->isFloat ? "float" : "PCM"));
+    return Error::unsupported(std::to_string(format->bits_per_sample) + "-bit " + (format->is_float ? "float" : "PCM"));
   }
 
   DecodedAudio out;
-  out.sampleRate = format->sampleRate;
+  out.sampleRate = format->sample_rate;
   out.channels = format->channels;
-  out.bitsPerSample = format->bitsPerSample;
+  out.bitsPerSample = format->bits_per_sample;
 
-  const std::uint32_t bytesPerSample = format->bitsPerSample / 8u;
+  const std::uint32_t bytesPerSample = format->bits_per_sample / 8u;
   const std::uint64_t frameBytes = static_cast<std::uint64_t>(bytesPerSample) * format->channels;
   const std::uint64_t frames = data->size() / frameBytes;  // a partial frame at the end is ignored
   out.samples.resize(static_cast<std::size_t>(frames));
@@ -221,7 +221,7 @@ Result<DecodedAudio> decodeWav(Bytes input) {
   }
   if (out.shape) {
     out.frameSizeHint = out.shape->frameSize;
-  } else if (clm && (!srge || clm->chunkIndex < srge->chunkIndex)) {
+  } else if (clm && (!srge || clm->chunk_index < srge->chunk_index)) {
     out.frameSizeHint = clm->value;
   } else if (srge) {
     out.frameSizeHint = srge->value;

@@ -63,7 +63,7 @@ Result<std::vector<std::uint8_t>> encodeWav(std::span<const float> samples, std:
   if (bits != 16 && bits != 24 && bits != 32) {
     return Error::invalid_argument("unsupported bit depth " + std::to_string(bits));
   }
-  const bool isFloat = bits == 32;
+  const bool is_float = bits == 32;
   const std::uint32_t bytesPerSample = bits / 8u;
 
   const bool withClm = tagged && frameSize <= kMaxClmFrameSize;
@@ -80,7 +80,7 @@ Result<std::vector<std::uint8_t>> encodeWav(std::span<const float> samples, std:
   bytes::put_tag(out, "WAVE");
 
   begin_chunk(out, "fmt ", 16);
-  bytes::put_u16(out, isFloat ? 3 : 1);
+  bytes::put_u16(out, is_float ? 3 : 1);
   bytes::put_u16(out, 1);
   bytes::put_u32(out, sampleRate);
   bytes::put_u32(out, sampleRate * bytesPerSample);
