@@ -28,8 +28,33 @@ struct Format {
   bool is_float = false;
   std::uint16_t channels = 0;
   std::uint32_t sample_rate = 0;
+  std::uint16_t block_align = 0;
   std::uint16_t bits_per_sample = 0;
 };
+
+// Where each channel's sample sits in the data: one sample frame every
+// `stride` bytes, channel c at c * `slot` + `offset`.
+struct Layout {
+  std::uint64_t stride = 0;
+  std::uint32_t slot = 0;
+  std::uint32_t offset = 0;
+};
+
+// The layout the block align gives. When it agrees with the channels and bits
+// (or is not given, 0) the samples are packed. Some programs keep 16- or
+// 24-bit integer samples in wider slots of up to four bytes (24-bit samples in
+// 4-byte slots); the sample then fills the slot's top bytes, as in the
+// extensible format's containers. Any other disagreement cannot be read.
+std::optional<Layout> layout_for(const Format& format) {
+  const std::uint32_t bytes_per_sample = format.bits_per_sample / 8u;
+  const std::uint64_t packed = static_cast<std::uint64_t>(bytes_per_sample) * format.channels;
+  if (format.block_align == 0 || format.block_align == packed) return Layout{packed, bytes_per_sample, 0};
+  if (format.is_float || (format.bits_per_sample != 16 && format.bits_per_sample != 24)) return std::nullopt;
+  if (format.block_align % format.channels != 0) return std::nullopt;
+  const std::uint32_t slot = format.block_align / format.channels;
+  if (slot <= bytes_per_sample || slot > 4) return std::nullopt;
+  return Layout{format.block_align, slot, slot - bytes_per_sample};
+}
 
 // A hint value with the index of the chunk it came from (for file order).
 struct Hint {
@@ -167,6 +192,7 @@ Result<DecodedAudio> decodeWav(Bytes input) {
       next.channels = bytes::u16(body.data() + 2);
       if (next.channels == 0) return Error::invalid_format("zero channels");
       next.sample_rate = bytes::u32(body.data() + 4);
+      next.block_align = bytes::u16(body.data() + 12);
       next.bits_per_sample = bytes::u16(body.data() + 14);
       format = next;
     } else if (bytes::has_tag(header, "data")) {
@@ -205,14 +231,18 @@ Result<DecodedAudio> decodeWav(Bytes input) {
   out.channels = format->channels;
   out.bitsPerSample = format->bits_per_sample;
 
-  const std::uint32_t bytesPerSample = format->bits_per_sample / 8u;
-  const std::uint64_t frameBytes = static_cast<std::uint64_t>(bytesPerSample) * format->channels;
-  const std::uint64_t frames = data->size() / frameBytes;  // a partial frame at the end is ignored
+  const std::optional<Layout> layout = layout_for(*format);
+  if (!layout) {
+    return Error::invalid_format("block align " + std::to_string(format->block_align) + " does not fit " +
+                                 std::to_string(format->channels) + " channels of " +
+                                 std::to_string(format->bits_per_sample) + "-bit samples");
+  }
+  const std::uint64_t frames = data->size() / layout->stride;  // a partial frame at the end is ignored
   out.samples.resize(static_cast<std::size_t>(frames));
   const float reciprocal = 1.0f / static_cast<float>(format->channels);
-  const std::uint8_t* frame = data->data();
-  for (std::size_t i = 0; i < out.samples.size(); ++i, frame += static_cast<std::size_t>(frameBytes)) {
-    out.samples[i] = wav::mix_to_mono(frame, format->channels, bytesPerSample, decode, reciprocal);
+  const std::uint8_t* frame = data->data() + layout->offset;
+  for (std::size_t i = 0; i < out.samples.size(); ++i, frame += static_cast<std::size_t>(layout->stride)) {
+    out.samples[i] = wav::mix_to_mono(frame, format->channels, layout->slot, decode, reciprocal);
   }
 
   if (wt3d && shape_fits(wt3d->shape, out.samples.size())) {

@@ -158,6 +158,82 @@ TEST(DecodeWav, TwentyFourBitWithPadByte) {
   EXPECT_EQ(audio->frameSizeHint, std::optional<std::size_t>(256));
 }
 
+namespace {
+
+// A fmt body whose block align is written as given.
+ByteVec fmt_with_align(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, std::uint16_t align) {
+  ByteVec body = fmt_body(tag, channels, 44100, bits);
+  body[12] = static_cast<std::uint8_t>(align & 0xFF);
+  body[13] = static_cast<std::uint8_t>(align >> 8);
+  return body;
+}
+
+}  // namespace
+
+// 24-bit samples kept in 4-byte slots (the sample in the slot's top bytes) are
+// read with the block align as the stride: one sample per slot.
+TEST(DecodeWav, WiderSlotsAreReadWithTheBlockAlignAsStride) {
+  struct Case {
+    std::uint16_t channels, bits, align;
+    ByteVec data;
+    std::vector<float> samples;
+  };
+  const Case cases[] = {
+      // mono 24-bit in 4 bytes: 0.5, -0.25, then a partial slot that is ignored
+      {1, 24, 4, {0x00, 0x00, 0x00, 0x40, 0x11, 0x00, 0x00, 0xE0, 0x00, 0x00}, {0.5f, -0.25f}},
+      // stereo 24-bit in 4-byte slots: (0.5 + 0.25) / 2
+      {2, 24, 8, {0x7F, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x20}, {0.375f}},
+      // mono 16-bit in 3-byte slots
+      {1, 16, 3, {0x99, 0x00, 0xC0, 0x00, 0x00, 0x20}, {-0.5f, 0.25f}},
+  };
+  for (const Case& c : cases) {
+    ByteVec chunks;
+    put_chunk(chunks, "fmt ", fmt_with_align(1, c.channels, c.bits, c.align));
+    put_chunk(chunks, "data", c.data);
+    auto audio = decodeWav(riff(chunks));
+    ASSERT_TRUE(audio.ok()) << c.align;
+    EXPECT_EQ(audio->samples, c.samples) << c.align;
+    EXPECT_EQ(audio->bitsPerSample, c.bits);
+  }
+}
+
+// A block align that agrees, or none at all (0), keeps the packed reading.
+TEST(DecodeWav, AgreeingOrMissingBlockAlignReadsPackedSamples) {
+  for (std::uint16_t align : {std::uint16_t{3}, std::uint16_t{0}}) {
+    ByteVec chunks;
+    put_chunk(chunks, "fmt ", fmt_with_align(1, 1, 24, align));
+    put_chunk(chunks, "data", ByteVec{0x00, 0x00, 0x40, 0x00, 0x00, 0xE0});
+    auto audio = decodeWav(riff(chunks));
+    ASSERT_TRUE(audio.ok()) << align;
+    EXPECT_EQ(audio->samples, (std::vector<float>{0.5f, -0.25f})) << align;
+  }
+}
+
+// Every other disagreement is refused, never decoded to samples of the wrong
+// width or count.
+TEST(DecodeWav, BlockAlignThatCannotBeReadIsRefused) {
+  struct Case {
+    std::uint16_t tag, channels, bits, align;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, 1, 24, 2, "block align 2 does not fit 1 channels of 24-bit samples"},
+      {1, 2, 16, 5, "block align 5 does not fit 2 channels of 16-bit samples"},
+      {1, 1, 16, 8, "block align 8 does not fit 1 channels of 16-bit samples"},
+      {1, 1, 8, 2, "block align 2 does not fit 1 channels of 8-bit samples"},
+      {3, 1, 32, 8, "block align 8 does not fit 1 channels of 32-bit samples"},
+  };
+  for (const Case& c : cases) {
+    ByteVec chunks;
+    put_chunk(chunks, "fmt ", fmt_with_align(c.tag, c.channels, c.bits, c.align));
+    put_chunk(chunks, "data", ByteVec(16, 0x10));
+    auto audio = decodeWav(riff(chunks));
+    ASSERT_FALSE(audio.ok()) << c.text;
+    EXPECT_EQ(audio.error().kind, ErrorKind::InvalidFormat);
+    EXPECT_EQ(audio.error().message, c.text);
+  }
+}
+
 TEST(DecodeWav, ChunkRunningPastTheEndIsReadToTheEnd) {
   ByteVec file = riff(chunk("fmt ", fmt_body(1, 1, 44100, 16)));
   testing::put(file, "data");
