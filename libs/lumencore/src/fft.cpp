@@ -68,19 +68,65 @@ struct Plan {
 };
 
 // One per thread (thread_local), never shared: plans and scratch need no lock.
+// Between calls it holds at most kCacheBudgetBytes (its plans and scratch) and
+// kMaxCachedPlans plans.
 struct ThreadCache {
   std::vector<std::unique_ptr<Plan>> plans;
   std::uint64_t tick = 0;
-  std::size_t bytes = 0;
+  std::size_t bytes = 0;      // of `plans`
+  std::size_t budget = kCacheBudgetBytes;
   std::vector<Complex> copy;  // input copy for aliased or conjugated calls
   std::vector<Complex> work;  // Bluestein convolution buffer
   std::vector<Complex> full;  // whole spectrum for half-spectrum calls without a packed plan
+  // Plans of the running call that the cache does not keep (larger than the
+  // budget, or evicted while in use): freed when the outermost call returns.
+  std::vector<std::unique_ptr<Plan>> transient;
+  int depth = 0;  // public calls running on this thread (they nest)
 };
 
 ThreadCache& cache() {
   thread_local ThreadCache instance;
   return instance;
 }
+
+std::size_t scratch_bytes(const ThreadCache& c) {
+  return (c.copy.capacity() + c.work.capacity() + c.full.capacity()) * sizeof(Complex);
+}
+
+// Gives the scratch memory back (assigning {} would keep the capacity).
+void free_scratch(ThreadCache& c) {
+  std::vector<Complex>().swap(c.copy);
+  std::vector<Complex>().swap(c.work);
+  std::vector<Complex>().swap(c.full);
+}
+
+// Moves the least recently used plan out of the cache. It stays alive until
+// the outermost call returns, so a plan in use is never freed under it.
+void evict_oldest(ThreadCache& c) {
+  auto oldest = std::min_element(c.plans.begin(), c.plans.end(),
+                                 [](const auto& a, const auto& b) { return a->last_use < b->last_use; });
+  c.bytes -= (*oldest)->bytes;
+  c.transient.push_back(std::move(*oldest));
+  c.plans.erase(oldest);
+}
+
+// Opened by every public transform: when the outermost one returns, the plans
+// the cache does not keep are freed, and scratch that would carry the cache
+// past its budget is released.
+class CallScope {
+ public:
+  CallScope() : c_(cache()) { ++c_.depth; }
+  ~CallScope() {
+    if (--c_.depth > 0) return;
+    c_.transient.clear();
+    if (c_.bytes + scratch_bytes(c_) > c_.budget) free_scratch(c_);
+  }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+
+ private:
+  ThreadCache& c_;
+};
 
 std::unique_ptr<Plan> make_plan(std::size_t n) {
   auto plan = std::make_unique<Plan>();
@@ -131,13 +177,15 @@ Plan& plan_for(std::size_t n) {
     }
   }
   auto fresh = make_plan(n);
-  while (!c.plans.empty() && (c.plans.size() >= kMaxCachedPlans || c.bytes + fresh->bytes > kCacheBudgetBytes)) {
-    auto oldest = std::min_element(c.plans.begin(), c.plans.end(),
-                                   [](const auto& a, const auto& b) { return a->last_use < b->last_use; });
-    c.bytes -= (*oldest)->bytes;
-    c.plans.erase(oldest);
-  }
   fresh->last_use = c.tick;
+  if (fresh->bytes > c.budget) {
+    // Too large to keep: it serves this call only.
+    c.transient.push_back(std::move(fresh));
+    return *c.transient.back();
+  }
+  while (!c.plans.empty() && (c.plans.size() >= kMaxCachedPlans || c.bytes + fresh->bytes > c.budget)) {
+    evict_oldest(c);
+  }
   c.bytes += fresh->bytes;
   c.plans.push_back(std::move(fresh));
   return *c.plans.back();
@@ -194,6 +242,7 @@ bool short_transform(std::span<const In> in, std::span<Out> out) {
 }  // namespace
 
 void forward(std::span<const Complex> in, std::span<Complex> out) {
+  const CallScope scope;
   if (short_transform(in, out)) return;
   const std::size_t n = in.size();
   if (in.data() == out.data()) {
@@ -206,6 +255,7 @@ void forward(std::span<const Complex> in, std::span<Complex> out) {
 }
 
 void inverse(std::span<const Complex> in, std::span<Complex> out) {
+  const CallScope scope;
   if (short_transform(in, out)) return;
   const std::size_t n = in.size();
   std::vector<Complex>& copy = cache().copy;
@@ -245,7 +295,12 @@ RealTwiddles real_twiddles(Plan& plan) {
       plan.real_twiddle_im[k] = static_cast<float>(std::sin(angle));
     }
     plan.bytes += half * sizeof(Complex);
-    cache().bytes += half * sizeof(Complex);
+    ThreadCache& c = cache();
+    const bool kept = std::any_of(c.plans.begin(), c.plans.end(), [&](const auto& p) { return p.get() == &plan; });
+    if (kept) {
+      c.bytes += half * sizeof(Complex);
+      while (c.bytes > c.budget) evict_oldest(c);  // the grown plan itself, if need be
+    }
   }
   return {plan.real_twiddle_re.data(), plan.real_twiddle_im.data()};
 }
@@ -392,6 +447,7 @@ void inverse_packed(Plan& plan, Hermitian hermitian, std::span<float> out) {
 }  // namespace
 
 void forward_real(std::span<const float> in, std::span<Complex> out) {
+  const CallScope scope;
   if (short_transform(in, out)) return;
   const std::size_t n = in.size();
   if (Plan* plan = packed_plan(n)) {
@@ -407,6 +463,7 @@ void forward_real(std::span<const float> in, std::span<Complex> out) {
 }
 
 void inverse_real(std::span<const Complex> in, std::span<float> out) {
+  const CallScope scope;
   if (short_transform(in, out)) return;
   const std::size_t n = in.size();
   if (Plan* plan = packed_plan(n)) {
@@ -426,6 +483,7 @@ void inverse_real(std::span<const Complex> in, std::span<float> out) {
 }
 
 void forward_real_half(std::span<const float> in, std::span<Complex> out) {
+  const CallScope scope;
   const std::size_t n = in.size();
   if (n == 0) return;
   const std::size_t half = n / 2;
@@ -445,6 +503,7 @@ void forward_real_half(std::span<const float> in, std::span<Complex> out) {
 }
 
 void inverse_real_half(std::span<const Complex> in, std::span<float> out) {
+  const CallScope scope;
   const std::size_t n = out.size();
   if (n == 0) return;
   const std::size_t half = n / 2;
@@ -469,14 +528,27 @@ void inverse_real_half(std::span<const Complex> in, std::span<float> out) {
   inverse_real(full, out);
 }
 
+std::size_t thread_cache_bytes() noexcept {
+  const ThreadCache& c = cache();
+  return c.bytes + scratch_bytes(c);
+}
+
+void set_thread_cache_budget(std::size_t bytes) noexcept {
+  ThreadCache& c = cache();
+  c.budget = bytes;
+  while (!c.plans.empty() && c.bytes > c.budget) {
+    evict_oldest(c);
+  }
+  if (c.depth == 0) c.transient.clear();
+}
+
 void release_thread_cache() noexcept {
   ThreadCache& c = cache();
   c.plans.clear();
   c.plans.shrink_to_fit();
   c.bytes = 0;
-  c.copy = {};
-  c.work = {};
-  c.full = {};
+  free_scratch(c);
+  if (c.depth == 0) c.transient.clear();
 }
 
 }  // namespace lumencore::fft

@@ -160,6 +160,53 @@ TEST(Fft, PlanCacheSurvivesManyLengths) {
   EXPECT_NEAR(x[0].real(), 100.0f, 1e-3f);
 }
 
+// On every path (complex, real, half spectra; power-of-two, mixed-radix and
+// Bluestein plans; plans larger than the whole budget) the cache holds no more
+// than its budget between calls, and the results are those of an unbounded cache.
+TEST(Fft, CacheKeepsWithinItsBudget) {
+  const std::size_t lengths[] = {4093, 2048, 600, 1021, 8191, 4096, 1000, 4093};
+  struct Results {
+    std::vector<std::vector<Complex>> spectra;
+    std::vector<std::vector<float>> frames;
+  };
+  auto run = [&](std::size_t budget, std::vector<std::size_t>* held) {
+    fft::release_thread_cache();
+    fft::set_thread_cache_budget(budget);
+    Results r;
+    for (const std::size_t n : lengths) {
+      const std::vector<Complex> x = test_signal(n);
+      std::vector<Complex> spectrum(n);
+      fft::forward(x, spectrum);
+      if (held) held->push_back(fft::thread_cache_bytes());
+      std::vector<float> real(n);
+      for (std::size_t t = 0; t < n; ++t) real[t] = x[t].real();
+      std::vector<Complex> half(n / 2 + 1);
+      fft::forward_real_half(real, half);
+      if (held) held->push_back(fft::thread_cache_bytes());
+      std::vector<float> back(n);
+      fft::inverse_real_half(half, back);
+      if (held) held->push_back(fft::thread_cache_bytes());
+      fft::inverse(spectrum, spectrum);
+      if (held) held->push_back(fft::thread_cache_bytes());
+      r.spectra.push_back(std::move(spectrum));
+      r.spectra.push_back(std::move(half));
+      r.frames.push_back(std::move(back));
+    }
+    return r;
+  };
+  const Results unbounded = run(std::size_t{64} << 20, nullptr);
+  EXPECT_GT(fft::thread_cache_bytes(), std::size_t{256} << 10);  // this work needs more than the small budget
+  for (const std::size_t budget : {std::size_t{256} << 10, std::size_t{40} << 10}) {
+    std::vector<std::size_t> held;
+    const Results bounded = run(budget, &held);
+    for (const std::size_t bytes : held) EXPECT_LE(bytes, budget) << budget;
+    EXPECT_EQ(bounded.spectra, unbounded.spectra) << budget;
+    EXPECT_EQ(bounded.frames, unbounded.frames) << budget;
+  }
+  fft::set_thread_cache_budget(std::size_t{64} << 20);
+  fft::release_thread_cache();
+}
+
 TEST(Fft, ThreadsKeepTheirOwnPlans) {
   // Every thread plans and caches on its own; results match a single thread's.
   const std::size_t lengths[] = {2048, 600, 4093, 1021};

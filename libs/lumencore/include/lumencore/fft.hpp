@@ -3,7 +3,9 @@
 //
 // Every length costs O(n log n): powers of two run as radix-4 transforms,
 // other lengths whose prime factors are small as mixed-radix transforms,
-// lengths with a large prime factor through Bluestein's chirp convolution. Plans are cached per thread (the 32 most recently used lengths, 64 MiB at most),
+// lengths with a large prime factor through Bluestein's chirp convolution.
+// Plans are cached per thread (the 32 most recently used lengths, 64 MiB at
+// most with the scratch memory, checked on every path),
 // so the functions are safe to call from any number of threads at once. They
 // allocate (plans, scratch) and must not be called on the audio thread.
 
@@ -47,6 +49,14 @@ void inverse_real_half(std::span<const Complex> in, std::span<float> out);
 
 /// Drops this thread's cached plans and scratch memory (tests, long-lived idle threads).
 void release_thread_cache() noexcept;
+
+/// The bytes this thread's cache holds between calls (plans and scratch); never
+/// above its budget.
+std::size_t thread_cache_bytes() noexcept;
+
+/// Sets this thread's cache budget (64 MiB unless set; tests use small ones).
+/// A plan larger than the budget serves its call only and is not kept.
+void set_thread_cache_budget(std::size_t bytes) noexcept;
 
 }  // namespace fft
 }  // namespace lumencore
