@@ -49,7 +49,8 @@ void MipmapsPrimeFrame4093(benchmark::State& state) {
 }
 BENCHMARK(MipmapsPrimeFrame4093)->Unit(benchmark::kMicrosecond);
 
-// Any frame length from a file: a large prime goes through the chirp convolution.
+// Any frame length from a file: a large prime goes through the chirp convolution
+// (plan cached after the first call).
 void ForwardFftPrime65521(benchmark::State& state) {
   const auto frame = test_frame(65521);
   std::vector<lumencore::Complex> spectrum(frame.size());
@@ -59,6 +60,19 @@ void ForwardFftPrime65521(benchmark::State& state) {
   }
 }
 BENCHMARK(ForwardFftPrime65521)->Unit(benchmark::kMicrosecond);
+
+// The same with its plan built in every call: a file of a one-off length pays
+// for the plan (chirp, kernel and its transform) once.
+void ForwardFftPrime65521WithPlanBuilt(benchmark::State& state) {
+  const auto frame = test_frame(65521);
+  std::vector<lumencore::Complex> spectrum(frame.size());
+  for (auto _ : state) {
+    lumencore::fft::release_thread_cache();
+    lumencore::fft::forward_real(frame, spectrum);
+    benchmark::DoNotOptimize(spectrum.data());
+  }
+}
+BENCHMARK(ForwardFftPrime65521WithPlanBuilt)->Unit(benchmark::kMicrosecond);
 
 void ForwardFftPrime1048573(benchmark::State& state) {
   const auto frame = test_frame(1048573);
