@@ -108,7 +108,7 @@ namespace {
 bool CLAP_ABI plugin_init(const clap_plugin_t* plugin) noexcept {
   Outcome<PluginInstance*> record = record_instance(plugin);
   if (!record.ok()) {
-    report_failure(plugin, record.failure());
+    report_failure(plugin, record.error());
     return false;
   }
   PluginInstance* instance = record.value();
@@ -153,7 +153,7 @@ void drop_engine(PluginInstance& instance) noexcept {
 void CLAP_ABI plugin_destroy(const clap_plugin_t* plugin) noexcept {
   Outcome<PluginInstance*> checked = record_instance(plugin);
   if (!checked.ok()) {
-    report_failure(plugin, checked.failure());
+    report_failure(plugin, checked.error());
     return;
   }
   PluginInstance* instance = checked.value();

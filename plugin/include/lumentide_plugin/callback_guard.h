@@ -54,13 +54,13 @@ template <class R, class Body>
 R guarded(const clap_plugin_t* plugin, R refused, GuardMode mode, Body&& body) noexcept {
   auto checked = checked_instance(plugin, mode);
   if (!checked.ok()) {
-    handle_failure(plugin, mode, checked.failure());
+    handle_failure(plugin, mode, checked.error());
     return refused;
   }
   try {
     Outcome<R> result = body(*checked.value());
     if (result.ok()) return result.value();
-    handle_failure(plugin, mode, result.failure());
+    handle_failure(plugin, mode, result.error());
     return refused;
   } catch (...) {
     handle_failure(plugin, mode, Failure(CLAP_LOG_PLUGIN_MISBEHAVING, kPanicText));

@@ -5,6 +5,8 @@
 
 #include "lumentide_plugin/clap_abi.h"
 
+#include "lumencore/result.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -52,22 +54,12 @@ inline Failure host_misbehaving(std::string text) {
 // used by the shell are fixed so that refusing one does not allocate.
 Failure null_pointer(const char* what) noexcept;
 
-// Unit result for callbacks that answer nothing.
-struct Done {};
+// The value of callbacks that answer nothing.
+using lumencore::Done;
 
 // A callback body's answer: its value, or why it was refused.
 template <class T>
-class Outcome {
- public:
-  Outcome(T value) : v_(std::move(value)) {}  // NOLINT: implicit on purpose
-  Outcome(Failure failure) : v_(std::move(failure)) {}  // NOLINT
-  bool ok() const noexcept { return v_.index() == 0; }
-  T& value() noexcept { return std::get<0>(v_); }
-  const Failure& failure() const noexcept { return std::get<1>(v_); }
-
- private:
-  std::variant<T, Failure> v_;
-};
+using Outcome = lumencore::Result<T, Failure>;
 
 // Writes text to the host's "clap.log" extension with the given severity; without
 // a host or its log extension the text goes to standard error as
