@@ -56,21 +56,39 @@ void render_synced(const EntryScope& scope, SyncedRun& run, clap_event_transport
   plugin.p()->deactivate(plugin.p());
 }
 
+// One active instance of its own host, deactivated at the end.
+class Quirks : public testing::Test {
+ protected:
+  Quirks() : plugin(scope, host) { EXPECT_TRUE(plugin.activate(48000.0, kFrames)); }
+  ~Quirks() override { plugin.p()->deactivate(plugin.p()); }
+  EntryScope scope;
+  Host host;
+  Plugin plugin;
+};
+
 bool same_samples(const std::vector<float>& a, const std::vector<float>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+// A transport whose header is all zero plays exactly as no transport, and
+// the log hears of it once for all the blocks (its count at deactivation);
+// with its header filled in, the same transport drives the tempo-synced LFO.
 TEST(HostQuirks, ZeroedTransportHeaderPlaysAsWithoutTransportAndIsLoggedOnce) {
   EntryScope scope;
   SyncedRun none;
   SyncedRun zeroed;
-  clap_event_transport_t transport = transport_at_60(false);
+  SyncedRun valid;
+  clap_event_transport_t zeroed_transport = transport_at_60(false);
+  clap_event_transport_t valid_transport = transport_at_60(true);
   render_synced(scope, none, nullptr);
-  render_synced(scope, zeroed, &transport);
+  render_synced(scope, zeroed, &zeroed_transport);
+  render_synced(scope, valid, &valid_transport);
   EXPECT_GT(peak(zeroed.output), 1e-3f);
   EXPECT_TRUE(same_samples(zeroed.output, none.output));
+  EXPECT_GT(peak(valid.output), 1e-3f);
+  EXPECT_FALSE(same_samples(valid.output, none.output));
   EXPECT_TRUE(none.host.log().empty());
-  // One line for 60 blocks, as host misbehaviour; deactivation adds the count.
+  EXPECT_TRUE(valid.host.log().empty());
   EXPECT_EQ(zeroed.log_before_deactivate, std::vector<std::string>{kInvalidTransport});
   const auto log = zeroed.host.log();
   ASSERT_EQ(log.size(), 2u);
@@ -79,24 +97,8 @@ TEST(HostQuirks, ZeroedTransportHeaderPlaysAsWithoutTransportAndIsLoggedOnce) {
   EXPECT_EQ(log[1].severity, CLAP_LOG_HOST_MISBEHAVING);
 }
 
-TEST(HostQuirks, ValidTransportStillDrivesTempoSyncedLfos) {
-  EntryScope scope;
-  SyncedRun none;
-  SyncedRun valid;
-  clap_event_transport_t transport = transport_at_60(true);
-  render_synced(scope, none, nullptr);
-  render_synced(scope, valid, &transport);
-  EXPECT_GT(peak(valid.output), 1e-3f);
-  EXPECT_FALSE(same_samples(valid.output, none.output));
-  EXPECT_TRUE(valid.host.log().empty());
-}
-
 // Every malformed header counts as no transport; the block plays its events.
-TEST(HostQuirks, ParameterEventsInABlockWithABadTransportTakeEffect) {
-  EntryScope scope;
-  Host host;
-  Plugin plugin(scope, host);
-  ASSERT_TRUE(plugin.activate(48000.0, kFrames));
+TEST_F(Quirks, ParameterEventsInABlockWithABadTransportTakeEffect) {
   clap_event_transport_t transport = transport_at_60(true);
   const clap_event_header_t broken[] = {
       {0, 0, 0, 0, 0},
@@ -117,16 +119,12 @@ TEST(HostQuirks, ParameterEventsInABlockWithABadTransportTakeEffect) {
     cutoff *= 2.0;
   }
   EXPECT_EQ(host.log_texts(), std::vector<std::string>{kInvalidTransport});
-  plugin.p()->deactivate(plugin.p());
+
 }
 
 // Records longer than the ones we know (a newer CLAP may add fields) are read
 // by their known part; unknown core types are skipped without a word.
-TEST(HostQuirks, LongerEventRecordsAreReadAndUnknownTypesSkipped) {
-  EntryScope scope;
-  Host host;
-  Plugin plugin(scope, host);
-  ASSERT_TRUE(plugin.activate(48000.0, kFrames));
+TEST_F(Quirks, LongerEventRecordsAreReadAndUnknownTypesSkipped) {
   Block block(kFrames);
   clap_event_param_value_t param{};
   param.header = {sizeof param + 24, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
@@ -148,16 +146,12 @@ TEST(HostQuirks, LongerEventRecordsAreReadAndUnknownTypesSkipped) {
   EXPECT_EQ(plugin.value(202), 0.75);
   EXPECT_GT(peak(block.channel(0), 5), 0.0f);
   EXPECT_TRUE(host.log().empty());
-  plugin.p()->deactivate(plugin.p());
+
 }
 
 // Without event lists the block still plays (an editor change waiting for an
 // output list is shown in the instance tests).
-TEST(HostQuirks, MissingEventListsDoNotStopTheSound) {
-  EntryScope scope;
-  Host host;
-  Plugin plugin(scope, host);
-  ASSERT_TRUE(plugin.activate(48000.0, kFrames));
+TEST_F(Quirks, MissingEventListsDoNotStopTheSound) {
   Block no_out(kFrames);
   no_out.events.note_on(0, 60, 1.0);
   no_out.process().out_events = nullptr;
@@ -171,14 +165,10 @@ TEST(HostQuirks, MissingEventListsDoNotStopTheSound) {
     EXPECT_GT(peak(no_in.channel(0)), 0.0f);
   }
   EXPECT_EQ(host.log_texts(), std::vector<std::string>{kNoInputList});
-  plugin.p()->deactivate(plugin.p());
+
 }
 
-TEST(HostQuirks, ZeroFrameBlocksApplyTheirEvents) {
-  EntryScope scope;
-  Host host;
-  Plugin plugin(scope, host);
-  ASSERT_TRUE(plugin.activate(48000.0, kFrames));
+TEST_F(Quirks, ZeroFrameBlocksApplyTheirEvents) {
   Block empty(0);
   empty.events.param(0, 1, 0.5);
   empty.events.note_on(0, 60, 1.0);
@@ -188,7 +178,7 @@ TEST(HostQuirks, ZeroFrameBlocksApplyTheirEvents) {
   EXPECT_EQ(plugin.process(next), CLAP_PROCESS_CONTINUE);
   EXPECT_GT(peak(next.channel(0)), 0.0f);
   EXPECT_TRUE(host.log().empty());
-  plugin.p()->deactivate(plugin.p());
+
 }
 
 // Genuinely unusable blocks still fail, but a host that repeats the fault
