@@ -119,7 +119,15 @@ TEST_F(Quirks, ParameterEventsInABlockWithABadTransportTakeEffect) {
     cutoff *= 2.0;
   }
   EXPECT_EQ(host.log_texts(), std::vector<std::string>{kInvalidTransport});
+}
 
+// Appends `record` with its header's size grown by `extra` bytes (zeros).
+template <class T>
+void push_longer(Block& block, T record, std::size_t extra) {
+  record.header.size = static_cast<uint32_t>(sizeof record + extra);
+  block.events.raw(record.header, sizeof record + extra);
+  const clap_input_events_t* list = block.events.clap();
+  std::memcpy(const_cast<clap_event_header_t*>(list->get(list, block.events.size() - 1)), &record, sizeof record);
 }
 
 // Records longer than the ones we know (a newer CLAP may add fields) are read
@@ -127,26 +135,21 @@ TEST_F(Quirks, ParameterEventsInABlockWithABadTransportTakeEffect) {
 TEST_F(Quirks, LongerEventRecordsAreReadAndUnknownTypesSkipped) {
   Block block(kFrames);
   clap_event_param_value_t param{};
-  param.header = {sizeof param + 24, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+  param.header = {0, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
   param.param_id = 202;
   param.value = 0.75;
-  block.events.raw(param.header, sizeof param + 24);
-  std::memcpy(const_cast<clap_event_header_t*>(block.events.clap()->get(block.events.clap(), 0)), &param,
-              sizeof param);
+  push_longer(block, param, 24);
   clap_event_header_t unknown{32, 0, CLAP_CORE_EVENT_SPACE_ID, 77, 0};
   block.events.raw(unknown, 32);
   clap_event_note_t note{};
-  note.header = {sizeof note + 8, 5, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0};
+  note.header = {0, 5, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0};
   note.key = 60;
   note.velocity = 1.0;
-  block.events.raw(note.header, sizeof note + 8);
-  std::memcpy(const_cast<clap_event_header_t*>(block.events.clap()->get(block.events.clap(), 2)), &note,
-              sizeof note);
+  push_longer(block, note, 8);
   EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
   EXPECT_EQ(plugin.value(202), 0.75);
   EXPECT_GT(peak(block.channel(0), 5), 0.0f);
   EXPECT_TRUE(host.log().empty());
-
 }
 
 // Without event lists the block still plays (an editor change waiting for an
@@ -165,7 +168,6 @@ TEST_F(Quirks, MissingEventListsDoNotStopTheSound) {
     EXPECT_GT(peak(no_in.channel(0)), 0.0f);
   }
   EXPECT_EQ(host.log_texts(), std::vector<std::string>{kNoInputList});
-
 }
 
 TEST_F(Quirks, ZeroFrameBlocksApplyTheirEvents) {
@@ -178,7 +180,6 @@ TEST_F(Quirks, ZeroFrameBlocksApplyTheirEvents) {
   EXPECT_EQ(plugin.process(next), CLAP_PROCESS_CONTINUE);
   EXPECT_GT(peak(next.channel(0)), 0.0f);
   EXPECT_TRUE(host.log().empty());
-
 }
 
 // Genuinely unusable blocks still fail, but a host that repeats the fault
