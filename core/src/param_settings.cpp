@@ -85,28 +85,33 @@ Lfo read_lfo_params(const ParamStore& store, std::uint32_t id) noexcept {
   return lfo;
 }
 
-Route read_route_params(const ParamStore& store, std::uint32_t id) noexcept {
+namespace {
+
+// The Route fields in the order of a source's seven depth rows.
+using RouteRows = std::array<float Route::*, 7>;
+constexpr RouteRows LFO_ROUTE_ROWS{&Route::x, &Route::y, &Route::z, &Route::cutoff, &Route::res, &Route::pitch,
+                                   &Route::amp};
+constexpr RouteRows AMP_FIRST_ROUTE_ROWS{&Route::amp, &Route::x, &Route::y, &Route::z, &Route::cutoff, &Route::res,
+                                         &Route::pitch};
+
+Route read_route(const ParamStore& store, std::uint32_t id, const RouteRows& rows) noexcept {
   Route r;
-  r.x = read(store, id);
-  r.y = read(store, id + 1);
-  r.z = read(store, id + 2);
-  r.cutoff = read(store, id + 3);
-  r.res = read(store, id + 4);
-  r.pitch = read(store, id + 5);
-  r.amp = read(store, id + 6);
+  for (std::uint32_t i = 0; i < rows.size(); ++i) r.*rows[i] = read(store, id + i);
   return r;
 }
 
+void write_route(ParamStore& store, std::uint32_t id, const Route& r, const RouteRows& rows) noexcept {
+  for (std::uint32_t i = 0; i < rows.size(); ++i) write(store, id + i, r.*rows[i]);
+}
+
+}  // namespace
+
+Route read_route_params(const ParamStore& store, std::uint32_t id) noexcept {
+  return read_route(store, id, LFO_ROUTE_ROWS);
+}
+
 Route read_route_params_amp_first(const ParamStore& store, std::uint32_t id) noexcept {
-  Route r;
-  r.amp = read(store, id);
-  r.x = read(store, id + 1);
-  r.y = read(store, id + 2);
-  r.z = read(store, id + 3);
-  r.cutoff = read(store, id + 4);
-  r.res = read(store, id + 5);
-  r.pitch = read(store, id + 6);
-  return r;
+  return read_route(store, id, AMP_FIRST_ROUTE_ROWS);
 }
 
 std::array<std::uint8_t, 3> pack_cc_numbers(const ParamStore& store) noexcept {
@@ -119,13 +124,7 @@ std::array<std::uint8_t, 3> pack_cc_numbers(const ParamStore& store) noexcept {
 }
 
 void write_param_group(ParamStore& store, std::uint32_t id, const Route& r) noexcept {
-  write(store, id, r.amp);
-  write(store, id + 1, r.x);
-  write(store, id + 2, r.y);
-  write(store, id + 3, r.z);
-  write(store, id + 4, r.cutoff);
-  write(store, id + 5, r.res);
-  write(store, id + 6, r.pitch);
+  write_route(store, id, r, AMP_FIRST_ROUTE_ROWS);
 }
 
 Settings settings_from_params(const ParamStore& store) noexcept {
@@ -169,15 +168,7 @@ void apply_settings_to_params(ParamStore& store, const Settings& s) noexcept {
     write(store, base + 3, static_cast<float>(sync_index_for_beats(lfo.sync)));
   }
   for (std::uint32_t i = 0; i < 3; ++i) {
-    const Route& r = s.mod.lfo[i];
-    const std::uint32_t base = param_id::LFO1_DEPTHS + param_id::GROUP_STRIDE * i;
-    write(store, base, r.x);
-    write(store, base + 1, r.y);
-    write(store, base + 2, r.z);
-    write(store, base + 3, r.cutoff);
-    write(store, base + 4, r.res);
-    write(store, base + 5, r.pitch);
-    write(store, base + 6, r.amp);
+    write_route(store, param_id::LFO1_DEPTHS + param_id::GROUP_STRIDE * i, s.mod.lfo[i], LFO_ROUTE_ROWS);
   }
   const std::array<const Route*, 9> others{&s.mod.env,  &s.mod.env2,  &s.mod.vel,   &s.mod.wheel, &s.mod.pressure,
                                            &s.mod.key,  &s.mod.cc[0], &s.mod.cc[1], &s.mod.cc[2]};
