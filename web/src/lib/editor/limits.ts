@@ -113,6 +113,10 @@ export function limitPlan(bounds: Bounds, n: number, edge = false): LimitPlan {
  */
 export function applyLimitPlan(plan: LimitPlan, base: Frame, next: Float32Array, out: Float32Array): Float32Array {
   const { weight, low, high } = plan;
+  if (weight === null && low === null) {
+    if (out !== next) out.set(next.subarray(0, out.length));
+    return out;
+  }
   const n = Math.min(plan.n, base.length, next.length);
   for (let i = 0; i < n; i++) {
     let v = next[i];
