@@ -47,8 +47,9 @@ describe('bend', () => {
     bendHandle(r, 4, 0.5, 0.9);
     expect(r.curve.handles[4].x).toBeCloseTo(0.4, 9);
     const frame = r.table.frames[0];
-    expect(frame.findIndex((v) => v !== 0) / n).toBeGreaterThanOrEqual(0.2);
-    expect(frame.findLastIndex((v) => v !== 0) / n).toBeLessThanOrEqual(0.4);
+    const changed = [...frame.keys()].filter((i) => frame[i] !== 0);
+    expect(changed[0] / n).toBeGreaterThanOrEqual(0.2);
+    expect(changed[changed.length - 1] / n).toBeLessThanOrEqual(0.4);
   });
 
   it('a press between handles inserts one there at the curve’s value and drags it', () => {

@@ -1,5 +1,6 @@
 // A frame editor on a fresh table and fresh page-wide stores, with a pointer that
 // speaks in phases and values instead of pixels.
+import { wavePeak } from '$lib/canvas';
 import { BoundsStore } from '$lib/editor/bounds.svelte';
 import { FrameEditorController, type EditorTool } from '$lib/editor/controller';
 import { CurveStore } from '$lib/editor/curveStore.svelte';
@@ -8,11 +9,7 @@ import { phaseToX, valueToY } from '$lib/editor/geometry';
 import { EditorZoom } from '$lib/editor/zoom.svelte';
 import { TableModel, type Frame } from '$lib/table';
 
-export const wavePeakOf = (frame: Frame | undefined): number => {
-  let p = 1;
-  if (frame) for (const v of frame) p = Math.max(p, Math.abs(v));
-  return p;
-};
+export const wavePeakOf = (frame: Frame | undefined): number => (frame ? wavePeak(frame) : 1);
 
 export interface Rig {
   table: TableModel;

@@ -1,7 +1,8 @@
 // Where things sit in the frame editor: the plot, the visible window of the cycle,
 // and the conversions between pointer pixels and (phase, value).
 import type { Frame } from '$lib/table';
-import { clamp, lastHandleX } from './handles';
+import { clamp, mod } from '$lib/canvas/maths';
+import { lastHandleX } from './handles';
 
 /** Space around the plot on every side, in CSS pixels. */
 export const plotMargin = 14;
@@ -49,7 +50,7 @@ export function gridStep(span: number): number {
 export function sampleAt(frame: Frame, x: number): number {
   const n = frame.length;
   if (n === 0) return 0;
-  const p = (((x * n) % n) + n) % n;
+  const p = mod(x * n, n);
   const i = Math.floor(p);
   const f = p - i;
   return frame[i] + (frame[(i + 1) % n] - frame[i]) * f;

@@ -1,5 +1,6 @@
 // Curve and limit handles: points {x, v} on the cycle, kept sorted by x with
 // neighbours at least `handleGap` apart. Lists are never changed in place.
+import { clamp } from '$lib/canvas/maths';
 
 export interface Handle {
   /** Position in the cycle, 0 … `lastHandleX`. */
@@ -21,7 +22,6 @@ export const lastHandleX = 0.9999;
 // so that a handle exactly one gap away is free.
 const crowdTolerance = 1e-9;
 
-export const clamp = (v: number, lo: number, hi: number): number => (v < lo ? lo : v > hi ? hi : v);
 
 /** Whether phase `s` lies in the region (edges included); everything does without one. */
 export const inRegion = (region: Region | null, s: number): boolean => region === null || (s >= region.a && s <= region.b);
