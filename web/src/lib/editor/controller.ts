@@ -12,6 +12,7 @@ import { handleRange, inRegion, insertHandle, lastHandleX, moveHandle, removeHan
 import { curveHandlePoints, hitTest, type Hit, type LimitSide } from './hits';
 import { limitCurves } from './limits';
 import { LiveEdit } from './liveEdit';
+import { MoveQueue, type Schedule } from './moveQueue';
 import { drawSegment, pointIndex, type DrawPoint } from './segment';
 import { clipTargets, commitFrames, copyFrames, curveTargets, targetFrames, type FrameMap } from './targets';
 import type { EditorZoom } from './zoom.svelte';
@@ -31,7 +32,7 @@ export interface EditorDeps {
   zoom: EditorZoom;
   curveState: CurveToolState;
   /** Runs the callback once before the next repaint (requestAnimationFrame in the page). */
-  schedule: (run: () => void) => void;
+  schedule: Schedule;
   /** The focused frame's peak, at least 1. */
   peakOf: (frame: Frame | undefined) => number;
 }
@@ -57,10 +58,11 @@ export class FrameEditorController {
   width = 0;
   height = 0;
   private drag: Drag | null = null;
-  private queue: PointerInput[] = [];
-  private scheduled = false;
+  private readonly moves: MoveQueue<PointerInput>;
 
-  constructor(private readonly deps: EditorDeps) {}
+  constructor(private readonly deps: EditorDeps) {
+    this.moves = new MoveQueue(deps.schedule, (queue) => this.applyMoves(queue));
+  }
 
   /** The editor's geometry for the current size, zoom and focused frame. */
   box(): EditorBox {
@@ -159,22 +161,17 @@ export class FrameEditorController {
 
   /** A pointer move during a drag: queued and applied at the next animation frame. */
   move(p: PointerInput): void {
-    if (this.drag === null) return;
-    this.queue.push(p);
-    if (this.scheduled) return;
-    this.scheduled = true;
-    this.deps.schedule(() => {
-      this.scheduled = false;
-      this.flush();
-    });
+    if (this.drag !== null) this.moves.push(p);
   }
 
-  /** Applies the queued moves as one update of the table. */
+  /** Applies the queued moves now, as one update of the table. */
   flush(): void {
+    this.moves.flush();
+  }
+
+  private applyMoves(queue: PointerInput[]): void {
     const drag = this.drag;
-    const queue = this.queue;
-    this.queue = [];
-    if (drag === null || queue.length === 0) return;
+    if (drag === null) return;
     const box = this.box();
     switch (drag.kind) {
       case 'region':
@@ -214,7 +211,7 @@ export class FrameEditorController {
 
   /** Drops a drag without waiting for its queued moves (a new press, the component going away). */
   cancel(): void {
-    this.queue = [];
+    this.moves.clear();
     if (this.drag !== null) this.release();
   }
 

@@ -3,6 +3,7 @@
 // the release ends the drag as one undo step.
 import type { Bounds } from '$lib/editor/limits';
 import { LiveEdit } from '$lib/editor/liveEdit';
+import { MoveQueue, type Schedule } from '$lib/editor/moveQueue';
 import type { TableModel } from '$lib/table';
 import { barAt, barValue } from './bars';
 import { HarmonicsDrag, type BarPoint } from './drag';
@@ -12,7 +13,7 @@ export interface HarmonicsDeps {
   table: TableModel;
   bounds: Bounds;
   mode: HarmonicsModeStore;
-  schedule: (run: () => void) => void;
+  schedule: Schedule;
 }
 
 export class HarmonicsController {
@@ -20,10 +21,11 @@ export class HarmonicsController {
   height = 0;
   bars = 48;
   private drag: { spectra: HarmonicsDrag; live: LiveEdit } | null = null;
-  private queue: BarPoint[] = [];
-  private scheduled = false;
+  private readonly moves: MoveQueue<BarPoint>;
 
-  constructor(private readonly deps: HarmonicsDeps) {}
+  constructor(private readonly deps: HarmonicsDeps) {
+    this.moves = new MoveQueue(deps.schedule, (points) => this.applyMoves(points));
+  }
 
   /** The drag in progress (its held spectrum and scale draw the bars), or null. */
   get active(): HarmonicsDrag | null {
@@ -48,22 +50,17 @@ export class HarmonicsController {
   }
 
   move(x: number, y: number): void {
-    if (this.drag === null) return;
-    this.queue.push(this.point(x, y));
-    if (this.scheduled) return;
-    this.scheduled = true;
-    this.deps.schedule(() => {
-      this.scheduled = false;
-      this.flush();
-    });
+    if (this.drag !== null) this.moves.push(this.point(x, y));
+  }
+
+  flush(): void {
+    this.moves.flush();
   }
 
   /** Sets the harmonics passed over since the last update and rebuilds every target once. */
-  flush(): void {
-    const queue = this.queue;
-    this.queue = [];
-    if (this.drag === null || queue.length === 0) return;
-    for (const p of queue) this.drag.spectra.to(p);
+  private applyMoves(points: BarPoint[]): void {
+    if (this.drag === null) return;
+    for (const p of points) this.drag.spectra.to(p);
     this.drag.live.publish(this.drag.spectra.frames(this.deps.bounds));
   }
 
