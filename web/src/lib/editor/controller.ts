@@ -102,7 +102,7 @@ export class FrameEditorController {
 
   /** A left-button press; returns whether a drag started (the pointer should be captured). */
   press(p: PointerInput): boolean {
-    const { table, bounds, curve, curveState } = this.deps;
+    const { table, bounds, curve } = this.deps;
     if (table.current === undefined) return false;
     this.cancel();
     const box = this.box();
