@@ -1,7 +1,7 @@
 // The basic waveforms that fill a frame.
 import { beforeAll, describe, expect, it } from 'vitest';
 import { frameMagnitudes } from '$lib/lumencore';
-import { makeShape, normalizePeak, shapeNames } from '$lib/editor/shapes';
+import { basicShapes, makeShape } from '$lib/editor/shapes';
 import { loadLibrary } from '../support/tables';
 
 beforeAll(loadLibrary);
@@ -47,11 +47,8 @@ describe('makeShape', () => {
   });
 
   it('every shape has peak 1; noise has no mean', () => {
-    for (const shape of shapeNames) expect(peak(makeShape(shape, n)), shape).toBeCloseTo(1, 6);
+    for (const shape of [...basicShapes, 'noise' as const]) expect(peak(makeShape(shape, n)), shape).toBeCloseTo(1, 6);
     expect(Math.abs(mean(makeShape('noise', n)))).toBeLessThan(1e-6);
   });
 
-  it('normalising leaves a silent frame as it is', () => {
-    expect(normalizePeak(new Float32Array([1e-10, -1e-10]))).toEqual(new Float32Array([1e-10, -1e-10]));
-  });
 });

@@ -1,14 +1,12 @@
 // The frame context menu: keyframe mark, copy and paste, shapes, simple edits and,
-// depending on the table's shape, row edits or line selection.
+// depending on the table's shape, row edits or line selection. Installed as the
+// page's frame menu when this module loads.
 import { normalize, removeDc } from '$lib/lumencore';
-import { tableStore, type Frame, type TableModel } from '$lib/table';
-import { frameClipboard, type FrameClipboard } from './clipboard.svelte';
+import type { MenuItem } from '$lib/shell/contextMenu.svelte';
+import { basicFrameMenuItems, setFrameMenu } from '$lib/shell/frameMenu';
+import { tableStore, type Frame } from '$lib/table';
+import { frameClipboard } from './clipboard.svelte';
 import { makeShape, type ShapeName } from './shapes';
-
-export type MenuItem =
-  | { label: string; shortcut?: string; action: () => void; disabled?: boolean; danger?: boolean }
-  | { separator: true }
-  | { heading: string };
 
 const separator: MenuItem = { separator: true };
 
@@ -24,12 +22,14 @@ const invert = (frame: Frame): Frame => frame.map((v) => -v);
 const reverse = (frame: Frame): Frame => frame.slice().reverse();
 
 /**
- * The frame menu of frame `index`. A frame that is not a target is selected first;
- * every edit then applies to all targets as one undo step.
+ * The frame menu of frame `index`: the shell's keyframe and row or line entries
+ * around the clipboard, shapes and edits. A frame that is not a target is selected
+ * first; every edit then applies to all targets as one undo step.
  */
-export function frameMenuItems(index: number, table: TableModel = tableStore, clipboard: FrameClipboard = frameClipboard): MenuItem[] {
+export function frameMenuItems(index: number): MenuItem[] {
+  const table = tableStore;
   if (index < 0 || index >= table.frameCount) return [];
-  if (!table.targets.includes(index)) table.select(index);
+  const [keyframe, ...lines] = basicFrameMenuItems(index);
   const count = table.targets.length;
   const several = count > 1;
   const size = table.frameSize;
@@ -38,16 +38,15 @@ export function frameMenuItems(index: number, table: TableModel = tableStore, cl
     table.transformFrame(() => frame.slice());
   };
   const edit = (fn: (frame: Frame) => Frame) => () => table.transformFrame(fn);
-
-  const items: MenuItem[] = [
-    { label: table.keys[index] ? 'Remove keyframe' : 'Set as keyframe', shortcut: 'K', action: () => table.toggleKey(index) },
+  return [
+    keyframe,
     separator,
-    { label: 'Copy wave', action: () => clipboard.copy(table.frames[index]) },
+    { label: 'Copy wave', action: () => frameClipboard.copy(table.frames[index]) },
     {
       label: several ? `Paste into ${count} frames` : 'Paste wave',
-      disabled: clipboard.empty,
+      disabled: frameClipboard.empty,
       action: () => {
-        const frame = clipboard.pasteAt(table.frameSize);
+        const frame = frameClipboard.pasteAt(table.frameSize);
         if (frame !== null) table.transformFrame(() => frame.slice());
       },
     },
@@ -60,21 +59,8 @@ export function frameMenuItems(index: number, table: TableModel = tableStore, cl
     { label: 'Normalize', action: edit((frame) => normalize(frame, frame.length, false, 1)) },
     { label: 'Remove DC', action: edit((frame) => removeDc(frame, frame.length)) },
     { label: 'Clear', action: edit((frame) => new Float32Array(frame.length)) },
+    ...lines,
   ];
-  if (!table.is2D) {
-    items.push(
-      separator,
-      { label: 'Duplicate frame', shortcut: '⌘D', action: () => table.duplicate(index) },
-      { label: 'Delete frame', shortcut: '⌫', danger: true, disabled: table.frameCount <= 1, action: () => table.remove(index) },
-    );
-  } else {
-    const cell = table.cell(index);
-    items.push(
-      separator,
-      { label: 'Select row', action: () => table.selectLine('row', cell.y) },
-      { label: 'Select column', action: () => table.selectLine('col', cell.x) },
-    );
-    if (table.is3D) items.push({ label: 'Select layer', action: () => table.selectLine('layer', cell.z) });
-  }
-  return items;
 }
+
+setFrameMenu(frameMenuItems);

@@ -39,12 +39,3 @@ export function boundsHint(selectingRegion: boolean, hasRegion: boolean, limitOn
   return parts.join(' · ');
 }
 
-/** The editor panel's tools as the shell's head shows them. */
-export const editorTools = [
-  { id: 'pencil', label: 'Pencil', title: 'Draw freehand on the frame (hold Shift for a straight line)' },
-  { id: 'line', label: 'Line', title: 'Draw straight lines (Shift keeps them level)' },
-  { id: 'curve', label: 'Curve', title: 'Bend or envelope the frame with smooth handles' },
-  { id: 'harmonics', label: 'Harmonics', title: 'Set the level of each harmonic' },
-] as const;
-
-export type PanelTool = (typeof editorTools)[number]['id'];
