@@ -7,6 +7,7 @@ import { serveDist } from './server.mjs';
 import { until, withPage } from './shellPage.mjs';
 import { readTable } from './pageTable.mjs';
 import { loadLumencore } from './lumencore.mjs';
+import { drag, editorPoint } from './frameEditorPage.mjs';
 
 let server;
 let lib;
@@ -17,23 +18,6 @@ before(async () => {
 after(async () => {
   await server?.close();
 });
-
-const margin = 14;
-
-/** The page position of (phase, value) in the frame editor, for a frame whose peak is 1. */
-async function editorPoint(page, phase, value) {
-  const box = await page.getByTestId('frame-editor').boundingBox();
-  const scale = (box.height - 2 * margin) / 2;
-  return { x: box.x + margin + phase * (box.width - 2 * margin), y: box.y + box.height / 2 - value * scale };
-}
-
-/** Presses at the first point, moves through the others in small steps, releases. */
-async function drag(page, points, steps = 8) {
-  await page.mouse.move(points[0].x, points[0].y);
-  await page.mouse.down();
-  for (const p of points.slice(1)) await page.mouse.move(p.x, p.y, { steps });
-  await page.mouse.up();
-}
 
 const at = (frame, phase) => frame[Math.round(phase * (frame.length - 1))];
 

@@ -4,8 +4,7 @@
 //   node scripts/frameEditorDragTimes.mjs
 import { serveDist } from '../e2e/server.mjs';
 import { withPage } from '../e2e/shellPage.mjs';
-
-const margin = 14;
+import { editorPoint } from '../e2e/frameEditorPage.mjs';
 
 async function measure(page, run) {
   await page.evaluate(() => {
@@ -34,10 +33,10 @@ try {
   await withPage(server, {}, async (page) => {
     await page.keyboard.press('Control+a');
     await page.getByRole('radio', { name: 'Curve' }).click();
-    const box = await page.getByTestId('frame-editor').boundingBox();
-    const scale = (box.height - 2 * margin) / 2;
-    const handle = { x: box.x + margin + 0.25 * (box.width - 2 * margin), y: box.y + box.height / 2 - scale };
-    const curve = await measure(page, () => sweep(page, handle, { x: handle.x + 40, y: handle.y + scale }));
+    // The handle at a quarter of the cycle sits on the sine's crest.
+    const handle = await editorPoint(page, 0.25, 1);
+    const low = await editorPoint(page, 0.3, 0);
+    const curve = await measure(page, () => sweep(page, handle, low));
     console.log('curve handle over 64 frames:', curve);
 
     await page.getByRole('radio', { name: 'Harmonics' }).click();

@@ -5,23 +5,9 @@ import { mkdir } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { serveDist } from '../e2e/server.mjs';
 import { withPage } from '../e2e/shellPage.mjs';
+import { drag, editorPoint } from '../e2e/frameEditorPage.mjs';
 
 const outDir = fileURLToPath(new URL('../screenshots/', import.meta.url));
-const margin = 14;
-
-async function editorPoint(page, phase, value, peak = 1) {
-  const box = await page.getByTestId('frame-editor').boundingBox();
-  const scale = (box.height - 2 * margin) / 2 / peak;
-  return { x: box.x + margin + phase * (box.width - 2 * margin), y: box.y + box.height / 2 - value * scale };
-}
-
-async function drag(page, points, steps = 10) {
-  await page.mouse.move(points[0].x, points[0].y);
-  await page.mouse.down();
-  for (const p of points.slice(1)) await page.mouse.move(p.x, p.y, { steps });
-  await page.mouse.up();
-}
-
 const settle = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
 /** Focuses frame `n` (1-based) with the arrow keys. */
@@ -35,7 +21,7 @@ const shots = [
     async run(page) {
       await focusFrame(page, 17); // the triangle
       await page.getByRole('radio', { name: 'Pencil' }).click();
-      await drag(page, [await editorPoint(page, 0.55, 0.2), await editorPoint(page, 0.62, 0.7), await editorPoint(page, 0.7, -0.3)]);
+      await drag(page, [await editorPoint(page, 0.55, 0.2), await editorPoint(page, 0.62, 0.7), await editorPoint(page, 0.7, -0.3)], 10);
     },
   },
   {
