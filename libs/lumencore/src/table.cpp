@@ -5,7 +5,7 @@
 namespace lumencore {
 
 std::span<const float> Table::frame(std::size_t index) const noexcept {
-  if (index >= frameCount()) return {};
+  if (index >= frame_count()) return {};
   return std::span<const float>(samples_).subspan(index * frameSize_, frameSize_);
 }
 

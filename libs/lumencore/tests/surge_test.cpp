@@ -115,7 +115,7 @@ TEST(SurgeRead, SizesAndIgnoredBytes) {
   exact.resize(24588);
   auto table = read_surge_wt(exact);
   ASSERT_TRUE(table.ok());
-  EXPECT_EQ(table->frameCount(), 3u);
+  EXPECT_EQ(table->frame_count(), 3u);
   ByteVec longer = exact;
   longer.resize(30000, 0xAB);
   EXPECT_EQ(read_surge_wt(longer)->samples().size(), 6144u);

@@ -29,12 +29,12 @@ TEST(LibraryError, TextFormAndKindNames) {
 TEST(FrameCheckedTable, AcceptsWholeFramesIncludingNone) {
   auto empty = table_from_samples({}, 256);
   ASSERT_TRUE(empty.ok());
-  EXPECT_EQ(empty->frameCount(), 0u);
+  EXPECT_EQ(empty->frame_count(), 0u);
   EXPECT_EQ(empty->frameSize(), 256u);
 
   auto table = table_from_samples({1, 2, 3, 4, 5, 6}, 3);
   ASSERT_TRUE(table.ok());
-  EXPECT_EQ(table->frameCount(), 2u);
+  EXPECT_EQ(table->frame_count(), 2u);
   EXPECT_EQ(table->frame(1)[0], 4.0f);
   EXPECT_TRUE(table->frame(2).empty());
   EXPECT_EQ(table->take_samples(), (std::vector<float>{1, 2, 3, 4, 5, 6}));
