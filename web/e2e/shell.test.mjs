@@ -337,8 +337,11 @@ const menu = (page) => page.getByRole('menu');
 const focusedText = (page) => page.evaluate(() => document.activeElement?.querySelector('.label')?.textContent);
 
 describe('menus', () => {
+  // The full frame menu is tall: a tall window lets it open right at the pointer.
+  const tall = { width: landscape.width, height: 1400 };
+
   it('the frame menu opens at the pointer, moves focus with the arrows, runs an item and closes', async () => {
-    await withPage(server, {}, async (page) => {
+    await withPage(server, { viewport: tall }, async (page) => {
       const editor = page.getByTestId('frame-editor');
       const box = await editor.boundingBox();
       await page.mouse.click(box.x + 40, box.y + 30, { button: 'right' });
@@ -348,7 +351,7 @@ describe('menus', () => {
       assert.equal(Math.round(at.y), Math.round(box.y + 30));
       assert.equal(await focusedText(page), 'Remove keyframe');
       await page.keyboard.press('ArrowDown');
-      assert.equal(await focusedText(page), 'Duplicate frame');
+      assert.equal(await focusedText(page), 'Copy wave'); // "Paste wave" is disabled: nothing copied yet
       await page.keyboard.press('ArrowUp');
       await page.keyboard.press('ArrowUp');
       assert.equal(await focusedText(page), 'Delete frame');
@@ -362,7 +365,7 @@ describe('menus', () => {
 
       await page.mouse.click(box.x + 40, box.y + 30, { button: 'right' });
       await menu(page).waitFor();
-      await page.mouse.click(box.x + 200, box.y + 100);
+      await page.mouse.click(box.x + 400, box.y + 100); // beside the menu
       await menu(page).waitFor({ state: 'detached' });
     });
   });
@@ -383,7 +386,7 @@ describe('menus', () => {
   });
 
   it('a long touch press opens the context menu and the browser menu stays away', async () => {
-    await withPage(server, { hasTouch: true }, async (page) => {
+    await withPage(server, { hasTouch: true, viewport: tall }, async (page) => {
       const box = await page.getByTestId('frame-editor').boundingBox();
       const cdp = await page.context().newCDPSession(page);
       const x = Math.round(box.x + 60);
