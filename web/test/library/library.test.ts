@@ -63,6 +63,9 @@ describe('free names, copies and renames', () => {
     expect(ctx.table.name).toBe('B:1');
     expect(ctx.table.origin).toEqual({ rootId: 'r', path: at('B_1.wav') });
     expect(ctx.table.dirty).toBe(true);
+    // The renamed file is still the table's file: saving writes over it.
+    expect(await saveTable(ctx)).toBe('Saved B:1');
+    expect(files()).toEqual(['B_1.wav']);
 
     writeFileSync(at('C.wav'), 'c');
     await expect(ctx.library.rename({ rootId: 'r', path: at('C.wav') }, 'B:1')).rejects.toThrow(
