@@ -5,7 +5,6 @@ import { shape3d } from '$lib/views/projection';
 import { defaultAngle, viewPreset } from '$lib/views/angles';
 
 const palette: Palette3d = {
-  panel: [21, 24, 29],
   trace: [150, 200, 190],
   accent: [94, 240, 192],
   accent2: [255, 180, 84],
@@ -169,6 +168,8 @@ describe('picking the nearest line', () => {
     base: [0, 0, 0, 0],
     stroke: '',
     width: 1,
+    visFrom: new Float32Array(2),
+    visTo: new Float32Array(2).fill(1),
   });
   // back to front, as a scene holds them
   const lines = [line(1, 1, 100), line(2, 0, 110)];
