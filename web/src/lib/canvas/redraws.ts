@@ -1,5 +1,6 @@
 // Redrawing on size changes, held while the shell slides a panel, and paints
 // coalesced to one per animation frame.
+import { setRedrawHold } from '$lib/shell/slide';
 
 type Redraw = () => void;
 
@@ -20,6 +21,9 @@ export function releaseRedraws(): void {
   held.clear();
   for (const redraw of pending) redraw();
 }
+
+// The shell holds redraws while a side panel slides.
+setRedrawHold(holdRedraws, releaseRedraws);
 
 /** Runs `redraw` now, or collects it while redraws are held. */
 export function requestRedraw(redraw: Redraw): void {
