@@ -355,7 +355,7 @@ function rowLabels(shape: Shape3d, proj: Projection, A: number, below: number, s
   const accent = rgbaText(palette.accent);
   const shown = [...new Set([0, n - 1, selected])].filter((i) => i >= 0 && i < n);
   const out = shown.map((i) => label(proj, String(i + 1), -1.1, below, rowZ(i, n, A), i === selected ? accent : palette.textFaint));
-  out.push(label(proj, 'X', -1.1, below, rowZ(n - 1, n, A) + 0.1 * A, palette.axisX, axisFont));
+  out.push(label(proj, 'X', -1.1, below, rowZ(n - 1, n, A) + 0.16 * A, palette.axisX, axisFont));
   return out;
 }
 
@@ -378,24 +378,28 @@ function gridLabels(
 ): SceneLabel[] {
   const accent = rgbaText(palette.accent);
   const faint = palette.textFaint;
-  const y = layerHeight(0, shape.layers) + below;
+  const floor = layerHeight(0, shape.layers);
+  const y = floor + below;
   const frontZ = gridRowZ(shape.rows - 1, shape.rows, A);
+  const backZ = gridRowZ(0, shape.rows, A);
   const labelZ = frontZ - 0.1 * A;
   const out: SceneLabel[] = [];
+  // Column numbers under the front row; row numbers beside each row's zero line.
   for (const c of thinnedNumbers(shape.cols, sel?.col ?? -1)) {
     const [x0, x1] = columnSpan(c, shape.cols);
     out.push(label(proj, String(c + 1), (x0 + x1) / 2, y, labelZ, c === sel?.col ? accent : faint));
   }
   for (const r of thinnedNumbers(shape.rows, sel?.row ?? -1)) {
-    out.push(label(proj, String(r + 1), -1.16, y, gridRowZ(r, shape.rows, A), r === sel?.row ? accent : faint));
+    out.push(label(proj, String(r + 1), -1.16, floor, gridRowZ(r, shape.rows, A), r === sel?.row ? accent : faint));
   }
   out.push(label(proj, 'X', 1.1, y, labelZ, palette.axisX, axisFont));
-  out.push(label(proj, 'Y', -1.16, y, labelZ, palette.axisY, axisFont));
+  out.push(label(proj, 'Y', -1.16, floor, frontZ - 0.2 * A, palette.axisY, axisFont));
   if (shape.cube) {
+    // Layer numbers up the back right edge, and Z above the top layer.
     for (const l of thinnedNumbers(shape.layers, sel?.layer ?? -1)) {
-      out.push(label(proj, String(l + 1), 1.08, layerHeight(l, shape.layers), frontZ, l === sel?.layer ? accent : faint));
+      out.push(label(proj, String(l + 1), 1.08, layerHeight(l, shape.layers), backZ, l === sel?.layer ? accent : faint));
     }
-    out.push(label(proj, 'Z', 1.08, layerHeight(shape.layers - 1, shape.layers) + wh + 0.12, frontZ, palette.axisZ, axisFont));
+    out.push(label(proj, 'Z', 1.08, layerHeight(shape.layers - 1, shape.layers) + wh + 0.12, backZ, palette.axisZ, axisFont));
   }
   return out;
 }
