@@ -104,6 +104,25 @@ describe('3-D view and navigator', () => {
     });
   });
 
+  it('zooms by pinching with two fingers, keeping the midpoint', async () => {
+    await withPage(dist, { hasTouch: true }, async (page) => {
+      const box = await page.getByTestId('view-3d').boundingBox();
+      const cdp = await page.context().newCDPSession(page);
+      const y = Math.round(box.y + box.height / 2);
+      const cx = Math.round(box.x + box.width / 2 - 60);
+      const touch = (type, d) =>
+        cdp.send('Input.dispatchTouchEvent', {
+          type,
+          touchPoints: type === 'touchEnd' ? [] : [{ x: cx - d, y, id: 1 }, { x: cx + d, y, id: 2 }],
+        });
+      await touch('touchStart', 20);
+      for (const d of [25, 30, 35, 40]) await touch('touchMove', d);
+      await touch('touchEnd', 40);
+      // the fingers went from 40 px apart to 80 px: twice the zoom, and the angle did not turn
+      await waitText(page.getByTestId('navigator-readout'), '22° · 32° · 2.0×', 'the pinched zoom');
+    });
+  });
+
   it('turns to an axis from its dot, orbits with the arrow keys and resets from the ball', async () => {
     await withPage(dist, {}, async (page) => {
       await page.getByRole('button', { name: 'Top — looking down on the table (+L: level)' }).click();

@@ -1,6 +1,7 @@
 // Redrawing on size changes, held while the shell slides a panel, and paints
 // coalesced to one per animation frame.
 import { setRedrawHold } from '$lib/shell/slide';
+import { forgetZoom } from './fit';
 
 type Redraw = () => void;
 
@@ -37,7 +38,10 @@ export function observeResize(element: Element, redraw: Redraw): () => void {
     requestRedraw(redraw);
     return () => {};
   }
-  const observer = new ResizeObserver(() => requestRedraw(redraw));
+  const observer = new ResizeObserver(() => {
+    forgetZoom();
+    requestRedraw(redraw);
+  });
   observer.observe(element);
   return () => {
     observer.disconnect();
