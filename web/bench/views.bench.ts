@@ -1,22 +1,12 @@
 // Scene building of the 3-D and grid views at 1180 × 760 (the part of a redraw that
 // runs in script; bench/views-chromium.mjs times whole redraws in Chromium).
 import { bench, describe } from 'vitest';
-import { buildScene3d, tablePeak, type Palette3d } from '$lib/views/scene3d';
+import { buildScene3d, tablePeak } from '$lib/views/scene3d';
 import { buildGridScene } from '$lib/views/gridScene';
 import { morphFrames } from './views/tables';
+import { gridPalette, palette3d } from '../test/support/palettes';
 
-const palette: Palette3d = {
-  trace: [150, 200, 190],
-  accent: [94, 240, 192],
-  accent2: [255, 180, 84],
-  heatPos: [94, 240, 192],
-  heatNeg: [255, 180, 84],
-  heatZero: [16, 18, 22],
-  textFaint: '#5b6270',
-  axisX: '#ff6b6b',
-  axisY: '#5ef0c0',
-  axisZ: '#6aa8ff',
-};
+const palette = palette3d;
 
 const row = morphFrames(64);
 const cube = morphFrames(512);
@@ -35,18 +25,6 @@ describe('3-D scene', () => {
 });
 
 describe('grid scene', () => {
-  const gridPalette = {
-    panel2: '#1b1f26',
-    accent: '#5ef0c0',
-    accentRgb: '94, 240, 192',
-    accent2: '#ffb454',
-    accent2Rgb: '255, 180, 84',
-    textDim: '#8b93a1',
-    textFaint: '#5b6270',
-    bg: '#0e1013',
-    axisX: '#ff6b6b',
-    axisY: '#5ef0c0',
-  };
   bench('8 × 8 cells', () => {
     buildGridScene({
       frames: row,

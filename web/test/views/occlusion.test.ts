@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { Horizon } from '$lib/views/occlusion';
-import { buildScene3d, type Palette3d } from '$lib/views/scene3d';
+import { buildScene3d } from '$lib/views/scene3d';
 import { viewPreset } from '$lib/views/angles';
+import { palette3d } from '../support/palettes';
 
 const intervals = (h: Horizon, c: number) =>
   Array.from({ length: h.count[c] }, (_, k) => [h.top[c * h.slots + k], h.bottom[c * h.slots + k]]);
@@ -39,18 +40,7 @@ describe('covered intervals of a column', () => {
 });
 
 describe('hidden lines', () => {
-  const palette: Palette3d = {
-    trace: [150, 200, 190],
-    accent: [94, 240, 192],
-    accent2: [255, 180, 84],
-    heatPos: [94, 240, 192],
-    heatNeg: [255, 180, 84],
-    heatZero: [16, 18, 22],
-    textFaint: '#5b6270',
-    axisX: '#ff6b6b',
-    axisY: '#5ef0c0',
-    axisZ: '#6aa8ff',
-  };
+  const palette = palette3d;
   const flat = (v: number) => new Float32Array(16).fill(v);
   const visibleShare = (line: { visFrom: Float32Array; visTo: Float32Array }) => {
     let sum = 0;

@@ -26,11 +26,13 @@
  * - `holdRedraws()` / `releaseRedraws()`: collect redraws (each once) while a panel
  *   slides, then run them.
  * - `paintOnFrame(paint)`: `{ request, now, cancel }`, one paint per animation frame.
+ * - `paintOnResize(element, painter)`: requests a paint on every size change; returns
+ *   the disposer (which also cancels a pending paint), for an `$effect` to return.
  *
  * Maths: `mod` (true modulo), `clamp`, `smoothstep`.
  */
 export { fitCanvas, forgetZoom, localPoint, pixelRatio, type FittedCanvas } from './fit';
 export { wavePeak, drawWave, drawWaveWindow, type PathSink } from './wave';
 export { cssVar, cssRgba, cssRgb, parseColour, mixRgb, rgbaText, type Rgb } from './colours';
-export { observeResize, holdRedraws, releaseRedraws, requestRedraw, paintOnFrame, type FramePainter } from './redraws';
+export { observeResize, holdRedraws, releaseRedraws, requestRedraw, paintOnFrame, paintOnResize, type FramePainter } from './redraws';
 export { mod, clamp, smoothstep } from './maths';

@@ -82,3 +82,12 @@ export function paintOnFrame(paint: () => void): FramePainter {
     cancel,
   };
 }
+
+/** Paints on every size change of `element` until the returned disposer runs, which also drops a pending paint. */
+export function paintOnResize(element: Element, painter: FramePainter): () => void {
+  const stop = observeResize(element, painter.request);
+  return () => {
+    stop();
+    painter.cancel();
+  };
+}
