@@ -1,29 +1,51 @@
-// PLACEHOLDER for the import entry points the shell calls (the New menu, the
-// open shortcut and drops). The import engineer replaces this file.
+// The import entry points the shell calls: the New menu's file entries, the open
+// shortcut and drops on the page's main area. They are the import's actions bound
+// to the shell's toast, busy indicator, dialogs and drop highlight.
+import { isPlugin } from '$lib/bridge/platform';
+import { createImportActions } from '$lib/import/actions';
+import { runBusy } from '$lib/shell/busy.svelte';
+import { dialogs } from '$lib/shell/dialogs.svelte';
+import { notify } from '$lib/shell/toast.svelte';
 
-export const audioAccept = 'audio/*,.wav,.wave,.aif,.aiff,.mp3,.m4a,.aac,.flac,.ogg,.caf';
-export const imageAccept = 'image/*,.png,.jpg,.jpeg,.webp,.gif,.bmp';
-export const tableAccept = `.wt,${audioAccept}`;
-export const importAccept = `${tableAccept},${imageAccept}`;
+export { audioAccept, imageAccept, importAccept, tableAccept } from '$lib/import/accept';
+export type { SampleSource } from '$lib/import/types';
 
-/** A recording waiting for the Sample dialog. */
-export interface SampleSource {
-  name: string;
-  sampleRate: number;
-  samples: Float32Array;
+const actions = createImportActions({
+  notify,
+  runBusy,
+  openImage: (file) => (dialogs.image = file),
+  openSample: (source) => (dialogs.sample = source),
+  setDropping: (on) => (dialogs.dropping = on),
+});
+
+export const { handleImportFiles, pickAndImport, importSample } = actions;
+
+/** The drop handler of the page's main area, for drag-enter, drag-over, drag-leave and drop. */
+export function onDropFiles(event: DragEvent): void {
+  switch (event.type) {
+    case 'dragenter':
+    case 'dragover':
+      actions.onDragOver(event);
+      break;
+    case 'dragleave':
+      actions.onDragLeave(event);
+      break;
+    case 'drop':
+      void actions.onDropFiles(event);
+      break;
+  }
 }
 
-export async function handleImportFiles(_files: File[]): Promise<void> {}
-
-export async function pickAndImport(_accept: string = importAccept, _multiple = true): Promise<void> {}
-
-export async function importSample(): Promise<void> {}
-
-/**
- * The drop handler of the page's main area, for drag-over, drag-leave and
- * drop. Until imports exist it only keeps the browser from opening a dropped
- * file in place of the page.
- */
-export function onDropFiles(event: DragEvent): void {
-  if (event.type === 'dragover' || event.type === 'drop') event.preventDefault();
+// Files let go anywhere outside the main area would make the browser open them in
+// place of the page, losing the table: such drops are refused.
+if (typeof window !== 'undefined' && !isPlugin) {
+  window.addEventListener('dragover', (event) => {
+    if (event.defaultPrevented) return;
+    event.preventDefault();
+    if (event.dataTransfer) event.dataTransfer.dropEffect = 'none';
+  });
+  window.addEventListener('drop', (event) => {
+    if (!event.defaultPrevented) event.preventDefault();
+    dialogs.dropping = false;
+  });
 }
