@@ -1,7 +1,7 @@
 // The views' colours read from the current theme. Reading them inside an effect makes
 // the effect run again when the theme changes.
 import { cssRgb, cssVar } from '$lib/canvas';
-import { axisColours } from './axisColours';
+import { axisColours } from '$lib/synth/vocab';
 import type { GridPalette } from './gridScene';
 import type { Palette3d } from './scene3d';
 
