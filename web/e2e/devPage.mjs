@@ -8,7 +8,13 @@ const root = fileURLToPath(new URL('..', import.meta.url));
 
 /** Starts the dev server on a free port; resolves with its origin and a close function. */
 export async function serveDev() {
-  const server = await createServer({ root, logLevel: 'error', server: { port: 0, host: '127.0.0.1', hmr: false } });
+  // No dependency pre-bundling: a bundle made while a test runs would reload the page.
+  const server = await createServer({
+    root,
+    logLevel: 'error',
+    server: { port: 0, host: '127.0.0.1', hmr: false },
+    optimizeDeps: { noDiscovery: true, include: [] },
+  });
   await server.listen();
   return { origin: server.resolvedUrls.local[0].replace(/\/$/, ''), close: () => server.close() };
 }
