@@ -133,3 +133,17 @@ describe('other devices', () => {
     expect(profileById('serum')?.folder).toBe('');
   });
 });
+
+describe('sharing on the tablet', () => {
+  it('writes into the app’s documents folder when the system cannot share', async () => {
+    const { shareFiles } = await import('$lib/export/writing');
+    const files = [
+      { path: '1.wav', bytes: new Uint8Array([1]) },
+      { path: '2.wav', bytes: new Uint8Array([2]) },
+    ];
+    expect(await shareFiles(files, 'My/Set')).toEqual({ where: 'On My iPad › Lumentide › My_Set' });
+    expect(readFileSync(join(desk.root, 'My_Set', '2.wav'))).toEqual(Buffer.from([2]));
+    expect(await shareFiles([{ path: 'Pad.wav', bytes: new Uint8Array([3]) }])).toEqual({ where: 'On My iPad › Lumentide' });
+    expect(existsSync(join(desk.root, 'Pad.wav'))).toBe(true);
+  });
+});

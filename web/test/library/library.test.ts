@@ -233,3 +233,24 @@ describe('roots', () => {
     expect(listed[0]).toEqual({ name: 'Zeta', path: at('Zeta'), dir: true });
   });
 });
+
+describe('the tablet app', () => {
+  it('puts its documents folder first among the roots, open', async () => {
+    localStorage.setItem(
+      `lumentide.${rootsPref}`,
+      JSON.stringify([
+        { id: 'r', name: 'Tables', kind: 'folder', path: join(desk.root, 'x') },
+        { id: 'device', name: 'old', kind: 'folder', path: '/old' },
+      ]),
+    );
+    const lib = new LibraryStore({ tablet: true });
+    writeFileSync(at('Pad.wav'), 'x');
+    await lib.ensureDeviceRoot();
+    expect(lib.roots.map((r) => [r.id, r.name, r.path])).toEqual([
+      ['device', 'On My iPad', desk.root],
+      ['r', 'Tables', join(desk.root, 'x')],
+    ]);
+    expect(lib.expanded[`device:${desk.root}`]).toBe(true);
+    expect(lib.children[`device:${desk.root}`].map((e) => e.name)).toEqual(['Pad.wav']);
+  });
+});
