@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { serveDist } from '../e2e/server.mjs';
 import { installFakeDesktop } from '../e2e/desktopFake.mjs';
+import { shapedTable } from '../e2e/morphFiles.mjs';
 import { loadTable, until, withPage } from '../e2e/shellPage.mjs';
 
 const out = resolve(process.argv[2] ?? join(tmpdir(), 'lumentide-library-screenshots'));
@@ -66,6 +67,21 @@ try {
     await shot(page, 'export-piston-honda');
     await dialog.getByRole('radio', { name: /4ms SWN/ }).click();
     await shot(page, 'export-swn');
+  });
+
+  // The Morph dialog: three wavetable files through five layers, the second layer shown.
+  await withPage(server, {}, async (page) => {
+    await page.getByRole('button', { name: 'New ▾' }).click();
+    await page.getByRole('menuitem', { name: /Morph between tables/ }).click();
+    const dialog = page.getByRole('dialog', { name: 'Morph between tables' });
+    await shot(page, 'morph-empty');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), dialog.getByRole('button', { name: 'Wavetable file' }).click()]);
+    await chooser.setFiles([shapedTable('Pad'), shapedTable('Bell'), shapedTable('Choir')]);
+    await until(async () => (await dialog.locator('li.source').count()) === 3, 'the sources');
+    await dialog.getByRole('combobox', { name: 'Layers' }).selectOption('5');
+    await until(async () => (await dialog.getByTestId('morph-note').innerText()).includes('volume'), 'the volume');
+    await dialog.getByRole('group', { name: 'Shown layer' }).getByRole('button', { name: '2', exact: true }).click();
+    await shot(page, 'morph-dialog');
   });
 
   // The Export dialog in the desktop app with a linked Deluge card holding a file to convert.
