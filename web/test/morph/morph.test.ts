@@ -2,7 +2,7 @@
 // of a volume, named, and made into the table; fitting runs and their order.
 import { beforeAll, describe, expect, it } from 'vitest';
 import { encodeWav, interpolateFrames } from '$lib/lumencore';
-import { fitTableToGrid, morphName, spreadGridsOverLayers } from '$lib/morph/fit';
+import { fitTableToGrid, morphName, spreadGridsOverLayers, spreadGridsOverLayersInSlices } from '$lib/morph/fit';
 import { MorphModel, sourceKindText, type GridReader } from '$lib/morph/morphModel.svelte';
 import { readTableBytes, type SourceTable } from '$lib/morph/readTableFile';
 import { TableModel } from '$lib/table/tableModel.svelte';
@@ -61,6 +61,7 @@ describe('morphing tables', () => {
     m.layers = 5;
     expect(m.layerChoices[0]).toBe(3);
     await m.refit();
+    await m.rebuild();
     const table = new TableModel();
     expect(m.create(table)).toBe('Morphed 3 tables through 5 layers');
     expect(table.name).toBe('Pad → Bell → Choir');
@@ -82,6 +83,7 @@ describe('morphing tables', () => {
     m.addImages([asFile('a.png'), asFile('b.png')]);
     expect(m.sources.map(sourceKindText)).toEqual(['Image', 'Image']);
     await m.refit();
+    await m.rebuild();
     const result = m.result;
     if (result === null || !('volume' in result)) throw new Error('no volume');
     const { frames, keys } = result.volume;
@@ -102,6 +104,7 @@ describe('morphing tables', () => {
     expect([m.cols, m.rows, m.layers]).toEqual([4, 4, 8]);
     expect(sourceKindText(m.sources[0])).toBe('4 × 4 grid');
     await m.refit();
+    await m.rebuild();
     expect(m.fitted[m.sources[0].id]).toEqual(grid.frames);
     const spread = m.fitted[m.sources[1].id];
     expect(spread).toHaveLength(16);
@@ -146,6 +149,7 @@ describe('morphing tables', () => {
     gates[0]();
     await older;
     expect(Object.values(m.fitted).map((g) => g.length)).toEqual([4, 4]);
+    await m.rebuild();
     expect(m.result).not.toBeNull();
   });
 
@@ -155,6 +159,7 @@ describe('morphing tables', () => {
     await m.addTableFiles([asFile('Pad.wav')], () => {});
     m.addImages([asFile('x.png')]);
     await m.refit();
+    await m.rebuild();
     expect(m.result).toEqual({ error: 'x.png: bad image' });
     m.remove(m.sources[1].id);
     m.addCurrent(Object.assign(new TableModel(), {}));
@@ -166,6 +171,7 @@ describe('morphing tables', () => {
     m.rows = 16;
     m.layers = 17;
     await m.refit();
+    await m.rebuild();
     expect(m.result).toEqual({ error: '4352 frames is too many; use a smaller grid or fewer layers.' });
   });
 
@@ -181,6 +187,39 @@ describe('morphing tables', () => {
     expect(m.sources).toEqual([]);
     expect(morphName(['Pad', 'Bell', 'Choir'])).toBe('Pad → Bell → Choir');
     expect(morphName(Array.from({ length: 6 }, (_, i) => `A rather long table name ${i}`))).toBe('Morph of 6 tables');
+  });
+});
+
+describe('making the volume', () => {
+  it('makes it a slice at a time and drops a build that a newer one replaced', async () => {
+    const m = model({ 'Pad.wav': row(4, 1), 'Bell.wav': row(4, 3) });
+    await m.addTableFiles([asFile('Pad.wav'), asFile('Bell.wav')], () => {});
+    await m.refit();
+    expect(m.waitingText).toBe('Morphing the layers…');
+    let pauses = 0;
+    let clock = 0;
+    const slow = spreadGridsOverLayersInSlices(
+      Object.values(m.fitted),
+      8,
+      true,
+      async () => {
+        pauses++;
+        return true;
+      },
+      () => (clock += 20),
+    );
+    expect((await slow)?.frames).toHaveLength(512);
+    expect(pauses).toBe(63);
+
+    let release!: () => void;
+    const first = m.rebuild(() => new Promise((resolve) => (release = resolve)));
+    m.layers = 4;
+    const second = m.rebuild();
+    await second;
+    expect(m.result !== null && 'volume' in m.result && m.result.volume.frames.length).toBe(256);
+    release?.();
+    await first;
+    expect(m.result !== null && 'volume' in m.result && m.result.volume.frames.length).toBe(256);
   });
 });
 

@@ -5,7 +5,7 @@
 import { stripExtension } from '$lib/import/files';
 import type { TableModel } from '$lib/table/tableModel.svelte';
 import type { Frame } from '$lib/table/frames';
-import { fitTableToGrid, maxMorphFrames, maxMorphSources, morphName, sourceLayers, spreadGridsOverLayers, type Volume } from './fit';
+import { fitTableToGrid, maxMorphFrames, maxMorphSources, morphName, sourceLayers, spreadGridsOverLayersInSlices, type Volume } from './fit';
 import { readTableFile, type SourceTable } from './readTableFile';
 
 /** What the dialog needs of an image: its lines as a grid of frames, and closing its worker. */
@@ -32,6 +32,16 @@ export function sourceKindText(source: MorphSource): string {
   const { cols, rows, frames } = source.table;
   return rows > 1 ? `${cols} × ${rows} grid` : `${frames.length} frames`;
 }
+
+/** What a volume is made from: the fitted grids in source order, the layers and the style. */
+interface Build {
+  grids: Frame[][];
+  layers: number;
+  spectral: boolean;
+}
+
+const sameBuild = (a: Build, b: Build) =>
+  a.layers === b.layers && a.spectral === b.spectral && a.grids.length === b.grids.length && a.grids.every((g, i) => g === b.grids[i]);
 
 export interface MorphDeps {
   openImage(file: File): GridReader;
@@ -78,10 +88,22 @@ export class MorphModel {
     return Math.min(this.shownLayer, this.layers - 1);
   }
 
-  /** The volume, an error text, or null while the sources are being fitted. */
-  result: MorphResult = $derived.by(() => this.#result());
+  /** The volume, an error text, or null while the sources are fitted or the volume is made. */
+  result: MorphResult = $derived.by(() => {
+    const checked = this.#check();
+    if (checked === null || 'error' in checked) return checked;
+    const built = this.#built;
+    if (built === null || !sameBuild(built, checked.build)) return null;
+    return 'volume' in built ? { volume: built.volume } : { error: built.error };
+  });
 
-  #result(): MorphResult {
+  /** What the preview says while there is no result yet. */
+  get waitingText(): string {
+    return this.#check() === null ? 'Reading tables…' : 'Morphing the layers…';
+  }
+
+  /** What the volume is made from once every source is fitted, or why there is none. */
+  #check(): { build: Build } | { error: string } | null {
     const { sources, cols, rows, layers } = this;
     if (sources.length < 2) return { error: 'Add at least two tables to morph between.' };
     if (this.fitError !== null) return { error: this.fitError };
@@ -91,10 +113,31 @@ export class MorphModel {
     if (grids.some((g) => g === undefined || g.length !== cells)) return null;
     const count = cells * layers;
     if (count > maxMorphFrames) return { error: `${count} frames is too many; use a smaller grid or fewer layers.` };
+    return { build: { grids: grids as Frame[][], layers, spectral: this.spectral } };
+  }
+
+  #built = $state.raw<(Build & ({ volume: Volume } | { error: string })) | null>(null);
+  #buildRun = 0;
+
+  /**
+   * Makes the volume for the fitted sources, a slice at a time so the page
+   * stays responsive (call it from an effect: it reads its inputs at once).
+   * Only the newest build stores its volume.
+   */
+  async rebuild(pause: () => Promise<void> = () => new Promise((resolve) => setTimeout(resolve, 0))): Promise<void> {
+    const run = ++this.#buildRun;
+    const checked = this.#check();
+    if (checked === null || 'error' in checked) return;
+    const { build } = checked;
+    if (this.#built !== null && sameBuild(this.#built, build)) return;
     try {
-      return { volume: spreadGridsOverLayers(grids as Frame[][], layers, this.spectral) };
+      const volume = await spreadGridsOverLayersInSlices(build.grids, build.layers, build.spectral, async () => {
+        await pause();
+        return run === this.#buildRun;
+      });
+      if (volume !== null && run === this.#buildRun) this.#built = { ...build, volume };
     } catch (error) {
-      return { error: messageOf(error) };
+      if (run === this.#buildRun) this.#built = { ...build, error: messageOf(error) };
     }
   }
 
