@@ -110,7 +110,7 @@ describe('browser library', () => {
     await withPage(server, { init: recordToasts }, async (page) => {
       await tree(page).waitFor();
       await page.getByRole('textbox', { name: 'Name of the unsaved table' }).fill('Sketch');
-      await page.getByRole('button', { name: 'New ▾' }).click();
+      await page.getByRole('button', { name: /^New/ }).click();
       await page.getByRole('menuitem', { name: /Empty table/ }).click();
       const draft = tree(page).getByTitle(/Click to go back to it/);
       await draft.waitFor();
@@ -134,7 +134,7 @@ describe('browser library', () => {
 
       // A draft brought back replaces the table (which becomes a draft in turn).
       await page.getByRole('textbox', { name: 'Name of the unsaved table' }).fill('Second');
-      await page.getByRole('button', { name: 'New ▾' }).click();
+      await page.getByRole('button', { name: /^New/ }).click();
       await page.getByRole('menuitem', { name: /Empty table/ }).click();
       await draft.click();
       assert.equal((await tableInfo(page)).name, 'Second');

@@ -20,7 +20,7 @@ after(async () => {
 const dialog = (page) => page.getByRole('dialog', { name: 'Morph between tables' });
 
 async function openMorph(page) {
-  await page.getByRole('button', { name: 'New ▾' }).click();
+  await page.getByRole('button', { name: /^New/ }).click();
   await page.getByRole('menuitem', { name: /Morph between tables/ }).click();
   await dialog(page).waitFor();
 }

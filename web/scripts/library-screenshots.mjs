@@ -35,7 +35,7 @@ try {
     await saveAs(page, 'Vox 10', { name: 'x', count: 8, size: 256 });
     // A sub-folder with a table in it.
     await tree(page).getByTitle('Stored in this browser').hover();
-    await page.getByRole('button', { name: 'New folder' }).click();
+    await page.getByRole('button', { name: 'Create a folder here' }).click();
     await page.getByRole('textbox', { name: 'Folder name' }).fill('Basses');
     await page.keyboard.press('Enter');
     await tree(page).getByText('Basses').click();
@@ -47,7 +47,7 @@ try {
     await page.keyboard.press('Control+d');
     await loadTable(page, { name: 'Sketch', count: 4, size: 256 });
     await page.getByRole('textbox', { name: 'Table name' }).fill('Sketch');
-    await page.getByRole('button', { name: 'New ▾' }).click();
+    await page.getByRole('button', { name: /^New/ }).click();
     await page.getByRole('menuitem', { name: /Empty table/ }).click();
     await tree(page).getByTitle(/^Open Bell Grid/).hover();
     await shot(page, 'library-panel', { clip: { x: 0, y: 0, width: 420, height: 420 } });
@@ -71,7 +71,7 @@ try {
 
   // The Morph dialog: three wavetable files through five layers, the second layer shown.
   await withPage(server, {}, async (page) => {
-    await page.getByRole('button', { name: 'New ▾' }).click();
+    await page.getByRole('button', { name: /^New/ }).click();
     await page.getByRole('menuitem', { name: /Morph between tables/ }).click();
     const dialog = page.getByRole('dialog', { name: 'Morph between tables' });
     await shot(page, 'morph-empty');
