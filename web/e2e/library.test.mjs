@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { serveDist } from './server.mjs';
 import { loadTable, until, withPage } from './shellPage.mjs';
 import { libraryFileBytes, libraryFiles, recordToasts, tableInfo, waitForToast } from './libraryPage.mjs';
+import { installFakeDesktop } from './desktopFake.mjs';
 
 let server;
 before(async () => {
@@ -138,6 +139,52 @@ describe('browser library', () => {
       await page.getByRole('menuitem', { name: /Empty table/ }).click();
       await draft.click();
       assert.equal((await tableInfo(page)).name, 'Second');
+    });
+  });
+});
+
+describe('library folders in the desktop app', () => {
+  it('adds a folder, saves into it, renames, shows a file and removes the folder', async () => {
+    const seed = { folders: ['/home/me/Tables/Pads'], folderAnswers: ['/home/me/Tables'] };
+    await withPage(server, { init: installFakeDesktop, initArg: seed }, async (page) => {
+      await page.evaluate(recordToasts);
+      const empty = page.getByText('Add a folder of wavetables to browse and save your tables.');
+      await empty.waitFor();
+      await page.getByRole('button', { name: 'Add folder', exact: true }).click();
+      const root = tree(page).getByTitle('/home/me/Tables', { exact: true });
+      await root.waitFor();
+      assert.equal(await root.innerText(), 'Tables');
+      await tree(page).getByText('Pads').waitFor();
+
+      await page.getByRole('textbox', { name: 'Name of the unsaved table' }).fill('Pad');
+      await page.getByRole('textbox', { name: 'Name of the unsaved table' }).blur();
+      await page.keyboard.press('Control+s');
+      await waitForToast(page, 'Saved Pad.wav');
+      assert.ok(await page.evaluate(() => window.__desk.files.has('/home/me/Tables/Pad.wav')));
+
+      await fileItem(page, 'Pad').click({ button: 'right' });
+      assert.deepEqual(await page.getByRole('menuitem').allInnerTexts(), ['Duplicate', 'Rename', 'Show in Finder']);
+      await page.getByRole('menuitem', { name: 'Show in Finder' }).click();
+      await until(() => page.evaluate(() => window.__desk.calls.some((c) => c.command === 'reveal' && c.args.path === '/home/me/Tables/Pad.wav')), 'the reveal');
+
+      await fileItem(page, 'Pad').click({ button: 'right' });
+      await page.getByRole('menuitem', { name: 'Rename' }).click();
+      await page.getByRole('textbox', { name: 'New name' }).fill('Warm Pad');
+      await page.getByRole('textbox', { name: 'New name' }).press('Enter');
+      await fileItem(page, 'Warm Pad').waitFor();
+      assert.deepEqual(await page.evaluate(() => [...window.__desk.files.keys()]), ['/home/me/Tables/Warm Pad.wav']);
+      assert.equal((await tableInfo(page)).name, 'Warm Pad');
+
+      // "Save current table here" on a sub-folder writes a new file there.
+      await tree(page).getByText('Pads').hover();
+      await tree(page).getByRole('button', { name: 'Save current table here' }).nth(1).click();
+      await waitForToast(page, 'Saved Warm Pad.wav');
+      assert.ok(await page.evaluate(() => window.__desk.files.has('/home/me/Tables/Pads/Warm Pad.wav')));
+
+      await root.hover();
+      await tree(page).getByRole('button', { name: 'Remove from library (files stay on disk)' }).click();
+      await empty.waitFor();
+      assert.equal(await page.evaluate(() => window.__desk.files.size), 2);
     });
   });
 });
