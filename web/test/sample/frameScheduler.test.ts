@@ -1,0 +1,99 @@
+// Recomputation at most once per animation frame, on the latest settings.
+import { beforeAll, describe, expect, it } from 'vitest';
+import { init } from '$lib/lumencore';
+import { FrameScheduler } from '$lib/sample/frameScheduler';
+import { SampleDialogState } from '$lib/sample/sampleDialog.svelte';
+import { TableModel } from '$lib/table/tableModel.svelte';
+import { constantFrames } from '../support/tables';
+import { rate, saw } from './signals';
+
+beforeAll(async () => {
+  await init();
+});
+
+/** A fake animation-frame clock: `tick` runs the callbacks waiting for the next frame. */
+function fakeFrames() {
+  const waiting = new Map<number, () => void>();
+  let next = 1;
+  return {
+    request: (callback: () => void) => {
+      waiting.set(next, callback);
+      return next++;
+    },
+    cancel: (handle: number) => void waiting.delete(handle),
+    tick() {
+      const due = [...waiting.values()];
+      waiting.clear();
+      due.forEach((callback) => callback());
+    },
+    get pending() {
+      return waiting.size;
+    },
+  };
+}
+
+describe('FrameScheduler', () => {
+  it('runs once per frame on the newest input', () => {
+    const frames = fakeFrames();
+    const runs: number[] = [];
+    const scheduler = new FrameScheduler<number>((n) => runs.push(n), frames.request, frames.cancel);
+    for (let i = 1; i <= 5; i++) scheduler.push(i);
+    expect(runs).toEqual([]);
+    expect(frames.pending).toBe(1);
+    frames.tick();
+    expect(runs).toEqual([5]);
+    frames.tick();
+    expect(runs).toEqual([5]);
+    scheduler.push(6);
+    scheduler.flush();
+    expect(runs).toEqual([5, 6]);
+    expect(frames.pending).toBe(0);
+    scheduler.push(7);
+    scheduler.close();
+    frames.tick();
+    scheduler.push(8);
+    expect(runs).toEqual([5, 6]);
+  });
+
+  it('the Sample dialog analyses once per frame while a slider moves', () => {
+    const frames = fakeFrames();
+    const state = new SampleDialogState({ name: 'Tone', sampleRate: rate, samples: saw(3 * rate, 220) }, 2048, frames);
+    expect(state.runs).toBe(1); // on opening
+    state.request(); // an effect's first run only starts following
+    expect(frames.pending).toBe(0);
+    state.settings.dims = 2;
+    state.settings.axes[1] = { role: 'drive', count: 8 };
+    for (const v of [0.2, 0.3, 0.4, 0.5, 0.55]) {
+      state.settings.mostDrive = v;
+      state.request();
+    }
+    expect(state.runs).toBe(1);
+    frames.tick();
+    expect(state.runs).toBe(2);
+    expect([state.analysis.result.cols, state.analysis.result.rows]).toEqual([64, 8]);
+    state.close();
+  });
+
+  it('creates the table, or inserts after the selected frame', () => {
+    const state = new SampleDialogState({ name: 'Tone', sampleRate: rate, samples: saw(3 * rate, 220) }, 2048);
+    const table = new TableModel();
+    table.load('Old', constantFrames(4, 2048));
+    table.select(1);
+    state.setTarget('insert', table);
+    state.request();
+    state.settings.frameSize = 1024; // locked while inserting: the table's size is used
+    state.setTarget('insert', table);
+    state.flush();
+    expect(state.create(table)).toBe(true);
+    expect([table.frameCount, table.selected, table.canUndo, table.name]).toEqual([68, 2, true, 'Old']);
+    expect(table.frames[2]).toHaveLength(2048);
+
+    const grid = new TableModel();
+    grid.load('Grid', constantFrames(4, 2048), undefined, 2);
+    expect(state.canInsert(grid)).toBe(false);
+    state.setTarget('replace', grid);
+    state.create(grid);
+    expect([grid.name, grid.frameCount, grid.rows, grid.canUndo]).toEqual(['Tone', 64, 1, false]);
+    state.close();
+  });
+});
