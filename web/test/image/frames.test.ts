@@ -65,6 +65,15 @@ describe('imageToFrames', () => {
     expect([raw[0], raw[2047]]).toEqual([-1, 1]);
   });
 
+  it('lines read through the pixel values, whatever the settings', () => {
+    const line = Float32Array.from({ length: 256 }, (_, x) => (x * 37) % 256 / 255);
+    for (const overrides of [{ gamma: 2.2 }, { invert: true, gamma: 0.4 }, {}]) {
+      const settings = imageSettings({ ...overrides, frameSize: 256, seamless: 'none', normalize: false });
+      const frame = lineToFrame(line, settings, 1.5, 0.1, 0);
+      frame.forEach((v, x) => expect(v).toBeCloseTo(pixelValue(line[x], settings, 1.5, 0.1), 6));
+    }
+  });
+
   it('mirror reads lines of half the frame size forward then back', () => {
     const settings = imageSettings({ seamless: 'mirror', smooth: 0, normalize: false });
     expect(lineWidth(settings)).toBe(1024);

@@ -37,14 +37,17 @@ export function lineToFrame(line: Float32Array, settings: ImageSettings, contras
   const size = settings.frameSize;
   const frame = new Float32Array(size);
   const L = line.length;
-  if (settings.seamless === 'mirror') {
-    const half = size / 2;
-    for (let s = 0; s < size; s++) {
-      const at = s < half ? Math.floor((s / half) * L) : Math.floor(((size - 1 - s) / half) * L);
-      frame[s] = pixelValue(line[Math.min(at, L - 1)], settings, contrast, brightness);
-    }
-  } else {
-    for (let s = 0; s < size; s++) frame[s] = pixelValue(line[Math.min(s, L - 1)], settings, contrast, brightness);
+  const mirror = settings.seamless === 'mirror';
+  const half = size / 2;
+  // `pixelValue` written out, so that the usual gamma of 1 costs no power function.
+  const { invert, gamma } = settings;
+  for (let s = 0; s < size; s++) {
+    const at = mirror ? Math.floor(((s < half ? s : size - 1 - s) / half) * L) : s;
+    let x = line[at < L ? at : L - 1];
+    if (invert) x = 1 - x;
+    if (gamma !== 1) x = x ** gamma;
+    x = (x - 0.5) * contrast + 0.5 + brightness;
+    frame[s] = (x < 0 ? 0 : x > 1 ? 1 : x) * 2 - 1;
   }
   return finishFrame(frame, settings, smooth);
 }
