@@ -93,3 +93,11 @@ class AudioEngine {
 }
 
 export const audioEngine = new AudioEngine();
+
+/** The current value of a modulation source ("lfo0".."lfo2", "cc0".."cc2" or a member of `modValues`); 0 when missing. */
+export function modValue(source: string): number {
+  const values = audioEngine.modValues;
+  const listed = /^(lfo|cc)(\d)$/.exec(source);
+  const value = listed ? values[listed[1] as 'lfo' | 'cc'][Number(listed[2])] : (values as unknown as Record<string, unknown>)[source];
+  return typeof value === 'number' ? value : 0;
+}

@@ -1,4 +1,4 @@
-// The shell's effects: the table, positions and scan rates go to the audio
+// The shell's effects: the table, the synth settings, positions and scan rates go to the audio
 // engine; selection and positions follow each other; the plug-in's positions,
 // learned MIDI controls and the plug-in's errors reach the page. Call once,
 // from the root component (the effects live as long as it does).
@@ -7,6 +7,7 @@ import { isPlugin } from '$lib/bridge/platform';
 import { audioEngine } from '$lib/audio/audioEngine.svelte';
 import { midiAxisValues } from '$lib/midi/midiInput.svelte';
 import { livePosition, nativeError } from '$lib/session/pluginStores.svelte';
+import { synthSnapshot } from '$lib/synth/synthSettings.svelte';
 import { tableStore } from '$lib/table/tableModel.svelte';
 import { audition } from './audition.svelte';
 import { cellAt, positionsOf } from './positions';
@@ -17,6 +18,8 @@ export function shellEffects(): void {
 
   // The audio engine follows the table, the positions and the scan rates.
   $effect(() => audioEngine.setTable(t.frames, t.rows, t.layers));
+  // Every change of the synth settings, wherever it comes from, as a plain copy.
+  $effect(() => audioEngine.setSynth(synthSnapshot()));
   $effect(() => audioEngine.setPosition(audition.x));
   $effect(() => audioEngine.setPositionY(audition.y));
   $effect(() => audioEngine.setPositionZ(t.layers > 1 ? audition.z : 0));
