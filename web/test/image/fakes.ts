@@ -11,14 +11,15 @@ export interface FakeImage {
 }
 
 export function fakeImage(width: number, height: number): FakeImage & HeldImage {
-  return {
+  const image: FakeImage = {
     width,
     height,
     closed: false,
     close() {
-      this.closed = true;
+      image.closed = true;
     },
-  } as unknown as FakeImage & HeldImage;
+  };
+  return image as unknown as FakeImage & HeldImage;
 }
 
 /** A 2-D context that records its drawing and answers every pixel with `rgba`. */

@@ -1,5 +1,5 @@
 // Recomputation at most once per animation frame, on the latest settings.
-import { beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { init } from '$lib/lumencore';
 import { FrameScheduler } from '$lib/sample/frameScheduler';
 import { SampleDialogState } from '$lib/sample/sampleDialog.svelte';
@@ -11,56 +11,39 @@ beforeAll(async () => {
   await init();
 });
 
-/** A fake animation-frame clock: `tick` runs the callbacks waiting for the next frame. */
-function fakeFrames() {
-  const waiting = new Map<number, () => void>();
-  let next = 1;
-  return {
-    request: (callback: () => void) => {
-      waiting.set(next, callback);
-      return next++;
-    },
-    cancel: (handle: number) => void waiting.delete(handle),
-    tick() {
-      const due = [...waiting.values()];
-      waiting.clear();
-      due.forEach((callback) => callback());
-    },
-    get pending() {
-      return waiting.size;
-    },
-  };
-}
+// Without animation frames (as here) a frame comes every 16 ms: fake timers stand in for the clock.
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+const tick = () => vi.advanceTimersByTime(16);
 
 describe('FrameScheduler', () => {
   it('runs once per frame on the newest input', () => {
-    const frames = fakeFrames();
     const runs: number[] = [];
-    const scheduler = new FrameScheduler<number>((n) => runs.push(n), frames.request, frames.cancel);
+    const scheduler = new FrameScheduler<number>((n) => runs.push(n));
     for (let i = 1; i <= 5; i++) scheduler.push(i);
     expect(runs).toEqual([]);
-    expect(frames.pending).toBe(1);
-    frames.tick();
+    expect(vi.getTimerCount()).toBe(1);
+    tick();
     expect(runs).toEqual([5]);
-    frames.tick();
+    tick();
     expect(runs).toEqual([5]);
     scheduler.push(6);
     scheduler.flush();
     expect(runs).toEqual([5, 6]);
-    expect(frames.pending).toBe(0);
+    expect(vi.getTimerCount()).toBe(0);
     scheduler.push(7);
     scheduler.close();
-    frames.tick();
+    tick();
     scheduler.push(8);
+    tick();
     expect(runs).toEqual([5, 6]);
   });
 
   it('the Sample dialog analyses once per frame while a slider moves', () => {
-    const frames = fakeFrames();
-    const state = new SampleDialogState({ name: 'Tone', sampleRate: rate, samples: saw(3 * rate, 220) }, 2048, frames);
+    const state = new SampleDialogState({ name: 'Tone', sampleRate: rate, samples: saw(3 * rate, 220) }, 2048);
     expect(state.runs).toBe(1); // on opening
     state.request(); // an effect's first run only starts following
-    expect(frames.pending).toBe(0);
+    expect(vi.getTimerCount()).toBe(0);
     state.settings.dims = 2;
     state.settings.axes[1] = { role: 'drive', count: 8 };
     for (const v of [0.2, 0.3, 0.4, 0.5, 0.55]) {
@@ -68,7 +51,7 @@ describe('FrameScheduler', () => {
       state.request();
     }
     expect(state.runs).toBe(1);
-    frames.tick();
+    tick();
     expect(state.runs).toBe(2);
     expect([state.analysis.result.cols, state.analysis.result.rows]).toEqual([64, 8]);
     state.close();

@@ -3,7 +3,7 @@
 // recomputed at most once per animation frame. Page thread only.
 import { megabytes, readFileBytes, stripExtension } from '$lib/import/files';
 import { countText, layoutSize, maxLayoutFrames, tooManyFrames } from '$lib/sample/axes';
-import { FrameScheduler, type CancelFrame, type RequestFrame } from '$lib/sample/frameScheduler';
+import { FrameScheduler } from '$lib/sample/frameScheduler';
 import { errorText, failedResult, resultOf, type DialogResult } from '$lib/sample/result';
 import type { TableModel } from '$lib/table/tableModel.svelte';
 import { imageToFrames } from './frames';
@@ -21,7 +21,6 @@ export interface ImageDialogDeps {
   /** Decodes the file on the page (the road when the worker cannot). */
   decodeInPage?: (file: File) => Promise<ImageBitmap>;
   log?: Pick<Console, 'info'>;
-  frames?: { request: RequestFrame; cancel: CancelFrame };
 }
 
 /** Decodes a file through an image element and makes a bitmap of it. */
@@ -74,7 +73,7 @@ export class ImageDialogState {
     this.#read = deps.read ?? readFileBytes;
     this.#decodeInPage = deps.decodeInPage ?? decodeImageInPage;
     this.#log = deps.log ?? console;
-    this.#scheduler = new FrameScheduler(({ settings, map }) => (this.result = this.#compute(settings, map)), deps.frames?.request, deps.frames?.cancel);
+    this.#scheduler = new FrameScheduler(({ settings, map }) => (this.result = this.#compute(settings, map)));
     this.#port = (deps.open ?? openImageWorker)();
     this.#port.onmessage = (message) => this.#receive(message);
   }

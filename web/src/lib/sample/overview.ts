@@ -132,3 +132,10 @@ export function overviewScene(input: OverviewInput, colours: OverviewColours): R
   rects.push({ x: xb - 1, y: 0, w: 2, h: height, fill: colours.edge });
   return rects;
 }
+
+export function paintRects(ctx: CanvasRenderingContext2D, rects: readonly Rect[]): void {
+  for (const r of rects) {
+    ctx.fillStyle = r.fill;
+    ctx.fillRect(r.x, r.y, r.w, r.h);
+  }
+}

@@ -3,7 +3,7 @@
 import type { SampleSource } from '$lib/import/types';
 import type { TableModel } from '$lib/table/tableModel.svelte';
 import { initialSampleSettings, SampleAnalyzer, type SampleAnalysis, type SampleSettings, type SampleTarget } from './analysis';
-import { FrameScheduler, type CancelFrame, type RequestFrame } from './frameScheduler';
+import { FrameScheduler } from './frameScheduler';
 import { isSnapshotMethod } from './methods';
 import { cellAtPosition } from './result';
 import { findSoundParts, type SoundPart } from './soundParts';
@@ -22,7 +22,7 @@ export class SampleDialogState {
   #scheduler: FrameScheduler<SampleSettings>;
   #following = false;
 
-  constructor(source: SampleSource, tableFrameSize: number, frames?: { request: RequestFrame; cancel: CancelFrame }) {
+  constructor(source: SampleSource, tableFrameSize: number) {
     this.source = source;
     const started = performance.now();
     this.parts = findSoundParts(source.samples, source.sampleRate);
@@ -31,7 +31,7 @@ export class SampleDialogState {
     this.settings = settings;
     this.#analyzer = new SampleAnalyzer(source, this.parts);
     this.analysis = this.#run(settings);
-    this.#scheduler = new FrameScheduler((input) => (this.analysis = this.#run(input)), frames?.request, frames?.cancel);
+    this.#scheduler = new FrameScheduler((input) => (this.analysis = this.#run(input)));
   }
 
   #run(settings: SampleSettings): SampleAnalysis {
