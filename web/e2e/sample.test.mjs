@@ -230,6 +230,19 @@ describe('the Image dialog', () => {
     });
   });
 
+  it('when the worker’s script cannot be loaded, the page reads the picture itself', async () => {
+    const route = (page) => page.route(/\/assets\/imageWorker-[\w-]+\.js$/, (r) => r.fulfill({ status: 404, body: 'Not found' }));
+    await withPage(server, { route }, async (page, { consoleLines }) => {
+      await watchToasts(page);
+      await dropOn(page, [{ name: 'Rows.png', bytes: greyRows(256, 64), type: 'image/png' }]);
+      const dialog = page.getByRole('dialog', { name: 'Import image “Rows.png”' });
+      await dialog.getByText('depth map · 64 lines').waitFor();
+      assert.ok(consoleLines.some((l) => l.startsWith('Image worker failed to start')));
+      await dialog.getByRole('button', { name: 'Import' }).click();
+      await until(async () => (await page.evaluate(() => window.__toasts)).includes('Imported 64 frames'), 'the toast');
+    });
+  });
+
   it('a picture the worker cannot decode arrives by the page’s own decoding', async () => {
     await withPage(server, {}, async (page, { consoleLines }) => {
       await dropOn(page, [{ name: 'Fade.svg', bytes: svgPicture(), type: 'image/svg+xml' }]);

@@ -117,6 +117,25 @@ describe('analysis', () => {
     expect(a.snapshots).toBe(8);
   });
 
+  it('"Wavetable WAV" takes the file’s own frames, also when silent ones are left out', () => {
+    // Eight 2048-sample frames (harmonic k + 1 in frame k); frames 3 and 4 are silent.
+    const samples = new Float32Array(8 * 2048);
+    for (const k of [0, 1, 2, 5, 6, 7]) {
+      for (let i = 0; i < 2048; i++) samples[k * 2048 + i] = 0.5 * Math.sin((2 * Math.PI * (k + 1) * i) / 2048);
+    }
+    const { settings, analyzer } = open(samples);
+    expect([settings.method, settings.fileFrameSize, settings.skipGaps]).toEqual(['frames', 2048, true]);
+    const a = analyzer.analyze(settings);
+    expect(a.selection.skippedSeconds).toBeGreaterThan(0.08);
+    expect(a.result.frames).toHaveLength(6);
+    [0, 1, 2, 5, 6, 7].forEach((k, n) => {
+      const frame = a.result.frames[n];
+      for (let i = 0; i < 2048; i += 97) expect(frame[i]).toBeCloseTo(Math.sin((2 * Math.PI * (k + 1) * i) / 2048), 5);
+    });
+    // Without skipping, all eight.
+    expect(analyzer.analyze({ ...settings, skipGaps: false }).result.frames).toHaveLength(8);
+  });
+
   it('a single cycle too long for one frame says so', () => {
     const { settings, analyzer } = open(saw(3 * rate, 220));
     expect(analyzer.analyze({ ...settings, method: 'single' }).result.error).toBe(
