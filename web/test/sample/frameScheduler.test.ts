@@ -12,14 +12,17 @@ beforeAll(async () => {
 });
 
 // Without animation frames (as here) a frame comes every 16 ms: fake timers stand in for the clock.
-beforeEach(() => vi.useFakeTimers());
+// Only the timers: steps measure their work with the real clock.
+beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }));
 afterEach(() => vi.useRealTimers());
 const tick = () => vi.advanceTimersByTime(16);
 
 describe('FrameScheduler', () => {
   it('runs once per frame on the newest input', () => {
     const runs: number[] = [];
-    const scheduler = new FrameScheduler<number>((n) => runs.push(n));
+    const scheduler = new FrameScheduler<number>((n) => {
+      runs.push(n);
+    });
     for (let i = 1; i <= 5; i++) scheduler.push(i);
     expect(runs).toEqual([]);
     expect(vi.getTimerCount()).toBe(1);
@@ -39,6 +42,31 @@ describe('FrameScheduler', () => {
     expect(runs).toEqual([5, 6]);
   });
 
+  it('spreads work given in steps over frames, a few milliseconds each; newer input waits its turn', () => {
+    const done: string[] = [];
+    const busy = (ms: number) => {
+      const until = performance.now() + ms;
+      while (performance.now() < until);
+    };
+    const scheduler = new FrameScheduler<string>(function* (name) {
+      for (let i = 0; i < 6; i++) {
+        busy(3);
+        yield;
+      }
+      done.push(name);
+    });
+    scheduler.push('a');
+    tick();
+    expect(done).toEqual([]);
+    scheduler.push('b');
+    scheduler.push('c');
+    for (let frame = 0; frame < 10 && done.length < 1; frame++) tick();
+    expect(done).toEqual(['a']);
+    scheduler.flush();
+    expect(done).toEqual(['a', 'c']);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
   it('the Sample dialog analyses once per frame while a slider moves', () => {
     const state = new SampleDialogState({ name: 'Tone', sampleRate: rate, samples: saw(3 * rate, 220) }, 2048);
     expect(state.runs).toBe(1); // on opening
@@ -52,6 +80,8 @@ describe('FrameScheduler', () => {
     }
     expect(state.runs).toBe(1);
     tick();
+    expect(state.runs).toBe(2);
+    state.flush(); // the rest of the 512 frames
     expect(state.runs).toBe(2);
     expect([state.analysis.result.cols, state.analysis.result.rows]).toEqual([64, 8]);
     state.close();

@@ -1,6 +1,7 @@
 // Brightness lines of a picture turned into frames: light is high, dark is low.
 import { bandlimitFrame } from '$lib/lumencore';
 import { axesCoordinates, axesShape, maxLayoutFrames, tooManyFrames } from '$lib/sample/axes';
+import { finishSteps } from '$lib/sample/frameScheduler';
 import { layoutResult, type DialogResult } from '$lib/sample/result';
 import { fadeLoopEnds, keptHarmonics, normalizeOrSilence } from '$lib/sample/treatment';
 import type { Frame } from '$lib/table/frames';
@@ -56,6 +57,11 @@ const imageLayoutRoles = ['image', 'contrast', 'brightness', 'smooth'];
 
 /** The frames of a rasterized picture laid out over the axes; lines are taken bottom-up unless flipped. */
 export function imageToFrames(data: Float32Array, settings: ImageSettings): DialogResult {
+  return finishSteps(imageFrameSteps(data, settings));
+}
+
+/** `imageToFrames` one frame per step, for work spread over animation frames. */
+export function* imageFrameSteps(data: Float32Array, settings: ImageSettings): Generator<void, DialogResult, undefined> {
   const W = lineWidth(settings);
   const N = imageLineCount(settings);
   if (data.length < N * W) throw new Error('The image is still being read.');
@@ -63,13 +69,15 @@ export function imageToFrames(data: Float32Array, settings: ImageSettings): Dial
   const cells = axesCoordinates(settings.dims, settings.axes, imageLayoutRoles);
   if (cells.length > maxLayoutFrames) throw new Error(tooManyFrames(cells.length));
   const sweep = (c: { n: number; p: number }) => (c.n > 1 ? (c.p * 2 - 1) * settings.sweepAmount : 0);
-  const frames = cells.map((cell) => {
+  const frames: Frame[] = [];
+  for (const cell of cells) {
     const a = cell.image.i;
     const line = settings.flip ? a : N - 1 - a;
     const contrast = settings.contrast * 2 ** (2 * sweep(cell.contrast));
     const brightness = settings.brightness + 0.6 * sweep(cell.brightness);
     const smooth = Math.min(1, Math.max(0, settings.smooth + 0.5 * sweep(cell.smooth)));
-    return lineToFrame(data.subarray(line * W, (line + 1) * W), settings, contrast, brightness, smooth);
-  });
+    frames.push(lineToFrame(data.subarray(line * W, (line + 1) * W), settings, contrast, brightness, smooth));
+    yield;
+  }
   return layoutResult(frames, rows, layers);
 }

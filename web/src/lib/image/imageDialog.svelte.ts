@@ -4,9 +4,9 @@
 import { megabytes, readFileBytes, stripExtension } from '$lib/import/files';
 import { countText, layoutSize, maxLayoutFrames, tooManyFrames } from '$lib/sample/axes';
 import { FrameScheduler } from '$lib/sample/frameScheduler';
-import { errorText, failedResult, resultOf, type DialogResult } from '$lib/sample/result';
+import { errorText, failedResult, guardedSteps, type DialogResult } from '$lib/sample/result';
 import type { TableModel } from '$lib/table/tableModel.svelte';
-import { imageToFrames } from './frames';
+import { imageFrameSteps } from './frames';
 import type { FromImageWorker } from './protocol';
 import { imageLineCount, imageSettings, lineWidth, type ImageSettings, type LumaMap, type Orientation } from './settings';
 import { openImageWorker, type ImageWorkerPort } from './workerPort';
@@ -73,7 +73,7 @@ export class ImageDialogState {
     this.#read = deps.read ?? readFileBytes;
     this.#decodeInPage = deps.decodeInPage ?? decodeImageInPage;
     this.#log = deps.log ?? console;
-    this.#scheduler = new FrameScheduler(({ settings, map }) => (this.result = this.#compute(settings, map)));
+    this.#scheduler = new FrameScheduler(({ settings, map }) => this.#computeSteps(settings, map));
     this.#port = (deps.open ?? openImageWorker)();
     this.#port.onmessage = (message) => this.#receive(message);
   }
@@ -158,12 +158,12 @@ export class ImageDialogState {
     this.#scheduler.flush();
   }
 
-  #compute(settings: ImageSettings, map: LumaMap | null): DialogResult | null {
-    if (layoutSize(settings.dims, settings.axes) > maxLayoutFrames) {
-      return failedResult(tooManyFrames(layoutSize(settings.dims, settings.axes)));
-    }
-    if (map === null || map.lines !== imageLineCount(settings) || map.width !== lineWidth(settings)) return null;
-    return resultOf(() => imageToFrames(map.data, settings));
+  /** The frames for these settings, one per step; null while the map does not fit them. */
+  *#computeSteps(settings: ImageSettings, map: LumaMap | null): Generator<void, void, undefined> {
+    const size = layoutSize(settings.dims, settings.axes);
+    if (size > maxLayoutFrames) this.result = failedResult(tooManyFrames(size));
+    else if (map === null || map.lines !== imageLineCount(settings) || map.width !== lineWidth(settings)) this.result = null;
+    else this.result = yield* guardedSteps(() => imageFrameSteps(map.data, settings));
   }
 
   canInsert(table: TableModel): boolean {

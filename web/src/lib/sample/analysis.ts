@@ -6,7 +6,8 @@
 import type { SampleSource } from '$lib/import/types';
 import type { Frame } from '$lib/table/frames';
 import { axesCoordinates, layoutSize, maxLayoutFrames, roleCount, withFixedCounts, type Axis, type Dims } from './axes';
-import { buildSampleFrames, fileFrames, methodFrames, singleCycleFrames, type SnapshotInput } from './build';
+import { fileFrames, methodFrames, sampleFrameSteps, singleCycleFrames, type SnapshotInput } from './build';
+import { finishSteps } from './frameScheduler';
 import {
   detectPitch,
   guessFrameSize,
@@ -17,7 +18,7 @@ import {
   type SampleMethodId,
   type SnapshotMethodId,
 } from './methods';
-import { failedResult, resultOf, type DialogResult } from './result';
+import { failedResult, guardedSteps, type DialogResult } from './result';
 import { audibleRange, joinedToSourceIndex, selectRange, type SampleRange, type Selection, type SoundPart } from './soundParts';
 
 export type SampleTarget = 'replace' | 'insert';
@@ -165,6 +166,11 @@ export class SampleAnalyzer {
   }
 
   analyze(settings: SampleSettings): SampleAnalysis {
+    return finishSteps(this.analyzeSteps(settings));
+  }
+
+  /** `analyze` in steps (the selection and its pitch, each method, then each frame), for work spread over animation frames. */
+  *analyzeSteps(settings: SampleSettings): Generator<void, SampleAnalysis, undefined> {
     const selection = this.#select(settings);
     const detectedPitch = this.#detected;
     const pitch = settings.userPitch !== null && settings.userPitch !== 0 ? settings.userPitch : (detectedPitch ?? fallbackPitch);
@@ -174,11 +180,12 @@ export class SampleAnalyzer {
     const laidOut = snapshot && layoutSize(settings.dims, axes) <= maxLayoutFrames;
     const markers = laidOut ? snapshotMarkers(selection, this.source.samples.length, snapshots) : [];
     const cellTimes = laidOut ? axesCoordinates(settings.dims, axes, ['time']).map((cell) => cell.time.i) : [];
-    const result = resultOf(() => this.#result(settings, selection, pitch, axes));
+    yield;
+    const result = yield* guardedSteps(() => this.#resultSteps(settings, selection, pitch, axes));
     return { selection, detectedPitch, pitch, snapshots, markers, cellTimes, result };
   }
 
-  #result(settings: SampleSettings, selection: Selection, pitch: number, axes: Axis[]): DialogResult {
+  *#resultSteps(settings: SampleSettings, selection: Selection, pitch: number, axes: Axis[]): Generator<void, DialogResult, undefined> {
     const { method, frameSize, normalize } = settings;
     if (isSnapshotMethod(method)) {
       const input: SnapshotInput = {
@@ -191,7 +198,7 @@ export class SampleAnalyzer {
         maxHarmonics: settings.maxHarmonics,
         sliceMs: settings.sliceMs,
       };
-      return buildSampleFrames(
+      return yield* sampleFrameSteps(
         { method, dims: settings.dims, axes, methodAxis: settings.methodAxis, darkest: settings.darkest, mostDrive: settings.mostDrive, normalize },
         (m, count) => this.#methodFrames(m, input, count),
       );

@@ -4,6 +4,7 @@ import { extractCycles, resampleTable, sliceFixed, spectralSnapshots } from '$li
 import { flattenFrames, splitFrames, type Frame } from '$lib/table/frames';
 import { activeAxes, axesCoordinates, axesShape, maxLayoutFrames, roleCount, tooManyFrames, type Axis } from './axes';
 import { maxSingleCycleSamples, snapshotMethods, type SnapshotMethodId } from './methods';
+import { finishSteps } from './frameScheduler';
 import { layoutResult, type DialogResult } from './result';
 import { cutParts, type SoundPart } from './soundParts';
 import { darkenFrame, driveFrame, fadeLoopEnds, normalizeCentered } from './treatment';
@@ -95,6 +96,11 @@ const layoutRoles = ['time', 'method', 'brightness', 'drive'];
 
 /** The snapshot methods laid out over the axes: time, method, brightness and drive. */
 export function buildSampleFrames(layout: LayoutInput, framesOf: MethodFramesSource): DialogResult {
+  return finishSteps(sampleFrameSteps(layout, framesOf));
+}
+
+/** `buildSampleFrames` one method or one frame per step, for work spread over animation frames. */
+export function* sampleFrameSteps(layout: LayoutInput, framesOf: MethodFramesSource): Generator<void, DialogResult, undefined> {
   const { dims, axes } = layout;
   const { rows, layers } = axesShape(dims, axes);
   const cells = axesCoordinates(dims, axes, layoutRoles);
@@ -105,16 +111,21 @@ export function buildSampleFrames(layout: LayoutInput, framesOf: MethodFramesSou
   const inUse = methodAxisActive ? ticked : [layout.method];
   const count = roleCount(dims, axes, 'time');
   const perMethod = new Map<SnapshotMethodId, Frame[]>();
-  for (const method of inUse) perMethod.set(method, framesOf(method, count));
+  for (const method of inUse) {
+    perMethod.set(method, framesOf(method, count));
+    yield;
+  }
 
-  const frames = cells.map((cell) => {
+  const frames: Frame[] = [];
+  for (const cell of cells) {
     const method = methodAxisActive ? inUse[Math.min(cell.method.i, inUse.length - 1)] : layout.method;
     const base = perMethod.get(method)![cell.time.i];
     let frame = darkenFrame(base, cell.brightness.n > 1 ? cell.brightness.p : 0, layout.darkest);
     frame = driveFrame(frame, cell.drive.n > 1 ? cell.drive.p : 0, layout.mostDrive);
     if (frame === base) frame = base.slice();
-    return layout.normalize ? normalizeCentered(frame) : frame;
-  });
+    frames.push(layout.normalize ? normalizeCentered(frame) : frame);
+    yield;
+  }
   return layoutResult(frames, rows, layers);
 }
 

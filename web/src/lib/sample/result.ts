@@ -20,10 +20,10 @@ export function failedResult(error: string): DialogResult {
 
 export const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
-/** Runs `make`, turning any failure into the result's error text. */
-export function resultOf(make: () => DialogResult): DialogResult {
+/** Runs the steps `make` gives, turning any failure into the result's error text. */
+export function* guardedSteps(make: () => Generator<void, DialogResult, undefined>): Generator<void, DialogResult, undefined> {
   try {
-    return make();
+    return yield* make();
   } catch (error) {
     return failedResult(errorText(error));
   }

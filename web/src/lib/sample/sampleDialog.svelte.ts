@@ -31,12 +31,17 @@ export class SampleDialogState {
     this.settings = settings;
     this.#analyzer = new SampleAnalyzer(source, this.parts);
     this.analysis = this.#run(settings);
-    this.#scheduler = new FrameScheduler((input) => (this.analysis = this.#run(input)));
+    this.#scheduler = new FrameScheduler((input) => this.#runSteps(input));
   }
 
   #run(settings: SampleSettings): SampleAnalysis {
     this.runs += 1;
     return this.#analyzer.analyze(settings);
+  }
+
+  *#runSteps(settings: SampleSettings): Generator<void, void, undefined> {
+    this.runs += 1;
+    this.analysis = yield* this.#analyzer.analyzeSteps(settings);
   }
 
   /** Reads every setting (so an effect calling it follows them all) and schedules an analysis. */
