@@ -5,13 +5,12 @@ import { megabytes, readFileBytes, stripExtension } from '$lib/import/files';
 import { countText, layoutSize, maxLayoutFrames, tooManyFrames } from '$lib/sample/axes';
 import { FrameScheduler } from '$lib/sample/frameScheduler';
 import { errorText, failedResult, guardedSteps, type DialogResult } from '$lib/sample/result';
+import { canInsertInto, chooseTarget, placeResult, type DialogTarget } from '$lib/sample/target';
 import type { TableModel } from '$lib/table/tableModel.svelte';
 import { imageFrameSteps } from './frames';
 import type { FromImageWorker } from './protocol';
 import { imageLineCount, imageSettings, lineWidth, type ImageSettings, type LumaMap, type Orientation } from './settings';
-import { openImageWorker, type ImageWorkerPort } from './workerPort';
-
-export type ImageTarget = 'replace' | 'insert';
+import { decodeWithElement, openImageWorker, type ImageWorkerPort } from './workerPort';
 
 export const unsupportedImage = 'This image format isn’t supported. Try PNG, JPEG or WebP.';
 
@@ -25,15 +24,7 @@ export interface ImageDialogDeps {
 
 /** Decodes a file through an image element and makes a bitmap of it. */
 export async function decodeImageInPage(file: File): Promise<ImageBitmap> {
-  const url = URL.createObjectURL(file);
-  try {
-    const img = new Image();
-    img.src = url;
-    await img.decode();
-    return await createImageBitmap(img);
-  } finally {
-    URL.revokeObjectURL(url);
-  }
+  return createImageBitmap(await decodeWithElement(file));
 }
 
 interface LumaRequest {
@@ -47,7 +38,7 @@ interface LumaRequest {
 export class ImageDialogState {
   readonly file: File;
   settings: ImageSettings = $state() as ImageSettings;
-  target = $state<ImageTarget>('replace');
+  target = $state<DialogTarget>('replace');
   shownLayer = $state(0);
   /** The worker holds the picture. */
   ready = $state(false);
@@ -167,16 +158,11 @@ export class ImageDialogState {
   }
 
   canInsert(table: TableModel): boolean {
-    return !table.is2D && this.settings.dims === 1;
+    return canInsertInto(table, this.settings.dims);
   }
 
-  setTarget(target: ImageTarget, table: TableModel): void {
-    if (target === 'insert') {
-      if (table.is2D) return;
-      this.settings.frameSize = table.frameSize;
-      this.settings.dims = 1;
-    }
-    this.target = target;
+  setTarget(target: DialogTarget, table: TableModel): void {
+    if (chooseTarget(target, table, this.settings)) this.target = target;
   }
 
   /** Lines of the picture in use, for the note while loading. */
@@ -187,9 +173,7 @@ export class ImageDialogState {
   /** Puts the frames into the table and answers the toast's text, or null when there is nothing to import. */
   importInto(table: TableModel): string | null {
     const result = this.result;
-    if (result === null || result.error !== null || result.frames.length === 0) return null;
-    if (this.target === 'insert') table.insert(table.selected + 1, result.frames);
-    else table.load(stripExtension(this.file.name), result.frames, undefined, result.rows, result.layers);
+    if (result === null || !placeResult(result, this.target, table, stripExtension(this.file.name))) return null;
     return `Imported ${countText(result.cols, result.rows, result.layers)}`;
   }
 

@@ -19,9 +19,8 @@ import {
   type SnapshotMethodId,
 } from './methods';
 import { failedResult, guardedSteps, type DialogResult } from './result';
+import type { DialogTarget } from './target';
 import { audibleRange, joinedToSourceIndex, selectRange, type SampleRange, type Selection, type SoundPart } from './soundParts';
-
-export type SampleTarget = 'replace' | 'insert';
 
 export interface SampleSettings {
   range: SampleRange;
@@ -44,7 +43,7 @@ export interface SampleSettings {
   maxHarmonics: number;
   sliceMs: number;
   normalize: boolean;
-  target: SampleTarget;
+  target: DialogTarget;
 }
 
 /** The pitch used when none was entered or detected. */

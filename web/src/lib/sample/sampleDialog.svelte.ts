@@ -2,11 +2,12 @@
 // recomputed from them at most once per animation frame. Page thread only.
 import type { SampleSource } from '$lib/import/types';
 import type { TableModel } from '$lib/table/tableModel.svelte';
-import { initialSampleSettings, SampleAnalyzer, type SampleAnalysis, type SampleSettings, type SampleTarget } from './analysis';
+import { initialSampleSettings, SampleAnalyzer, type SampleAnalysis, type SampleSettings } from './analysis';
 import { FrameScheduler } from './frameScheduler';
 import { isSnapshotMethod } from './methods';
 import { cellAtPosition } from './result';
 import { findSoundParts, type SoundPart } from './soundParts';
+import { canInsertInto, chooseTarget, placeResult, type DialogTarget } from './target';
 
 export class SampleDialogState {
   readonly source: SampleSource;
@@ -67,16 +68,11 @@ export class SampleDialogState {
 
   /** "Insert after frame N" is possible: the table is one row and the result too. */
   canInsert(table: TableModel): boolean {
-    return !table.is2D && this.settings.dims === 1;
+    return canInsertInto(table, this.settings.dims);
   }
 
-  setTarget(target: SampleTarget, table: TableModel): void {
-    if (target === 'insert') {
-      if (table.is2D) return;
-      this.settings.frameSize = table.frameSize;
-      this.settings.dims = 1;
-    }
-    this.settings.target = target;
+  setTarget(target: DialogTarget, table: TableModel): void {
+    if (chooseTarget(target, table, this.settings)) this.settings.target = target;
   }
 
   /** The cell of the shown layer under a scan position, and the snapshot marker it heard. */
@@ -92,10 +88,6 @@ export class SampleDialogState {
 
   /** Puts the result into the table: replacing it, or after the selected frame. */
   create(table: TableModel): boolean {
-    const { result } = this.analysis;
-    if (result.error !== null || result.frames.length === 0) return false;
-    if (this.settings.target === 'insert') table.insert(table.selected + 1, result.frames);
-    else table.load(this.source.name, result.frames, undefined, result.rows, result.layers);
-    return true;
+    return placeResult(this.analysis.result, this.settings.target, table, this.source.name);
   }
 }
