@@ -12,7 +12,7 @@ import { dropOn } from './dropFiles.mjs';
 import { greyRows, rings, svgPicture } from './imageFiles.mjs';
 import { readTable } from './pageTable.mjs';
 import { serveDist } from './server.mjs';
-import { until, withPage } from './shellPage.mjs';
+import { portrait, until, withPage } from './shellPage.mjs';
 
 const shots = new URL('../test-results/sample/', import.meta.url).pathname;
 const scratch = mkdtempSync(join(tmpdir(), 'lumentide-sample-e2e-'));
@@ -257,6 +257,29 @@ describe('the Image dialog', () => {
         .getByRole('dialog', { name: 'Import image “Broken.png”' })
         .getByText('This image format isn’t supported. Try PNG, JPEG or WebP.')
         .waitFor();
+    });
+  });
+});
+
+describe('in a portrait window', () => {
+  it('both dialogs stack the preview under the controls, with nothing cut off', async () => {
+    const wav = glideWav();
+    /** True when no control of the open dialog is wider than its body. */
+    const fits = (page) =>
+      page.evaluate(() => {
+        const body = document.querySelector('[role="dialog"] .body');
+        return body !== null && body.scrollWidth <= body.clientWidth;
+      });
+    await withPage(server, { viewport: portrait }, async (page) => {
+      await dropOn(page, [{ name: 'Glide.wav', bytes: wav, type: 'audio/wav' }]);
+      await page.getByRole('dialog', { name: 'Sample → wavetable: “Glide”' }).getByTestId('result-count').waitFor();
+      assert.equal(await fits(page), true);
+      await page.screenshot({ path: `${shots}sample-dialog-portrait.png` });
+      await page.keyboard.press('Escape');
+      await dropOn(page, [{ name: 'Rings.png', bytes: rings(), type: 'image/png' }]);
+      await page.getByText('depth map · 64 lines').waitFor();
+      assert.equal(await fits(page), true);
+      await page.screenshot({ path: `${shots}image-dialog-portrait.png` });
     });
   });
 });
