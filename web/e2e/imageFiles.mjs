@@ -33,6 +33,13 @@ export function pngFile(width, height, rgb) {
 /** Rows of greys: row y of `height` is grey 4 × y, so the bottom row of 64 is 252. */
 export const greyRows = (width = 2048, height = 64) => pngFile(width, height, (_, y) => [4 * y, 4 * y, 4 * y]);
 
+/** A grey ramp from black on the left to white on the right. */
+export const leftToRight = (width = 256, height = 64) =>
+  pngFile(width, height, (x) => {
+    const v = Math.round((255 * x) / (width - 1));
+    return [v, v, v];
+  });
+
 /** A picture worth looking at: rings over a diagonal light, in colour. */
 export const rings = (size = 384) =>
   pngFile(size, size, (x, y) => {

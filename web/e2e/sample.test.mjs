@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { dropOn } from './dropFiles.mjs';
-import { greyRows, rings, svgPicture } from './imageFiles.mjs';
+import { greyRows, leftToRight, rings, svgPicture } from './imageFiles.mjs';
 import { readTable } from './pageTable.mjs';
 import { serveDist } from './server.mjs';
 import { portrait, until, withPage } from './shellPage.mjs';
@@ -184,6 +184,27 @@ describe('the Image dialog', () => {
       const level = (2 * 252) / 255 - 1;
       for (const v of frames[0]) assert.ok(Math.abs(v - level) < 1e-3, `frame 0 holds ${v}, not ${level}`);
       for (const v of frames[1]) assert.ok(Math.abs(v + 1) < 1e-3);
+    });
+  });
+
+  it('reads columns: each frame one column of the picture, constant down a left-to-right ramp', async () => {
+    await withPage(server, {}, async (page) => {
+      await dropOn(page, [{ name: 'Ramp.png', bytes: leftToRight(), type: 'image/png' }]);
+      const dialog = page.getByRole('dialog', { name: 'Import image “Ramp.png”' });
+      await dialog.getByText('depth map · 64 lines').waitFor();
+      await dialog.getByText('Columns', { exact: true }).click();
+      await dialog.getByLabel('Normalize each frame').uncheck();
+      await dialog.getByRole('button', { name: 'Import' }).click();
+      await dialog.waitFor({ state: 'detached' });
+      const { frames } = await readTable(page, Array.from({ length: 64 }, (_, i) => i));
+      const levels = frames.map((frame) => {
+        const mean = frame.reduce((sum, v) => sum + v, 0) / frame.length;
+        for (const v of frame) assert.ok(Math.abs(v - mean) < 0.02, `a column frame varies: ${v} against ${mean}`);
+        return mean;
+      });
+      // Lines are taken from the last one up: the right (light) column comes first.
+      for (let i = 1; i < 64; i++) assert.ok(levels[i] < levels[i - 1], `frame ${i} is not darker than frame ${i - 1}`);
+      assert.ok(levels[0] > 0.9 && levels[63] < -0.9);
     });
   });
 

@@ -136,6 +136,21 @@ describe('analysis', () => {
     expect(analyzer.analyze({ ...settings, skipGaps: false }).result.frames).toHaveLength(8);
   });
 
+  it('number fields left empty or out of range fall back to what they offer', () => {
+    const { settings, analyzer } = open(saw(3 * rate, 220));
+    const odd = { ...settings, dims: 1 as const, axes: [{ role: 'time', count: 4 }] };
+    for (const [maxHarmonics, sliceMs] of [
+      [null, null],
+      [0, -5],
+      [5000, 1e9],
+    ] as const) {
+      const spectral = analyzer.analyze({ ...odd, method: 'spectral', maxHarmonics: maxHarmonics as unknown as number });
+      expect(spectral.result.frames).toHaveLength(4);
+      const slices = analyzer.analyze({ ...odd, method: 'slices', sliceMs: sliceMs as unknown as number });
+      expect(slices.result.frames).toHaveLength(4);
+    }
+  });
+
   it('a single cycle too long for one frame says so', () => {
     const { settings, analyzer } = open(saw(3 * rate, 220));
     expect(analyzer.analyze({ ...settings, method: 'single' }).result.error).toBe(

@@ -121,6 +121,11 @@ export function snapshotMarkers(selection: Selection, recordingLength: number, c
 
 const methodFramesCacheSize = 6;
 
+/** A whole number within [lo, hi]; `fallback` for an empty or unreadable entry. */
+function wholeIn(value: number, lo: number, hi: number, fallback: number): number {
+  return Number.isFinite(value) ? Math.min(hi, Math.max(lo, Math.round(value))) : fallback;
+}
+
 export class SampleAnalyzer {
   readonly source: SampleSource;
   readonly parts: readonly SoundPart[];
@@ -194,8 +199,9 @@ export class SampleAnalyzer {
         frameSize,
         zeroCross: settings.zeroCross,
         window: settings.window,
-        maxHarmonics: settings.maxHarmonics,
-        sliceMs: settings.sliceMs,
+        // Number fields may hold anything while typed in: the ranges they offer.
+        maxHarmonics: wholeIn(settings.maxHarmonics, 1, 1023, 256),
+        sliceMs: wholeIn(settings.sliceMs, 1, 500, 20),
       };
       return yield* sampleFrameSteps(
         { method, dims: settings.dims, axes, methodAxis: settings.methodAxis, darkest: settings.darkest, mostDrive: settings.mostDrive, normalize },
