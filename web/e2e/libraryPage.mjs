@@ -65,6 +65,7 @@ export function tableInfo(page) {
         dirty: store.dirty,
         origin: store.origin,
         first: Array.from(store.frames[0].slice(0, 4)),
+        keyed: store.keys.flatMap((k, i) => (k ? [i] : [])),
       };
     }
     throw new Error('the table store was not found');

@@ -8,6 +8,7 @@ import { until, withPage } from './shellPage.mjs';
 import { recordToasts, tableInfo, waitForToast } from './libraryPage.mjs';
 import { shapedTable } from './morphFiles.mjs';
 import { wavFile } from './importFiles.mjs';
+import { leftToRight, rings, svgPicture } from './imageFiles.mjs';
 
 let server;
 before(async () => {
@@ -87,6 +88,47 @@ describe('morph dialog', () => {
       const table = await tableInfo(page);
       assert.deepEqual([table.name, table.count, table.rows, table.layers, table.frameSize], ['Pad → Bell → Choir', 320, 8, 5, 2048]);
       assert.equal(await page.getByTestId('frame-count').innerText(), '8 × 8 × 5');
+    });
+  });
+
+  it('reads images in their workers and puts them on the first and last layer', async () => {
+    await withPage(server, { init: recordToasts }, async (page) => {
+      await openMorph(page);
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), dialog(page).getByRole('button', { name: 'Image' }).click()]);
+      await chooser.setFiles([
+        { name: 'Rings.png', mimeType: 'image/png', buffer: rings() },
+        { name: 'Ramp.png', mimeType: 'image/png', buffer: leftToRight() },
+      ]);
+      assert.deepEqual(await sourceNames(page), ['Rings', 'Ramp']);
+      assert.deepEqual(await dialog(page).locator('li.source .kind').allInnerTexts(), ['Image', 'Image']);
+      await until(async () => (await dialog(page).getByTestId('morph-note').innerText()) === '8 × 8 × 8 volume · 2 tables', 'the result', 30000);
+      const titles = await dialog(page).getByRole('group', { name: 'Shown layer' }).getByRole('button').evaluateAll((b) => b.map((x) => x.title));
+      assert.equal(titles[0], 'Layer 1: Rings');
+      assert.equal(titles[7], 'Layer 8: Ramp');
+      assert.ok(titles.slice(1, 7).every((t, i) => t === `Layer ${i + 2} (morphed)`));
+      await dialog(page).getByRole('button', { name: 'Create volume' }).click();
+      await waitForToast(page, 'Morphed 2 tables through 8 layers');
+      const table = await tableInfo(page);
+      assert.deepEqual([table.name, table.count, table.rows, table.layers], ['Rings → Ramp', 512, 8, 8]);
+      const keyedLayers = [...new Set(table.keyed.map((i) => Math.floor(i / 64)))];
+      assert.deepEqual(keyedLayers, [0, 7]);
+      assert.equal(table.keyed.length, 128);
+    });
+  });
+
+  it('shows an image its worker cannot read as the error, and Create stays off', async () => {
+    await withPage(server, { init: recordToasts }, async (page) => {
+      await openMorph(page);
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), dialog(page).getByRole('button', { name: 'Image' }).click()]);
+      await chooser.setFiles([
+        { name: 'Ramp.png', mimeType: 'image/png', buffer: leftToRight() },
+        { name: 'Drawing.svg', mimeType: 'image/svg+xml', buffer: svgPicture() },
+      ]);
+      const error = dialog(page).getByTestId('morph-error');
+      await until(async () => (await error.count()) === 1 && /^Drawing\.svg: /.test(await error.innerText()), 'the error', 30000);
+      assert.equal(await dialog(page).getByRole('button', { name: 'Create volume' }).isDisabled(), true);
+      await dialog(page).getByRole('button', { name: 'Remove' }).nth(1).click();
+      assert.equal(await error.innerText(), 'Add at least two tables to morph between.');
     });
   });
 

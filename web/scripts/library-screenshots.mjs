@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { serveDist } from '../e2e/server.mjs';
 import { installFakeDesktop } from '../e2e/desktopFake.mjs';
+import { leftToRight, rings } from '../e2e/imageFiles.mjs';
 import { shapedTable } from '../e2e/morphFiles.mjs';
 import { loadTable, until, withPage } from '../e2e/shellPage.mjs';
 
@@ -82,6 +83,24 @@ try {
     await until(async () => (await dialog.getByTestId('morph-note').innerText()).includes('volume'), 'the volume');
     await dialog.getByRole('group', { name: 'Shown layer' }).getByRole('button', { name: '2', exact: true }).click();
     await shot(page, 'morph-dialog');
+  });
+
+  // The Morph dialog with two pictures and a wavetable file.
+  await withPage(server, {}, async (page) => {
+    await page.getByRole('button', { name: /^New/ }).click();
+    await page.getByRole('menuitem', { name: /Morph between tables/ }).click();
+    const dialog = page.getByRole('dialog', { name: 'Morph between tables' });
+    let [chooser] = await Promise.all([page.waitForEvent('filechooser'), dialog.getByRole('button', { name: 'Image' }).click()]);
+    await chooser.setFiles([{ name: 'Rings.png', mimeType: 'image/png', buffer: rings() }]);
+    [chooser] = await Promise.all([page.waitForEvent('filechooser'), dialog.getByRole('button', { name: 'Wavetable file' }).click()]);
+    await chooser.setFiles([shapedTable('Bell')]);
+    [chooser] = await Promise.all([page.waitForEvent('filechooser'), dialog.getByRole('button', { name: 'Image' }).click()]);
+    await chooser.setFiles([{ name: 'Ramp.png', mimeType: 'image/png', buffer: leftToRight() }]);
+    await dialog.getByRole('combobox', { name: 'Columns' }).selectOption('6');
+    await dialog.getByRole('combobox', { name: 'Rows' }).selectOption('4');
+    await until(async () => (await dialog.getByTestId('morph-note').innerText()).includes('volume'), 'the volume', 30000);
+    await dialog.getByRole('group', { name: 'Shown layer' }).getByRole('button', { name: '3', exact: true }).click();
+    await shot(page, 'morph-images');
   });
 
   // The Export dialog in the desktop app with a linked Deluge card holding a file to convert.
