@@ -1,0 +1,486 @@
+// The page's wavetable oscillator: eight voices reading a 3-D wavetable with
+// mip levels, two envelopes, three LFOs, the modulation matrix, a table
+// crossfade and the voice filter, rendered in chunks of at most 32 samples in
+// the native engine's single-precision arithmetic so that it sounds the same.
+// A plain class: the audio-worklet processor wraps it, and tests run it as is.
+//
+// Everything here belongs to the thread that renders (the audio rendering
+// thread in the page). Rendering allocates nothing; messages may allocate.
+
+import {
+  PARAM_NAMES,
+  type ModReport,
+  type OscReport,
+  type PositionReport,
+} from './messages';
+import {
+  RANDOM_SEED,
+  STAGE_ATTACK,
+  STAGE_RELEASE,
+  clampLow,
+  lfoShapeValue,
+  nextRandom,
+  smoothingFactor,
+  stepEnvelope,
+} from './modulation';
+import { readTable, withFrame, type PlayTable } from './playTable';
+import {
+  ROUTE_AMP,
+  ROUTE_CUTOFF,
+  ROUTE_PITCH,
+  ROUTE_RES,
+  ROUTE_SIZE,
+  ROUTE_X,
+  ROUTE_Y,
+  ROUTE_Z,
+  SOURCE_COUNT,
+  SOURCE_ENV,
+  SynthPatch,
+  readSynth,
+} from './synthPatch';
+import { CHUNK, ChunkTargets, Voice, VoiceRenderer, cleanOutput } from './voice';
+
+const f = Math.fround;
+
+export const VOICE_COUNT = 8;
+/** Samples between "position" reports while something moves the position. */
+const POSITION_REPORT_SAMPLES = 1024;
+/** A table swap crossfades over this many seconds. */
+const FADE_SECONDS = f(0.01);
+const POSITION_TAU = 0.005;
+const CONTROL_TAU = 0.008;
+const CONTROL_SNAP = f(0.000001);
+const WHEEL = 0;
+const PRESSURE = 1;
+const CC_A = 2;
+
+/** Parameter values of one render quantum: the first value of each is used. */
+export type ParamValues = Partial<Record<string, ArrayLike<number>>>;
+
+export type Post = (report: OscReport) => void;
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function finiteNumber(value: unknown): value is number {
+  return typeof value === 'number' && Number.isFinite(value);
+}
+
+/** Frequency of a key in single precision: 440 × 2^((key - 69) / 12). */
+export function keyFrequency(key: number): number {
+  return f(440 * f(2 ** f(f(key - 69) / 12)));
+}
+
+export class WavetableOsc {
+  readonly sampleRate: number;
+  /** The table being played, and the one it fades from after a swap. */
+  table: PlayTable | null = null;
+  fadeFrom: PlayTable | null = null;
+  fadePos = 0;
+  readonly synth = new SynthPatch();
+  readonly voices: readonly Voice[] = Array.from({ length: VOICE_COUNT }, () => new Voice());
+  /** Note counter: incremented by every note start. */
+  age = 0;
+  /** Position targets (the parameters of this quantum) and their smoothed values. */
+  readonly target = new Float64Array(3);
+  readonly baseSmooth = new Float64Array(3);
+  smoothed = false;
+  /** Scan speeds (Hz) and phases per axis. */
+  readonly scanRates = new Float64Array(3);
+  readonly scanPhase = new Float64Array(3);
+  /** Wheel, pressure, CC A-C as set, and smoothed. */
+  readonly controls = new Float64Array(5);
+  readonly heard = new Float64Array(5);
+  /** Pitch bend in semitones. */
+  bend = 0;
+  readonly lfoPhase = new Float64Array([0, f(0.33), f(0.66)]);
+  readonly lfoHeld = new Float64Array(3);
+  readonly lfoVal = new Float64Array(3);
+  readonly rng = new Uint32Array([RANDOM_SEED]);
+  /** The position to report: the newest sounding note's, else the base position. */
+  readonly reported = new Float64Array(3);
+  reportCountdown = 0;
+  modReport = 0;
+  reportedError = false;
+
+  private readonly post: Post;
+  private readonly renderer = new VoiceRenderer();
+  private readonly tg = new ChunkTargets();
+  private readonly P = new Float64Array(3);
+  private readonly fullRamp = new Float32Array(CHUNK);
+  private readonly shortRamp = new Float32Array(CHUNK);
+  private readonly positionReport: PositionReport = { type: 'position', x: 0, y: 0, z: 0 };
+  private readonly modValues: ModReport = {
+    type: 'mod',
+    lfo: [0, 0, 0],
+    env: 0,
+    env2: 0,
+    vel: 0,
+    wheel: 0,
+    pressure: 0,
+    key: 0,
+    cc: [0, 0, 0],
+  };
+
+  /**
+   * `post` receives the reports. The report objects are reused: a receiver
+   * that keeps one must copy it (a message port copies as it posts).
+   */
+  constructor(sampleRate: number, post: Post) {
+    const rate = f(sampleRate);
+    this.sampleRate = rate > 1 ? rate : 1;
+    this.post = post;
+    for (let t = 0; t < CHUNK; t++) this.fullRamp[t] = (t + 1) / CHUNK;
+  }
+
+  // ---- messages ----------------------------------------------------------------------
+
+  /** Handles one message from the page; malformed ones change nothing. */
+  onMessage(data: unknown): void {
+    if (!isRecord(data)) return;
+    switch (data.type) {
+      case 'table': {
+        const table = readTable(data);
+        if (table !== null) this.setTable(table);
+        break;
+      }
+      case 'frame': {
+        const table = this.table === null ? null : withFrame(this.table, data);
+        if (table !== null) this.setTable(table);
+        break;
+      }
+      case 'synth':
+        readSynth(data.synth, this.synth);
+        break;
+      case 'scanFrom':
+        this.scanFrom(data);
+        break;
+      case 'control':
+        this.control(data);
+        break;
+      case 'noteOn':
+        if (finiteNumber(data.note)) this.noteOn(data.note, data.velocity);
+        break;
+      case 'noteOff':
+        if (finiteNumber(data.note)) this.noteOff(data.note);
+        break;
+      case 'allOff':
+        this.allOff();
+        break;
+      default:
+        break;
+    }
+  }
+
+  /** Makes `table` the played table; while a voice sounds, the previous one fades out over 10 ms. */
+  setTable(table: PlayTable): void {
+    const previous = this.table;
+    this.table = table;
+    if (previous !== null && this.voices.some((v) => v.active)) {
+      this.fadeFrom = previous;
+      this.fadePos = 0;
+    }
+  }
+
+  private scanFrom(data: Record<string, unknown>): void {
+    const axes = ['x', 'y', 'z'] as const;
+    for (let axis = 0; axis < 3; axis++) {
+      const v = data[axes[axis]];
+      if (typeof v === 'number') this.scanPhase[axis] = f(clampLow(f(v), 0, 1) / 2);
+    }
+  }
+
+  private control(data: Record<string, unknown>): void {
+    if (finiteNumber(data.wheel)) this.controls[WHEEL] = clampLow(f(data.wheel), 0, 1);
+    if (finiteNumber(data.pressure)) this.controls[PRESSURE] = clampLow(f(data.pressure), 0, 1);
+    if (finiteNumber(data.cc) && finiteNumber(data.value)) {
+      const value = clampLow(f(data.value), 0, 1);
+      for (let i = 0; i < 3; i++) {
+        if (this.synth.cc[i] === data.cc) this.controls[CC_A + i] = value;
+      }
+    }
+    if (finiteNumber(data.bend)) this.bend = f(clampLow(f(data.bend), -1, 1) * 2);
+  }
+
+  /**
+   * Starts a note on the voice already playing this key, else a free voice,
+   * else the voice whose note started longest ago. A retriggered or stolen
+   * voice keeps its phase, levels and filter, so it goes on without a jump.
+   */
+  noteOn(note: number, velocity?: unknown): void {
+    const key = Math.min(255, Math.max(0, Math.trunc(note)));
+    const voices = this.voices;
+    let chosen: Voice | undefined = voices.find((v) => v.active && v.note === key);
+    chosen ??= voices.find((v) => !v.active);
+    if (chosen === undefined) {
+      chosen = voices[0];
+      for (const v of voices) if (v.age < chosen.age) chosen = v;
+    }
+    this.age++;
+    if (!chosen.active) chosen.reset();
+    // Velocity 0..1, 0.8 when not given; not a number at all plays as 0.
+    const vel = typeof velocity === 'number' ? f(velocity) : f(0.8);
+    chosen.note = key;
+    chosen.freq = keyFrequency(key);
+    chosen.vel = Number.isFinite(vel) ? Math.min(1, Math.max(0, vel)) : 0;
+    chosen.gate = true;
+    chosen.env.stage = STAGE_ATTACK;
+    chosen.env2.stage = STAGE_ATTACK;
+    chosen.age = this.age;
+  }
+
+  /** Releases every voice holding this key. */
+  noteOff(note: number): void {
+    const key = Math.min(255, Math.max(0, Math.trunc(note)));
+    for (const v of this.voices) if (v.note === key && v.gate) this.release(v);
+  }
+
+  allOff(): void {
+    for (const v of this.voices) if (v.gate) this.release(v);
+  }
+
+  private release(v: Voice): void {
+    v.gate = false;
+    v.env.stage = STAGE_RELEASE;
+    v.env2.stage = STAGE_RELEASE;
+  }
+
+  // ---- rendering -----------------------------------------------------------------------
+
+  /**
+   * Renders one quantum into channel 0 of `channels` and copies it to the
+   * others. A failure silences the quantum and is reported once.
+   */
+  process(channels: Float32Array[] | undefined, params: ParamValues): boolean {
+    try {
+      this.render(channels, params);
+    } catch (error) {
+      if (channels !== undefined) for (const channel of channels) channel.fill(0);
+      if (!this.reportedError) {
+        this.reportedError = true;
+        const message = error instanceof Error ? (error.stack ?? error.message) : String(error);
+        this.post({ type: 'error', message });
+      }
+    }
+    return true;
+  }
+
+  render(channels: Float32Array[] | undefined, params: ParamValues): void {
+    if (channels === undefined || channels.length === 0) return;
+    const out = channels[0];
+    const n = out.length;
+    out.fill(0);
+    for (let axis = 0; axis < 3; axis++) {
+      this.target[axis] = clampLow(f(params[PARAM_NAMES[axis]]?.[0] ?? 0), 0, 1);
+      this.scanRates[axis] = clampLow(f(params[PARAM_NAMES[axis + 3]]?.[0] ?? 0), 0, 20);
+    }
+    for (let at = 0; at < n; at += CHUNK) this.renderChunk(out, at, Math.min(CHUNK, n - at));
+    cleanOutput(out, n);
+    for (let c = 1; c < channels.length; c++) channels[c].set(out);
+    this.report(n);
+  }
+
+  private renderChunk(out: Float32Array, at: number, m: number): void {
+    const dt = f(m / this.sampleRate);
+    this.beginChunk(dt);
+    const synth = this.synth;
+    const table = this.table;
+    if (table === null) {
+      for (const v of this.voices) {
+        if (!v.active) continue;
+        stepEnvelope(v.env2, synth.adsr2, dt);
+        stepEnvelope(v.env, synth.adsr, dt);
+      }
+      return;
+    }
+    const from = this.fadeFrom;
+    const step = f(1 / f(this.sampleRate * FADE_SECONDS));
+    let u = this.fullRamp;
+    if (m !== CHUNK) {
+      u = this.shortRamp;
+      for (let t = 0; t < m; t++) u[t] = (t + 1) / m;
+    }
+    const tg = this.tg;
+    const renderer = this.renderer;
+    for (const v of this.voices) {
+      if (!v.active) continue;
+      stepEnvelope(v.env2, synth.adsr2, dt);
+      stepEnvelope(v.env, synth.adsr, dt);
+      this.modulate(v);
+      renderer.read(v, tg, table, from, this.fadePos, step, m, u, this.sampleRate);
+      renderer.mix(v, synth.filterType, synth.cutoff, synth.resonance, tg, this.sampleRate, m, out, at);
+      v.posX = tg.x;
+      v.posY = tg.y;
+      v.posZ = tg.z;
+      v.g = tg.gain;
+      v.inc = tg.inc;
+      v.fresh = false;
+      if (v.age === this.age) {
+        this.reported[0] = tg.x;
+        this.reported[1] = tg.y;
+        this.reported[2] = tg.z;
+      }
+    }
+    if (from !== null) {
+      this.fadePos = f(this.fadePos + f(m * step));
+      if (this.fadePos >= 1) this.fadeFrom = null;
+    }
+  }
+
+  /** Positions, controllers and LFOs move by one chunk of dt seconds. */
+  private beginChunk(dt: number): void {
+    if (!this.smoothed) {
+      this.baseSmooth.set(this.target);
+      this.smoothed = true;
+    }
+    const a = smoothingFactor(dt, POSITION_TAU);
+    for (let axis = 0; axis < 3; axis++) {
+      const b = f(this.baseSmooth[axis] + f(f(this.target[axis] - this.baseSmooth[axis]) * a));
+      this.baseSmooth[axis] = b;
+      this.P[axis] = b;
+      const rate = this.scanRates[axis];
+      if (rate > 0) {
+        let ph = f(f(this.scanPhase[axis] + f(rate * dt)) % 1);
+        if (!Number.isFinite(ph)) ph = 0;
+        this.scanPhase[axis] = ph;
+        this.P[axis] = ph < 0.5 ? f(2 * ph) : f(2 - f(2 * ph));
+      }
+    }
+
+    const a2 = smoothingFactor(dt, CONTROL_TAU);
+    for (let i = 0; i < 5; i++) {
+      const diff = f(this.controls[i] - this.heard[i]);
+      this.heard[i] = Math.abs(diff) < CONTROL_SNAP ? this.controls[i] : f(this.heard[i] + f(diff * a2));
+    }
+
+    // The tempo is the settings' tempo: the page has no host transport, so a
+    // tempo-synced LFO runs freely at tempo / 60 / sync.
+    const bps = f(clampLow(this.synth.tempo, 20, 999) / 60);
+    const synth = this.synth;
+    for (let i = 0; i < 3; i++) {
+      const old = this.lfoPhase[i];
+      const sync = synth.lfoSync[i];
+      const next = sync > 0 ? f(old + f(f(bps / sync) * dt)) : f(old + f(synth.lfoRate[i] * dt));
+      if (next >= 1 || next < old) this.lfoHeld[i] = nextRandom(this.rng);
+      let phase = f(next % 1);
+      if (!Number.isFinite(phase)) phase = 0;
+      this.lfoPhase[i] = phase;
+      let value = lfoShapeValue(synth.lfoShape[i], phase, this.lfoHeld[i]);
+      if (synth.lfoUnipolar[i] !== 0) value = f(f(value + 1) * 0.5);
+      this.lfoVal[i] = value;
+    }
+    this.reported.set(this.P);
+  }
+
+  /** The modulation matrix for voice `v` into the chunk targets. */
+  private modulate(v: Voice): void {
+    const synth = this.synth;
+    const routes = synth.routes;
+    const active = synth.activeRoutes;
+    let dx = 0;
+    let dy = 0;
+    let dz = 0;
+    let dcut = 0;
+    let dres = 0;
+    let pitchSum = 0;
+    let ampSum = 0;
+    for (let s = 0; s < SOURCE_COUNT; s++) {
+      if ((active & (1 << s)) === 0) continue;
+      const x = this.sourceValue(v, s);
+      const at = s * ROUTE_SIZE;
+      dx = f(dx + f(x * routes[at + ROUTE_X]));
+      dy = f(dy + f(x * routes[at + ROUTE_Y]));
+      dz = f(dz + f(x * routes[at + ROUTE_Z]));
+      dcut = f(dcut + f(x * routes[at + ROUTE_CUTOFF]));
+      dres = f(dres + f(x * routes[at + ROUTE_RES]));
+      const p = routes[at + ROUTE_PITCH];
+      pitchSum = f(pitchSum + f(f(f(x * 24) * p) * Math.abs(p)));
+      if (s !== SOURCE_ENV) ampSum = f(ampSum + f(x * routes[at + ROUTE_AMP]));
+    }
+    const pitch = f(this.bend + pitchSum);
+    const amp = f(1 + ampSum);
+    const tg = this.tg;
+    tg.freq = pitch === 0 ? v.freq : f(v.freq * f(2 ** f(pitch / 12)));
+    tg.x = clampLow(f(this.P[0] + dx), 0, 1);
+    tg.y = clampLow(f(this.P[1] + dy), 0, 1);
+    tg.z = clampLow(f(this.P[2] + dz), 0, 1);
+    const ea = routes[SOURCE_ENV * ROUTE_SIZE + ROUTE_AMP];
+    const env = v.env.level;
+    const e = f(f(f(1 - ea) * (v.gate ? 1 : env)) + f(ea * env));
+    tg.gain = f(f(f(0.25 * f(0.35 + f(0.65 * v.vel))) * e) * Math.max(0, amp));
+    tg.inc = f(tg.freq / this.sampleRate);
+    tg.dcut = dcut;
+    tg.dres = dres;
+  }
+
+  /** Value of modulation source s (engine order) for voice v. */
+  private sourceValue(v: Voice, s: number): number {
+    switch (s) {
+      case 0:
+      case 1:
+      case 2:
+        return this.lfoVal[s];
+      case 3:
+        return v.env.level;
+      case 4:
+        return v.env2.level;
+      case 5:
+        return v.vel;
+      case 6:
+        return this.heard[WHEEL];
+      case 7:
+        return this.heard[PRESSURE];
+      case 8:
+        return keyValue(v.note);
+      default:
+        return this.heard[CC_A + s - 9];
+    }
+  }
+
+  // ---- reports -------------------------------------------------------------------------
+
+  private report(n: number): void {
+    const rates = this.scanRates;
+    if (rates[0] > 0 || rates[1] > 0 || rates[2] > 0 || this.synth.positionRoutes !== 0) {
+      this.reportCountdown -= n;
+      if (this.reportCountdown <= 0) {
+        this.reportCountdown = POSITION_REPORT_SAMPLES;
+        const p = this.positionReport;
+        p.x = this.reported[0];
+        p.y = this.reported[1];
+        p.z = this.reported[2];
+        this.post(p);
+      }
+    }
+    this.modReport -= n;
+    if (this.modReport <= 0) {
+      this.modReport = Math.round(this.sampleRate / 30);
+      this.post(this.fillModValues());
+    }
+  }
+
+  private fillModValues(): ModReport {
+    const m = this.modValues;
+    m.lfo[0] = this.lfoVal[0];
+    m.lfo[1] = this.lfoVal[1];
+    m.lfo[2] = this.lfoVal[2];
+    m.wheel = this.heard[WHEEL];
+    m.pressure = this.heard[PRESSURE];
+    m.cc[0] = this.heard[CC_A];
+    m.cc[1] = this.heard[CC_A + 1];
+    m.cc[2] = this.heard[CC_A + 2];
+    let newest: Voice | null = null;
+    for (const v of this.voices) if (v.active && (newest === null || v.age >= newest.age)) newest = v;
+    m.env = newest === null ? 0 : newest.env.level;
+    m.env2 = newest === null ? 0 : newest.env2.level;
+    m.vel = newest === null ? 0 : newest.vel;
+    m.key = newest === null ? 0 : keyValue(newest.note);
+    return m;
+  }
+}
+
+/** The key source: the note's distance from middle C in six octaves, -1..1. */
+function keyValue(note: number): number {
+  return Math.min(1, Math.max(-1, f(f(note - 60) / 72)));
+}
