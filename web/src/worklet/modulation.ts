@@ -2,7 +2,7 @@
 // generator of the random LFO shape, LFO shapes and the voice filter's
 // coefficients. Single precision throughout, as in the native engine.
 
-import { SHAPE_RANDOM, SHAPE_SAW, SHAPE_SINE, SHAPE_SQUARE, SHAPE_TRIANGLE } from './synthPatch';
+import type { SynthPatch } from './synthPatch';
 
 const f = Math.fround;
 
@@ -20,11 +20,17 @@ export interface EnvelopeState {
   stage: number;
 }
 
+/** The length of the chunk being rendered, in seconds. */
+export interface ChunkClock {
+  dt: number;
+}
+
 /**
- * One envelope step of dt seconds with times a, d, r (at least 1 ms) and
- * sustain s. The comparisons let a NaN level move on instead of holding.
+ * One envelope step of a chunk with times a, d, r (at least 1 ms) and sustain
+ * s. The comparisons let a NaN level move on instead of holding.
  */
-export function stepEnvelope(e: EnvelopeState, adsr: Float32Array, dt: number): void {
+export function stepEnvelope(e: EnvelopeState, adsr: Float32Array, clock: ChunkClock): void {
+  const dt = clock.dt;
   switch (e.stage) {
     case STAGE_ATTACK:
       e.level = f(e.level + f(dt / Math.max(adsr[0], MIN_TIME)));
@@ -57,42 +63,11 @@ export function stepEnvelope(e: EnvelopeState, adsr: Float32Array, dt: number): 
   }
 }
 
-/** The random LFO shape's generator: a 32-bit xorshift, seeded as the native engine seeds it. */
+/** Seed of the random LFO shape's generator (a 32-bit xorshift), as the native engine seeds it. */
 export const RANDOM_SEED = 0x9e3779b9;
 
-/** Advances the generator state and maps the new value to -1..1. */
-export function nextRandom(state: Uint32Array): number {
-  let x = state[0];
-  x = (x ^ (x << 13)) >>> 0;
-  x = (x ^ (x >>> 17)) >>> 0;
-  x = (x ^ (x << 5)) >>> 0;
-  state[0] = x;
-  return f(f(f(x) * 2 ** -32 * 2) - 1);
-}
-
-const TWO_PI = f(6.2831855);
-
-/** An LFO's output at phase p before the unipolar mapping. */
-export function lfoShapeValue(shape: number, p: number, held: number): number {
-  switch (shape) {
-    case SHAPE_TRIANGLE:
-      return p < 0.5 ? f(f(4 * p) - 1) : f(3 - f(4 * p));
-    case SHAPE_SAW:
-      return f(f(2 * p) - 1);
-    case SHAPE_SQUARE:
-      return p < 0.5 ? 1 : -1;
-    case SHAPE_RANDOM:
-      return held;
-    case SHAPE_SINE:
-    default:
-      return f(Math.sin(f(TWO_PI * p)));
-  }
-}
-
-/** One-pole smoothing factor for a step of dt seconds: 1 - e^(-dt / tau). */
-export function smoothingFactor(dt: number, tau: number): number {
-  return f(1 - f(Math.exp(f(dt / f(-tau)))));
-}
+/** 2π in single precision, for the sine LFO. */
+export const TWO_PI = f(6.2831855);
 
 /** clamp(x, lo, hi) with NaN taken as lo. */
 export function clampLow(x: number, lo: number, hi: number): number {
@@ -108,16 +83,24 @@ export class FilterCoefs {
   a1 = 1;
   a2 = 0;
   a3 = 0;
+  private readonly sampleRate: number;
+  /** Cutoff limit: 0.45 × the sample rate, never below 20 Hz. */
+  private readonly limit: number;
+
+  constructor(sampleRate: number) {
+    this.sampleRate = sampleRate;
+    this.limit = Math.max(f(f(0.45) * sampleRate), 20);
+  }
 
   /**
-   * Cutoff × 2^(6 × dcut) within 20 Hz .. 0.45 × the sample rate (never below
-   * 20 Hz), resonance + dres within 0..1.
+   * The settings' cutoff × 2^(6 × dcut) within 20 Hz .. the limit, their
+   * resonance + dres within 0..1.
    */
-  set(cutoff: number, resonance: number, dcut: number, dres: number, sampleRate: number): void {
-    const limit = Math.max(f(f(0.45) * sampleRate), 20);
-    const fc = Math.min(limit, Math.max(20, f(cutoff * f(2 ** f(6 * dcut)))));
-    const g = f(Math.tan(f(f(PI * fc) / sampleRate)));
-    this.k = f(2 - f(f(1.96) * clampLow(f(resonance + dres), 0, 1)));
+  set(synth: SynthPatch, mod: { dcut: number; dres: number }): void {
+    const fc = Math.min(this.limit, Math.max(20, f(synth.cutoff * f(2 ** f(6 * mod.dcut)))));
+    const g = f(Math.tan(f(f(PI * fc) / this.sampleRate)));
+    const q = f(synth.resonance + mod.dres);
+    this.k = f(2 - f(f(1.96) * (q > 0 ? (q > 1 ? 1 : q) : 0)));
     this.a1 = f(1 / f(1 + f(g * f(g + this.k))));
     this.a2 = f(g * this.a1);
     this.a3 = f(g * this.a2);

@@ -1,125 +1,381 @@
-// Reading the wavetable at a point of its grid: the trilinear corners of a
-// position, resolved against one mip level, and the sample at a phase. All in
-// single precision, in the native engine's order of operations, so that both
-// engines read the same values.
+// Reading one mip level of the wavetable for a chunk of samples: the
+// trilinear corners of each read point and the interpolated sample at each
+// phase, in single precision and in the native engine's order of operations,
+// so that both engines read the same values.
+//
+// Hot code: numbers reach these methods through typed arrays and fields, never
+// as arguments or results of calls that may stay calls, so that nothing is
+// boxed (allocated) while rendering.
 
 import type { PlayTable } from './playTable';
 
 const f = Math.fround;
-const NO_FRAME = new Float32Array(0);
+const NO_FRAME: Float32Array = new Float32Array(1);
 
-/**
- * The corners of a position with a non-zero weight, in corner order, each with
- * its frame's chain; `off` and `len` select the level within every chain.
- */
-export class ReadPoint {
-  count = 0;
-  off = 0;
-  len = 1;
-  /** len - 1, and both as floats. */
-  last = 0;
-  lenF = 1;
-  lastF = 0;
-  readonly frames: Float32Array[] = new Array<Float32Array>(8).fill(NO_FRAME);
-  readonly weights = new Float64Array(8);
-}
-
-/** floor of g within 0..max; NaN and negatives give 0, g at or above max gives max. */
-function floorIndex(g: number, max: number): number {
-  if (!(g > 0)) return 0;
-  if (!(g < max)) return max;
-  const i = Math.trunc(g);
-  return i < max ? i : max;
+/** The read points and phases of one chunk: sample t is read at (x[t], y[t], z[t]) and phase[t]. */
+export class ChunkPoints {
+  readonly x = new Float32Array(32);
+  readonly y = new Float32Array(32);
+  readonly z = new Float32Array(32);
+  readonly phase = new Float32Array(32);
+  /** Samples in the chunk. */
+  m = 0;
+  /** Every sample is read at point 0. */
+  still = true;
 }
 
 /**
- * Sets `rp` to position (x, y, z) of `table` at `level`. Corner k of the eight
- * (x0|x1, y0|y1, z0|z1 with x varying fastest) weighs the product of its three
- * axis fractions; corners of weight 0 are left out.
+ * One mip level of a table. Only the axes with more than one cell are read:
+ * 2, 4 or 8 corners (x varying fastest, then y, then z), each weighing the
+ * product of its axis fractions. A corner of weight 0 adds exactly 0, so
+ * reading it changes nothing.
  */
-export function locate(rp: ReadPoint, table: PlayTable, level: number, x: number, y: number, z: number): void {
-  const cols = table.cols;
-  const rows = table.rows;
-  const layers = table.layers;
-  const gx = f(x * (cols - 1));
-  const gy = f(y * (rows - 1));
-  const gz = f(z * (layers - 1));
-  const x0 = floorIndex(gx, cols - 1);
-  const y0 = floorIndex(gy, rows - 1);
-  const z0 = floorIndex(gz, layers - 1);
-  const x1 = x0 + 1 < cols ? x0 + 1 : cols - 1;
-  const y1 = y0 + 1 < rows ? y0 + 1 : rows - 1;
-  const z1 = z0 + 1 < layers ? z0 + 1 : layers - 1;
-  const fx = f(gx - x0);
-  const fy = f(gy - y0);
-  const fz = f(gz - z0);
-  const gx0 = f(1 - fx);
-  const gy0 = f(1 - fy);
-  const gz0 = f(1 - fz);
-  const len = table.lengths[level];
-  rp.off = table.offsets[level];
-  rp.len = len;
-  rp.last = len - 1;
-  rp.lenF = len;
-  rp.lastF = len - 1;
-  rp.count = 0;
-  const frames = table.frames;
-  const plane = rows * cols;
-  const w00 = f(gx0 * gy0);
-  const w10 = f(fx * gy0);
-  const w01 = f(gx0 * fy);
-  const w11 = f(fx * fy);
-  add(rp, frames[z0 * plane + y0 * cols + x0], f(w00 * gz0));
-  add(rp, frames[z0 * plane + y0 * cols + x1], f(w10 * gz0));
-  add(rp, frames[z0 * plane + y1 * cols + x0], f(w01 * gz0));
-  add(rp, frames[z0 * plane + y1 * cols + x1], f(w11 * gz0));
-  if (fz !== 0) {
-    add(rp, frames[z1 * plane + y0 * cols + x0], f(w00 * fz));
-    add(rp, frames[z1 * plane + y0 * cols + x1], f(w10 * fz));
-    add(rp, frames[z1 * plane + y1 * cols + x0], f(w01 * fz));
-    add(rp, frames[z1 * plane + y1 * cols + x1], f(w11 * fz));
-  }
-}
+export class GridReader {
+  private frames: readonly Float32Array[] = [NO_FRAME];
+  private cols = 1;
+  private rows = 1;
+  private layers = 1;
+  /** Axes with more than one cell (at least 1). */
+  private axes = 1;
+  private off = 0;
+  private lenF = 1;
+  private last = 0;
+  // The cell whose frames are held (x0, y0, z0), its corners' frames, and the
+  // weights of the point last placed.
+  private cx = -1;
+  private cy = -1;
+  private cz = -1;
+  private f0 = NO_FRAME;
+  private f1 = NO_FRAME;
+  private f2 = NO_FRAME;
+  private f3 = NO_FRAME;
+  private f4 = NO_FRAME;
+  private f5 = NO_FRAME;
+  private f6 = NO_FRAME;
+  private f7 = NO_FRAME;
+  private readonly w = new Float64Array(8);
 
-function add(rp: ReadPoint, frame: Float32Array, weight: number): void {
-  if (weight === 0) return;
-  rp.frames[rp.count] = frame;
-  rp.weights[rp.count] = weight;
-  rp.count++;
-}
-
-/**
- * The table value at phase p (0 <= p < 1): over the corners, weight times the
- * linear interpolation between the two samples around p, wrapping around the
- * cycle.
- */
-export function sampleAt(rp: ReadPoint, p: number): number {
-  const t = f(p * rp.lenF);
-  const last = rp.last;
-  let i: number;
-  if (!(t > 0)) i = 0;
-  else if (!(t < rp.lastF)) i = last;
-  else i = t | 0;
-  const frac = f(t - i);
-  const j = i === last ? 0 : i + 1;
-  const o = rp.off;
-  const frames = rp.frames;
-  const weights = rp.weights;
-  const a0 = frames[0][o + i];
-  let sum = f(weights[0] * f(a0 + f(f(frames[0][o + j] - a0) * frac)));
-  for (let c = 1; c < rp.count; c++) {
-    const frame = frames[c];
-    const a = frame[o + i];
-    sum = f(sum + f(weights[c] * f(a + f(f(frame[o + j] - a) * frac))));
+  /** Reads `level` of `table` from now on. */
+  use(table: PlayTable, level: number): void {
+    this.frames = table.frames;
+    this.cols = table.cols;
+    this.rows = table.rows;
+    this.layers = table.layers;
+    this.axes = table.layers > 1 ? 3 : table.rows > 1 ? 2 : 1;
+    const len = table.lengths[level];
+    this.off = table.offsets[level];
+    this.lenF = len;
+    this.last = len - 1;
+    this.cx = -1;
   }
-  return sum;
-}
 
-/** True when both points read the very same frames at the same level with the same weights. */
-export function sameReads(a: ReadPoint, b: ReadPoint): boolean {
-  if (a.count !== b.count || a.off !== b.off || a.len !== b.len) return false;
-  for (let c = 0; c < a.count; c++) {
-    if (a.frames[c] !== b.frames[c] || a.weights[c] !== b.weights[c]) return false;
+  /** Places the read point at point 0 of `pts`: its cell and corner weights. */
+  placeFirst(pts: ChunkPoints): void {
+    const w = this.w;
+    const cols = this.cols;
+    const gx = f(pts.x[0] * (cols - 1));
+    const x0 = gx > 0 ? (gx < cols - 1 ? gx | 0 : cols - 1) : 0;
+    const fx = f(gx - x0);
+    const gx0 = f(1 - fx);
+    let y0 = 0;
+    let z0 = 0;
+    if (this.axes === 1) {
+      w[0] = gx0;
+      w[1] = fx;
+    } else {
+      const rows = this.rows;
+      const gy = f(pts.y[0] * (rows - 1));
+      y0 = gy > 0 ? (gy < rows - 1 ? gy | 0 : rows - 1) : 0;
+      const fy = f(gy - y0);
+      const gy0 = f(1 - fy);
+      const w00 = f(gx0 * gy0);
+      const w10 = f(fx * gy0);
+      const w01 = f(gx0 * fy);
+      const w11 = f(fx * fy);
+      if (this.axes === 2) {
+        w[0] = w00;
+        w[1] = w10;
+        w[2] = w01;
+        w[3] = w11;
+      } else {
+        const layers = this.layers;
+        const gz = f(pts.z[0] * (layers - 1));
+        z0 = gz > 0 ? (gz < layers - 1 ? gz | 0 : layers - 1) : 0;
+        const fz = f(gz - z0);
+        const gz0 = f(1 - fz);
+        w[0] = f(w00 * gz0);
+        w[1] = f(w10 * gz0);
+        w[2] = f(w01 * gz0);
+        w[3] = f(w11 * gz0);
+        w[4] = f(w00 * fz);
+        w[5] = f(w10 * fz);
+        w[6] = f(w01 * fz);
+        w[7] = f(w11 * fz);
+      }
+    }
+    if (x0 !== this.cx || y0 !== this.cy || z0 !== this.cz) this.hold(x0, y0, z0);
   }
-  return true;
+
+  private hold(x0: number, y0: number, z0: number): void {
+    this.cx = x0;
+    this.cy = y0;
+    this.cz = z0;
+    const cols = this.cols;
+    const rows = this.rows;
+    const frames = this.frames;
+    const x1 = x0 + 1 < cols ? x0 + 1 : cols - 1;
+    const y1 = y0 + 1 < rows ? y0 + 1 : rows - 1;
+    const z1 = z0 + 1 < this.layers ? z0 + 1 : this.layers - 1;
+    const r0 = (z0 * rows + y0) * cols;
+    const r1 = (z0 * rows + y1) * cols;
+    const r2 = (z1 * rows + y0) * cols;
+    const r3 = (z1 * rows + y1) * cols;
+    this.f0 = frames[r0 + x0];
+    this.f1 = frames[r0 + x1];
+    this.f2 = frames[r1 + x0];
+    this.f3 = frames[r1 + x1];
+    this.f4 = frames[r2 + x0];
+    this.f5 = frames[r2 + x1];
+    this.f6 = frames[r3 + x0];
+    this.f7 = frames[r3 + x1];
+  }
+
+  /** True when both readers read the very same frames at the same level with the same weights. */
+  sameAs(o: GridReader): boolean {
+    if (this.axes !== o.axes || this.off !== o.off || this.last !== o.last) return false;
+    const w = this.w;
+    const ow = o.w;
+    if (this.f0 !== o.f0 || this.f1 !== o.f1 || w[0] !== ow[0] || w[1] !== ow[1]) return false;
+    if (this.axes === 1) return true;
+    if (this.f2 !== o.f2 || this.f3 !== o.f3 || w[2] !== ow[2] || w[3] !== ow[3]) return false;
+    if (this.axes === 2) return true;
+    return (
+      this.f4 === o.f4 &&
+      this.f5 === o.f5 &&
+      this.f6 === o.f6 &&
+      this.f7 === o.f7 &&
+      w[4] === ow[4] &&
+      w[5] === ow[5] &&
+      w[6] === ow[6] &&
+      w[7] === ow[7]
+    );
+  }
+
+  /**
+   * out[t] = the table's value at read point t and phase t of `pts`, for
+   * t < pts.m: over the corners, weight times the linear interpolation
+   * between the two samples around the phase (wrapping around the cycle),
+   * added in corner order.
+   */
+  fill(out: Float32Array, pts: ChunkPoints): void {
+    if (pts.still) {
+      this.placeFirst(pts);
+      if (this.axes === 1) this.still1(out, pts);
+      else if (this.axes === 2) this.still2(out, pts);
+      else this.still3(out, pts);
+    } else if (this.axes === 1) {
+      this.moving1(out, pts);
+    } else {
+      this.moving(out, pts);
+    }
+  }
+
+  private still1(out: Float32Array, pts: ChunkPoints): void {
+    const { lenF, last, off, f0, f1 } = this;
+    const w0 = this.w[0];
+    const w1 = this.w[1];
+    const phase = pts.phase;
+    for (let t = 0; t < pts.m; t++) {
+      const u = f(phase[t] * lenF);
+      const i0 = u > 0 ? (u < last ? u | 0 : last) : 0;
+      const frac = f(u - i0);
+      const i = i0 + off;
+      const j = (i0 === last ? 0 : i0 + 1) + off;
+      let a = f0[i];
+      const s = f(w0 * f(a + f(f(f0[j] - a) * frac)));
+      a = f1[i];
+      out[t] = f(s + f(w1 * f(a + f(f(f1[j] - a) * frac))));
+    }
+  }
+
+  private still2(out: Float32Array, pts: ChunkPoints): void {
+    const { lenF, last, off, f0, f1, f2, f3, w } = this;
+    const w0 = w[0];
+    const w1 = w[1];
+    const w2 = w[2];
+    const w3 = w[3];
+    const phase = pts.phase;
+    for (let t = 0; t < pts.m; t++) {
+      const u = f(phase[t] * lenF);
+      const i0 = u > 0 ? (u < last ? u | 0 : last) : 0;
+      const frac = f(u - i0);
+      const i = i0 + off;
+      const j = (i0 === last ? 0 : i0 + 1) + off;
+      let a = f0[i];
+      let s = f(w0 * f(a + f(f(f0[j] - a) * frac)));
+      a = f1[i];
+      s = f(s + f(w1 * f(a + f(f(f1[j] - a) * frac))));
+      a = f2[i];
+      s = f(s + f(w2 * f(a + f(f(f2[j] - a) * frac))));
+      a = f3[i];
+      out[t] = f(s + f(w3 * f(a + f(f(f3[j] - a) * frac))));
+    }
+  }
+
+  private still3(out: Float32Array, pts: ChunkPoints): void {
+    const { lenF, last, off, f0, f1, f2, f3, f4, f5, f6, f7, w } = this;
+    const phase = pts.phase;
+    for (let t = 0; t < pts.m; t++) {
+      const u = f(phase[t] * lenF);
+      const i0 = u > 0 ? (u < last ? u | 0 : last) : 0;
+      const frac = f(u - i0);
+      const i = i0 + off;
+      const j = (i0 === last ? 0 : i0 + 1) + off;
+      let a = f0[i];
+      let s = f(w[0] * f(a + f(f(f0[j] - a) * frac)));
+      a = f1[i];
+      s = f(s + f(w[1] * f(a + f(f(f1[j] - a) * frac))));
+      a = f2[i];
+      s = f(s + f(w[2] * f(a + f(f(f2[j] - a) * frac))));
+      a = f3[i];
+      s = f(s + f(w[3] * f(a + f(f(f3[j] - a) * frac))));
+      a = f4[i];
+      s = f(s + f(w[4] * f(a + f(f(f4[j] - a) * frac))));
+      a = f5[i];
+      s = f(s + f(w[5] * f(a + f(f(f5[j] - a) * frac))));
+      a = f6[i];
+      s = f(s + f(w[6] * f(a + f(f(f6[j] - a) * frac))));
+      a = f7[i];
+      out[t] = f(s + f(w[7] * f(a + f(f(f7[j] - a) * frac))));
+    }
+  }
+
+  /** A moving point on a single row of frames. */
+  private moving1(out: Float32Array, pts: ChunkPoints): void {
+    const { lenF, last, off, frames } = this;
+    const cm = this.cols - 1;
+    const xs = pts.x;
+    const phase = pts.phase;
+    let cell = -1;
+    let f0 = NO_FRAME;
+    let f1 = NO_FRAME;
+    for (let t = 0; t < pts.m; t++) {
+      const gx = f(xs[t] * cm);
+      const x0 = gx > 0 ? (gx < cm ? gx | 0 : cm) : 0;
+      const fx = f(gx - x0);
+      if (x0 !== cell) {
+        cell = x0;
+        f0 = frames[x0];
+        f1 = frames[x0 < cm ? x0 + 1 : cm];
+      }
+      const u = f(phase[t] * lenF);
+      const i0 = u > 0 ? (u < last ? u | 0 : last) : 0;
+      const frac = f(u - i0);
+      const i = i0 + off;
+      const j = (i0 === last ? 0 : i0 + 1) + off;
+      let a = f0[i];
+      const s = f(f(1 - fx) * f(a + f(f(f0[j] - a) * frac)));
+      a = f1[i];
+      out[t] = f(s + f(fx * f(a + f(f(f1[j] - a) * frac))));
+    }
+  }
+
+  /** A moving point on a grid of rows (and layers). */
+  private moving(out: Float32Array, pts: ChunkPoints): void {
+    const { lenF, last, off, frames, cols, rows } = this;
+    const layers = this.layers;
+    const cm = cols - 1;
+    const rm = rows - 1;
+    const lm = layers - 1;
+    const three = this.axes === 3;
+    const xs = pts.x;
+    const ys = pts.y;
+    const zs = pts.z;
+    const phase = pts.phase;
+    let cx = -1;
+    let cy = -1;
+    let cz = -1;
+    let f0 = NO_FRAME;
+    let f1 = NO_FRAME;
+    let f2 = NO_FRAME;
+    let f3 = NO_FRAME;
+    let f4 = NO_FRAME;
+    let f5 = NO_FRAME;
+    let f6 = NO_FRAME;
+    let f7 = NO_FRAME;
+    for (let t = 0; t < pts.m; t++) {
+      const gx = f(xs[t] * cm);
+      const x0 = gx > 0 ? (gx < cm ? gx | 0 : cm) : 0;
+      const fx = f(gx - x0);
+      const gx0 = f(1 - fx);
+      const gy = f(ys[t] * rm);
+      const y0 = gy > 0 ? (gy < rm ? gy | 0 : rm) : 0;
+      const fy = f(gy - y0);
+      const gy0 = f(1 - fy);
+      let z0 = 0;
+      let fz = 0;
+      if (three) {
+        const gz = f(zs[t] * lm);
+        z0 = gz > 0 ? (gz < lm ? gz | 0 : lm) : 0;
+        fz = f(gz - z0);
+      }
+      if (x0 !== cx || y0 !== cy || z0 !== cz) {
+        cx = x0;
+        cy = y0;
+        cz = z0;
+        const x1 = x0 < cm ? x0 + 1 : cm;
+        const y1 = y0 < rm ? y0 + 1 : rm;
+        const z1 = z0 < lm ? z0 + 1 : lm;
+        const r0 = (z0 * rows + y0) * cols;
+        const r1 = (z0 * rows + y1) * cols;
+        const r2 = (z1 * rows + y0) * cols;
+        const r3 = (z1 * rows + y1) * cols;
+        f0 = frames[r0 + x0];
+        f1 = frames[r0 + x1];
+        f2 = frames[r1 + x0];
+        f3 = frames[r1 + x1];
+        f4 = frames[r2 + x0];
+        f5 = frames[r2 + x1];
+        f6 = frames[r3 + x0];
+        f7 = frames[r3 + x1];
+      }
+      const w00 = f(gx0 * gy0);
+      const w10 = f(fx * gy0);
+      const w01 = f(gx0 * fy);
+      const w11 = f(fx * fy);
+      const u = f(phase[t] * lenF);
+      const i0 = u > 0 ? (u < last ? u | 0 : last) : 0;
+      const frac = f(u - i0);
+      const i = i0 + off;
+      const j = (i0 === last ? 0 : i0 + 1) + off;
+      if (!three) {
+        let a = f0[i];
+        let s = f(w00 * f(a + f(f(f0[j] - a) * frac)));
+        a = f1[i];
+        s = f(s + f(w10 * f(a + f(f(f1[j] - a) * frac))));
+        a = f2[i];
+        s = f(s + f(w01 * f(a + f(f(f2[j] - a) * frac))));
+        a = f3[i];
+        out[t] = f(s + f(w11 * f(a + f(f(f3[j] - a) * frac))));
+        continue;
+      }
+      const gz0 = f(1 - fz);
+      let a = f0[i];
+      let s = f(f(w00 * gz0) * f(a + f(f(f0[j] - a) * frac)));
+      a = f1[i];
+      s = f(s + f(f(w10 * gz0) * f(a + f(f(f1[j] - a) * frac))));
+      a = f2[i];
+      s = f(s + f(f(w01 * gz0) * f(a + f(f(f2[j] - a) * frac))));
+      a = f3[i];
+      s = f(s + f(f(w11 * gz0) * f(a + f(f(f3[j] - a) * frac))));
+      a = f4[i];
+      s = f(s + f(f(w00 * fz) * f(a + f(f(f4[j] - a) * frac))));
+      a = f5[i];
+      s = f(s + f(f(w10 * fz) * f(a + f(f(f5[j] - a) * frac))));
+      a = f6[i];
+      s = f(s + f(f(w01 * fz) * f(a + f(f(f6[j] - a) * frac))));
+      a = f7[i];
+      out[t] = f(s + f(f(w11 * fz) * f(a + f(f(f7[j] - a) * frac))));
+    }
+  }
 }

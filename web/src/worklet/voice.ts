@@ -2,10 +2,10 @@
 // voice's chunk: the table read along the position ramp, the crossfade from
 // the previous table, the gain ramp, the phase, and the voice filter.
 
-import { FILTER_HIGHPASS, FILTER_LOWPASS, FILTER_OFF } from './synthPatch';
-import { FilterCoefs, STAGE_OFF, TINY, flushed, type EnvelopeState } from './modulation';
+import { FILTER_HIGHPASS, FILTER_LOWPASS, FILTER_OFF, type SynthPatch } from './synthPatch';
+import { FilterCoefs, STAGE_OFF, TINY, type EnvelopeState } from './modulation';
 import { levelFor, type PlayTable } from './playTable';
-import { ReadPoint, locate, sameReads, sampleAt } from './tableRead';
+import { ChunkPoints, GridReader } from './tableRead';
 
 const f = Math.fround;
 
@@ -85,120 +85,121 @@ export class ChunkTargets {
   dres = 0;
 }
 
-/** Renders voices one chunk at a time into `buf`, then mixes them into the output. */
+/**
+ * Renders voices one chunk at a time into `buf`, then mixes them into the
+ * output. Numbers reach it through fields and objects, not call arguments, so
+ * that rendering boxes nothing.
+ */
 export class VoiceRenderer {
   readonly buf = new Float32Array(CHUNK);
-  private readonly now = new ReadPoint();
-  private readonly before = new ReadPoint();
-  private readonly coefs = new FilterCoefs();
+  /** The crossfade's progress at the chunk start, and its increase per sample. */
+  fadeStart = 0;
+  fadeStep = 0;
+  readonly sampleRate: number;
+  private readonly old = new Float32Array(CHUNK);
+  private readonly pts = new ChunkPoints();
+  private readonly now = new GridReader();
+  private readonly before = new GridReader();
+  private readonly coefs: FilterCoefs;
+
+  constructor(sampleRate: number) {
+    this.sampleRate = sampleRate;
+    this.coefs = new FilterCoefs(sampleRate);
+  }
 
   /**
-   * Fills buf[0..m) with voice `v`'s samples: the table read at the position
-   * ramp from the voice's last position to the targets, blended from the
-   * crossfade source `from` (progress x0 at the chunk start, `step` per
-   * sample), times the gain ramp. Advances the voice's phase. u[t] = (t+1)/m.
+   * Fills buf[0..m) with voice `v`'s samples: the table read along the
+   * position ramp from the voice's last position to the targets, blended from
+   * the crossfade source `from`, times the gain ramp. Advances the voice's
+   * phase. u[t] = (t+1)/m.
    */
-  read(
-    v: Voice,
-    tg: ChunkTargets,
-    table: PlayTable,
-    from: PlayTable | null,
-    x0: number,
-    step: number,
-    m: number,
-    u: Float32Array,
-    sampleRate: number,
-  ): void {
-    const level = levelFor(table, tg.freq, sampleRate);
-    const oldLevel =
-      from === null ? 0 : from.n === table.n && from.levels === table.levels ? level : levelFor(from, tg.freq, sampleRate);
-    const lx = v.fresh ? tg.x : v.posX;
-    const ly = v.fresh ? tg.y : v.posY;
-    const lz = v.fresh ? tg.z : v.posZ;
-    const r = v.fresh ? tg.gain : v.g;
-    const z = v.fresh ? tg.inc : v.inc;
-    const dGain = f(tg.gain - r);
-    const dInc = f(tg.inc - z);
-    const buf = this.buf;
+  read(v: Voice, tg: ChunkTargets, table: PlayTable, from: PlayTable | null, m: number, u: Float32Array): void {
+    const level = levelFor(table, tg.freq, this.sampleRate);
     const now = this.now;
     const before = this.before;
-    let phase = v.phase;
+    now.use(table, level);
+    if (from !== null) {
+      // The level depends only on the frame size and the level count.
+      before.use(from, from.n === table.n && from.levels === table.levels ? level : levelFor(from, tg.freq, this.sampleRate));
+    }
+    const fresh = v.fresh;
+    const r = fresh ? tg.gain : v.g;
+    const z = fresh ? tg.inc : v.inc;
+    const dInc = f(tg.inc - z);
+    const pts = this.pts;
+    pts.m = m;
 
-    if (lx === tg.x && ly === tg.y && lz === tg.z) {
-      locate(now, table, level, tg.x, tg.y, tg.z);
-      // A crossfade between tables that give this point from the very same
-      // frames (a one-frame edit elsewhere) blends equal values: read once.
-      let fading = from !== null;
-      if (fading) {
-        locate(before, from!, oldLevel, tg.x, tg.y, tg.z);
-        fading = !sameReads(now, before);
-      }
-      for (let t = 0; t < m; t++) {
-        let s = sampleAt(now, phase);
-        if (fading) {
-          const x = Math.min(1, f(x0 + f((t + 1) * step)));
-          if (x < 1) {
-            const old = sampleAt(before, phase);
-            s = f(old + f(f(s - old) * x));
-          }
-        }
-        const ut = u[t];
-        s = f(s * f(r + f(dGain * ut)));
-        buf[t] = Number.isFinite(s) ? s : 0;
-        phase = f(phase + f(z + f(dInc * ut)));
-        if (!(phase < 1)) phase = f(phase - Math.floor(phase));
-      }
+    // The phase of every sample first: the reads then depend on nothing else.
+    const phases = pts.phase;
+    let phase = v.phase;
+    for (let t = 0; t < m; t++) {
+      phases[t] = phase;
+      phase = f(phase + f(z + f(dInc * u[t])));
+      if (!(phase < 1)) phase = f(phase - Math.floor(phase));
+    }
+    v.phase = phase - phase === 0 ? phase : 0;
+
+    const lx = fresh ? tg.x : v.posX;
+    const ly = fresh ? tg.y : v.posY;
+    const lz = fresh ? tg.z : v.posZ;
+    pts.still = lx === tg.x && ly === tg.y && lz === tg.z;
+    if (pts.still) {
+      pts.x[0] = tg.x;
+      pts.y[0] = tg.y;
+      pts.z[0] = tg.z;
     } else {
       const dx = f(tg.x - lx);
       const dy = f(tg.y - ly);
       const dz = f(tg.z - lz);
       for (let t = 0; t < m; t++) {
         const ut = u[t];
-        const qx = f(lx + f(dx * ut));
-        const qy = f(ly + f(dy * ut));
-        const qz = f(lz + f(dz * ut));
-        locate(now, table, level, qx, qy, qz);
-        let s = sampleAt(now, phase);
-        if (from !== null) {
-          const x = Math.min(1, f(x0 + f((t + 1) * step)));
-          if (x < 1) {
-            locate(before, from, oldLevel, qx, qy, qz);
-            const old = sampleAt(before, phase);
-            s = f(old + f(f(s - old) * x));
-          }
-        }
-        s = f(s * f(r + f(dGain * ut)));
-        buf[t] = Number.isFinite(s) ? s : 0;
-        phase = f(phase + f(z + f(dInc * ut)));
-        if (!(phase < 1)) phase = f(phase - Math.floor(phase));
+        pts.x[t] = f(lx + f(dx * ut));
+        pts.y[t] = f(ly + f(dy * ut));
+        pts.z[t] = f(lz + f(dz * ut));
       }
     }
-    v.phase = Number.isFinite(phase) ? phase : 0;
+
+    const buf = this.buf;
+    now.fill(buf, pts);
+    let fading = from !== null;
+    if (fading && pts.still) {
+      // A crossfade between tables that give this point from the very same
+      // frames (a one-frame edit elsewhere) blends equal values.
+      now.placeFirst(pts);
+      before.placeFirst(pts);
+      fading = !now.sameAs(before);
+    }
+    if (fading) {
+      const old = this.old;
+      before.fill(old, pts);
+      const x0 = this.fadeStart;
+      const step = this.fadeStep;
+      for (let t = 0; t < m; t++) {
+        const x = Math.min(1, f(x0 + f((t + 1) * step)));
+        if (x < 1) buf[t] = f(old[t] + f(f(buf[t] - old[t]) * x));
+      }
+    }
+    const dGain = f(tg.gain - r);
+    for (let t = 0; t < m; t++) {
+      const s = f(buf[t] * f(r + f(dGain * u[t])));
+      buf[t] = s - s === 0 ? s : 0;
+    }
   }
 
   /**
    * Adds buf[0..m) to out[at..at+m), through the voice's state-variable filter
-   * unless `type` is off. A non-finite filter output adds nothing; the states
-   * are flushed after the chunk.
+   * unless the settings' filter is off. A non-finite filter output adds
+   * nothing; the states are flushed after the chunk.
    */
-  mix(
-    v: Voice,
-    type: number,
-    cutoff: number,
-    resonance: number,
-    tg: ChunkTargets,
-    sampleRate: number,
-    m: number,
-    out: Float32Array,
-    at: number,
-  ): void {
+  mix(v: Voice, synth: SynthPatch, tg: ChunkTargets, m: number, out: Float32Array, at: number): void {
     const buf = this.buf;
+    const type = synth.filterType;
     if (type === FILTER_OFF) {
       for (let t = 0; t < m; t++) out[at + t] += buf[t];
       return;
     }
     const c = this.coefs;
-    c.set(cutoff, resonance, tg.dcut, tg.dres, sampleRate);
+    c.set(synth, tg);
     const k = c.k;
     const a1 = c.a1;
     const a2 = c.a2;
@@ -213,10 +214,10 @@ export class VoiceRenderer {
       s1 = f(f(2 * band) - s1);
       s2 = f(f(2 * low) - s2);
       const y = type === FILTER_LOWPASS ? low : type === FILTER_HIGHPASS ? f(f(x - f(k * band)) - low) : f(k * band);
-      if (Number.isFinite(y)) out[at + t] += y;
+      if (y - y === 0) out[at + t] += y;
     }
-    v.ic1 = flushed(s1);
-    v.ic2 = flushed(s2);
+    v.ic1 = s1 - s1 === 0 && Math.abs(s1) >= TINY ? s1 : 0;
+    v.ic2 = s2 - s2 === 0 && Math.abs(s2) >= TINY ? s2 : 0;
   }
 }
 

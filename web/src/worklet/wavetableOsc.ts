@@ -17,11 +17,10 @@ import {
   RANDOM_SEED,
   STAGE_ATTACK,
   STAGE_RELEASE,
+  TWO_PI,
   clampLow,
-  lfoShapeValue,
-  nextRandom,
-  smoothingFactor,
   stepEnvelope,
+  type ChunkClock,
 } from './modulation';
 import { readTable, withFrame, type PlayTable } from './playTable';
 import {
@@ -33,6 +32,10 @@ import {
   ROUTE_X,
   ROUTE_Y,
   ROUTE_Z,
+  SHAPE_RANDOM,
+  SHAPE_SAW,
+  SHAPE_SQUARE,
+  SHAPE_TRIANGLE,
   SOURCE_COUNT,
   SOURCE_ENV,
   SynthPatch,
@@ -47,8 +50,9 @@ export const VOICE_COUNT = 8;
 const POSITION_REPORT_SAMPLES = 1024;
 /** A table swap crossfades over this many seconds. */
 const FADE_SECONDS = f(0.01);
-const POSITION_TAU = 0.005;
-const CONTROL_TAU = 0.008;
+/** Glide time constants (seconds, negated, in single precision): positions 5 ms, controllers 8 ms. */
+const POSITION_TAU = f(-0.005);
+const CONTROL_TAU = f(-0.008);
 const CONTROL_SNAP = f(0.000001);
 const WHEEL = 0;
 const PRESSURE = 1;
@@ -103,11 +107,16 @@ export class WavetableOsc {
   reportCountdown = 0;
   modReport = 0;
   reportedError = false;
+  /** Samples between "mod" reports: a thirtieth of a second. */
+  private readonly modReportSamples: number;
 
   private readonly post: Post;
-  private readonly renderer = new VoiceRenderer();
+  private readonly renderer: VoiceRenderer;
   private readonly tg = new ChunkTargets();
+  private readonly clock: ChunkClock = { dt: 0.5 };
+  /** The chunk's base positions, and a voice's twelve source values. */
   private readonly P = new Float64Array(3);
+  private readonly sources = new Float64Array(SOURCE_COUNT);
   private readonly fullRamp = new Float32Array(CHUNK);
   private readonly shortRamp = new Float32Array(CHUNK);
   private readonly positionReport: PositionReport = { type: 'position', x: 0, y: 0, z: 0 };
@@ -131,6 +140,9 @@ export class WavetableOsc {
     const rate = f(sampleRate);
     this.sampleRate = rate > 1 ? rate : 1;
     this.post = post;
+    this.renderer = new VoiceRenderer(this.sampleRate);
+    this.modReportSamples = Math.round(this.sampleRate / 30);
+    this.renderer.fadeStep = f(1 / f(this.sampleRate * FADE_SECONDS));
     for (let t = 0; t < CHUNK; t++) this.fullRamp[t] = (t + 1) / CHUNK;
   }
 
@@ -177,7 +189,9 @@ export class WavetableOsc {
   setTable(table: PlayTable): void {
     const previous = this.table;
     this.table = table;
-    if (previous !== null && this.voices.some((v) => v.active)) {
+    let sounding = false;
+    for (let i = 0; i < VOICE_COUNT; i++) sounding ||= this.voices[i].active;
+    if (previous !== null && sounding) {
       this.fadeFrom = previous;
       this.fadePos = 0;
     }
@@ -272,8 +286,13 @@ export class WavetableOsc {
     const n = out.length;
     out.fill(0);
     for (let axis = 0; axis < 3; axis++) {
-      this.target[axis] = clampLow(f(params[PARAM_NAMES[axis]]?.[0] ?? 0), 0, 1);
-      this.scanRates[axis] = clampLow(f(params[PARAM_NAMES[axis + 3]]?.[0] ?? 0), 0, 20);
+      // Read so that no number is boxed: a missing or empty parameter is 0.
+      const positions = params[PARAM_NAMES[axis]];
+      const rates = params[PARAM_NAMES[axis + 3]];
+      const position = positions !== undefined && positions.length > 0 ? f(positions[0]) : 0;
+      const rate = rates !== undefined && rates.length > 0 ? f(rates[0]) : 0;
+      this.target[axis] = position > 0 ? (position > 1 ? 1 : position) : 0;
+      this.scanRates[axis] = rate > 0 ? (rate > 20 ? 20 : rate) : 0;
     }
     for (let at = 0; at < n; at += CHUNK) this.renderChunk(out, at, Math.min(CHUNK, n - at));
     cleanOutput(out, n);
@@ -282,34 +301,38 @@ export class WavetableOsc {
   }
 
   private renderChunk(out: Float32Array, at: number, m: number): void {
-    const dt = f(m / this.sampleRate);
-    this.beginChunk(dt);
+    const clock = this.clock;
+    clock.dt = f(m / this.sampleRate);
+    this.beginChunk();
     const synth = this.synth;
     const table = this.table;
+    const voices = this.voices;
     if (table === null) {
-      for (const v of this.voices) {
+      for (let i = 0; i < VOICE_COUNT; i++) {
+        const v = voices[i];
         if (!v.active) continue;
-        stepEnvelope(v.env2, synth.adsr2, dt);
-        stepEnvelope(v.env, synth.adsr, dt);
+        stepEnvelope(v.env2, synth.adsr2, clock);
+        stepEnvelope(v.env, synth.adsr, clock);
       }
       return;
     }
     const from = this.fadeFrom;
-    const step = f(1 / f(this.sampleRate * FADE_SECONDS));
+    const renderer = this.renderer;
+    renderer.fadeStart = this.fadePos;
     let u = this.fullRamp;
     if (m !== CHUNK) {
       u = this.shortRamp;
       for (let t = 0; t < m; t++) u[t] = (t + 1) / m;
     }
     const tg = this.tg;
-    const renderer = this.renderer;
-    for (const v of this.voices) {
+    for (let i = 0; i < VOICE_COUNT; i++) {
+      const v = voices[i];
       if (!v.active) continue;
-      stepEnvelope(v.env2, synth.adsr2, dt);
-      stepEnvelope(v.env, synth.adsr, dt);
+      stepEnvelope(v.env2, synth.adsr2, clock);
+      stepEnvelope(v.env, synth.adsr, clock);
       this.modulate(v);
-      renderer.read(v, tg, table, from, this.fadePos, step, m, u, this.sampleRate);
-      renderer.mix(v, synth.filterType, synth.cutoff, synth.resonance, tg, this.sampleRate, m, out, at);
+      renderer.read(v, tg, table, from, m, u);
+      renderer.mix(v, synth, tg, m, out, at);
       v.posX = tg.x;
       v.posY = tg.y;
       v.posZ = tg.z;
@@ -323,54 +346,85 @@ export class WavetableOsc {
       }
     }
     if (from !== null) {
-      this.fadePos = f(this.fadePos + f(m * step));
+      this.fadePos = f(this.fadePos + f(m * renderer.fadeStep));
       if (this.fadePos >= 1) this.fadeFrom = null;
     }
   }
 
-  /** Positions, controllers and LFOs move by one chunk of dt seconds. */
-  private beginChunk(dt: number): void {
+  /** Positions, controllers and LFOs move by one chunk. */
+  private beginChunk(): void {
+    const dt = this.clock.dt;
     if (!this.smoothed) {
       this.baseSmooth.set(this.target);
       this.smoothed = true;
     }
-    const a = smoothingFactor(dt, POSITION_TAU);
+    // One-pole glides: 1 - e^(-dt / tau), 5 ms for positions, 8 ms for controllers.
+    const a = f(1 - f(Math.exp(f(dt / POSITION_TAU))));
+    const P = this.P;
     for (let axis = 0; axis < 3; axis++) {
       const b = f(this.baseSmooth[axis] + f(f(this.target[axis] - this.baseSmooth[axis]) * a));
       this.baseSmooth[axis] = b;
-      this.P[axis] = b;
+      P[axis] = b;
       const rate = this.scanRates[axis];
       if (rate > 0) {
         let ph = f(f(this.scanPhase[axis] + f(rate * dt)) % 1);
-        if (!Number.isFinite(ph)) ph = 0;
+        if (!(ph - ph === 0)) ph = 0;
         this.scanPhase[axis] = ph;
-        this.P[axis] = ph < 0.5 ? f(2 * ph) : f(2 - f(2 * ph));
+        P[axis] = ph < 0.5 ? f(2 * ph) : f(2 - f(2 * ph));
       }
     }
 
-    const a2 = smoothingFactor(dt, CONTROL_TAU);
+    const a2 = f(1 - f(Math.exp(f(dt / CONTROL_TAU))));
+    const controls = this.controls;
+    const heard = this.heard;
     for (let i = 0; i < 5; i++) {
-      const diff = f(this.controls[i] - this.heard[i]);
-      this.heard[i] = Math.abs(diff) < CONTROL_SNAP ? this.controls[i] : f(this.heard[i] + f(diff * a2));
+      const diff = f(controls[i] - heard[i]);
+      heard[i] = Math.abs(diff) < CONTROL_SNAP ? controls[i] : f(heard[i] + f(diff * a2));
     }
 
     // The tempo is the settings' tempo: the page has no host transport, so a
     // tempo-synced LFO runs freely at tempo / 60 / sync.
-    const bps = f(clampLow(this.synth.tempo, 20, 999) / 60);
     const synth = this.synth;
+    const tempo = synth.tempo;
+    const bps = f((tempo > 20 ? (tempo > 999 ? 999 : tempo) : 20) / 60);
     for (let i = 0; i < 3; i++) {
       const old = this.lfoPhase[i];
       const sync = synth.lfoSync[i];
       const next = sync > 0 ? f(old + f(f(bps / sync) * dt)) : f(old + f(synth.lfoRate[i] * dt));
-      if (next >= 1 || next < old) this.lfoHeld[i] = nextRandom(this.rng);
-      let phase = f(next % 1);
-      if (!Number.isFinite(phase)) phase = 0;
-      this.lfoPhase[i] = phase;
-      let value = lfoShapeValue(synth.lfoShape[i], phase, this.lfoHeld[i]);
+      if (next >= 1 || next < old) {
+        // The random shape's next value: one 32-bit xorshift step, mapped to -1..1.
+        let x = this.rng[0];
+        x = (x ^ (x << 13)) >>> 0;
+        x = (x ^ (x >>> 17)) >>> 0;
+        x = (x ^ (x << 5)) >>> 0;
+        this.rng[0] = x;
+        this.lfoHeld[i] = f(f(f(x) * 2 ** -32 * 2) - 1);
+      }
+      let p = f(next % 1);
+      if (!(p - p === 0)) p = 0;
+      this.lfoPhase[i] = p;
+      let value: number;
+      switch (synth.lfoShape[i]) {
+        case SHAPE_TRIANGLE:
+          value = p < 0.5 ? f(f(4 * p) - 1) : f(3 - f(4 * p));
+          break;
+        case SHAPE_SAW:
+          value = f(f(2 * p) - 1);
+          break;
+        case SHAPE_SQUARE:
+          value = p < 0.5 ? 1 : -1;
+          break;
+        case SHAPE_RANDOM:
+          value = this.lfoHeld[i];
+          break;
+        default:
+          value = f(Math.sin(f(TWO_PI * p)));
+          break;
+      }
       if (synth.lfoUnipolar[i] !== 0) value = f(f(value + 1) * 0.5);
       this.lfoVal[i] = value;
     }
-    this.reported.set(this.P);
+    this.reported.set(P);
   }
 
   /** The modulation matrix for voice `v` into the chunk targets. */
@@ -378,6 +432,20 @@ export class WavetableOsc {
     const synth = this.synth;
     const routes = synth.routes;
     const active = synth.activeRoutes;
+    const values = this.sources;
+    values[0] = this.lfoVal[0];
+    values[1] = this.lfoVal[1];
+    values[2] = this.lfoVal[2];
+    values[3] = v.env.level;
+    values[4] = v.env2.level;
+    values[5] = v.vel;
+    values[6] = this.heard[WHEEL];
+    values[7] = this.heard[PRESSURE];
+    const key = f(f(v.note - 60) / 72);
+    values[8] = key < -1 ? -1 : key > 1 ? 1 : key;
+    values[9] = this.heard[CC_A];
+    values[10] = this.heard[CC_A + 1];
+    values[11] = this.heard[CC_A + 2];
     let dx = 0;
     let dy = 0;
     let dz = 0;
@@ -387,7 +455,7 @@ export class WavetableOsc {
     let ampSum = 0;
     for (let s = 0; s < SOURCE_COUNT; s++) {
       if ((active & (1 << s)) === 0) continue;
-      const x = this.sourceValue(v, s);
+      const x = values[s];
       const at = s * ROUTE_SIZE;
       dx = f(dx + f(x * routes[at + ROUTE_X]));
       dy = f(dy + f(x * routes[at + ROUTE_Y]));
@@ -402,9 +470,13 @@ export class WavetableOsc {
     const amp = f(1 + ampSum);
     const tg = this.tg;
     tg.freq = pitch === 0 ? v.freq : f(v.freq * f(2 ** f(pitch / 12)));
-    tg.x = clampLow(f(this.P[0] + dx), 0, 1);
-    tg.y = clampLow(f(this.P[1] + dy), 0, 1);
-    tg.z = clampLow(f(this.P[2] + dz), 0, 1);
+    // Positions within 0..1 (NaN to 0).
+    const x = f(this.P[0] + dx);
+    const y = f(this.P[1] + dy);
+    const z = f(this.P[2] + dz);
+    tg.x = x > 0 ? (x > 1 ? 1 : x) : 0;
+    tg.y = y > 0 ? (y > 1 ? 1 : y) : 0;
+    tg.z = z > 0 ? (z > 1 ? 1 : z) : 0;
     const ea = routes[SOURCE_ENV * ROUTE_SIZE + ROUTE_AMP];
     const env = v.env.level;
     const e = f(f(f(1 - ea) * (v.gate ? 1 : env)) + f(ea * env));
@@ -412,30 +484,6 @@ export class WavetableOsc {
     tg.inc = f(tg.freq / this.sampleRate);
     tg.dcut = dcut;
     tg.dres = dres;
-  }
-
-  /** Value of modulation source s (engine order) for voice v. */
-  private sourceValue(v: Voice, s: number): number {
-    switch (s) {
-      case 0:
-      case 1:
-      case 2:
-        return this.lfoVal[s];
-      case 3:
-        return v.env.level;
-      case 4:
-        return v.env2.level;
-      case 5:
-        return v.vel;
-      case 6:
-        return this.heard[WHEEL];
-      case 7:
-        return this.heard[PRESSURE];
-      case 8:
-        return keyValue(v.note);
-      default:
-        return this.heard[CC_A + s - 9];
-    }
   }
 
   // ---- reports -------------------------------------------------------------------------
@@ -454,13 +502,9 @@ export class WavetableOsc {
       }
     }
     this.modReport -= n;
-    if (this.modReport <= 0) {
-      this.modReport = Math.round(this.sampleRate / 30);
-      this.post(this.fillModValues());
-    }
-  }
-
-  private fillModValues(): ModReport {
+    if (this.modReport > 0) return;
+    this.modReport = this.modReportSamples;
+    // The voice values are those of the newest sounding note.
     const m = this.modValues;
     m.lfo[0] = this.lfoVal[0];
     m.lfo[1] = this.lfoVal[1];
@@ -471,16 +515,15 @@ export class WavetableOsc {
     m.cc[1] = this.heard[CC_A + 1];
     m.cc[2] = this.heard[CC_A + 2];
     let newest: Voice | null = null;
-    for (const v of this.voices) if (v.active && (newest === null || v.age >= newest.age)) newest = v;
+    for (let i = 0; i < VOICE_COUNT; i++) {
+      const v = this.voices[i];
+      if (v.active && (newest === null || v.age >= newest.age)) newest = v;
+    }
     m.env = newest === null ? 0 : newest.env.level;
     m.env2 = newest === null ? 0 : newest.env2.level;
     m.vel = newest === null ? 0 : newest.vel;
-    m.key = newest === null ? 0 : keyValue(newest.note);
-    return m;
+    const key = newest === null ? 0 : f(f(newest.note - 60) / 72);
+    m.key = key < -1 ? -1 : key > 1 ? 1 : key;
+    this.post(m);
   }
-}
-
-/** The key source: the note's distance from middle C in six octaves, -1..1. */
-function keyValue(note: number): number {
-  return Math.min(1, Math.max(-1, f(f(note - 60) / 72)));
 }
