@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libkissfft-dev dpf-source
   emscripten
   chromium
+  sox
   xvfb xauth libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev
 )
 

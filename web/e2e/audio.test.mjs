@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { runInNewContext } from 'node:vm';
 import { openBrowser } from './browser.mjs';
 import { distDir, serveDist } from './server.mjs';
+import { until, withPage } from './shellPage.mjs';
 
 const RATE = 48000;
 const QUANTUM = 128;
@@ -163,5 +164,82 @@ describe('the oscillator module in Chromium', () => {
     } finally {
       await browser.close();
     }
+  });
+});
+
+/** Before the page's scripts: keeps every audio context and oscillator node the page creates. */
+function recordAudio() {
+  window.__contexts = [];
+  window.__oscillators = [];
+  const Context = window.AudioContext;
+  window.AudioContext = class extends Context {
+    constructor(...args) {
+      super(...args);
+      window.__contexts.push(this);
+    }
+  };
+  const Node = window.AudioWorkletNode;
+  window.AudioWorkletNode = class extends Node {
+    constructor(context, name, options) {
+      super(context, name, options);
+      window.__oscillators.push(this);
+      // Listen to what the oscillator plays.
+      this.__analyser = context.createAnalyser();
+      this.__analyser.fftSize = 2048;
+      this.connect(this.__analyser);
+    }
+  };
+}
+
+/** The RMS of the last 2048 samples the page's oscillator played. */
+const oscillatorLevel = (page) =>
+  page.evaluate(() => {
+    const node = window.__oscillators.at(-1);
+    if (node === undefined) return 0;
+    const data = new Float32Array(node.__analyser.fftSize);
+    node.__analyser.getFloatTimeDomainData(data);
+    return Math.sqrt(data.reduce((sum, v) => sum + v * v, 0) / data.length);
+  });
+
+describe('the page plays through the oscillator', () => {
+  it('plays a held computer key in the stand-alone page and falls silent after its release', async () => {
+    await withPage(server, { init: recordAudio }, async (page) => {
+      await page.keyboard.down('z');
+      await until(async () => (await oscillatorLevel(page)) > 0.01, 'the oscillator to sound', 20000);
+      const state = await page.evaluate(() => ({
+        contexts: window.__contexts.length,
+        nodes: window.__oscillators.length,
+        running: window.__contexts[0].state,
+      }));
+      assert.deepEqual(state, { contexts: 1, nodes: 1, running: 'running' });
+      await page.keyboard.up('z');
+      await until(async () => (await oscillatorLevel(page)) === 0, 'silence after the release', 20000);
+    });
+  });
+
+  it('makes no sound of its own inside the plug-in', async () => {
+    await withPage(server, { plugin: true, init: recordAudio }, async (page) => {
+      await page.keyboard.down('z');
+      await page.keyboard.up('z');
+      await page.keyboard.press(' ');
+      // The engine itself, asked for a note and a preview, uses the plug-in's bridge or nothing.
+      const answers = await page.evaluate(async () => {
+        const hrefs = [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => l.href);
+        for (const href of hrefs) {
+          const engine = Object.values(await import(href)).find(
+            (v) => v !== null && typeof v === 'object' && typeof v.ensure === 'function' && typeof v.startPreview === 'function',
+          );
+          if (engine === undefined) continue;
+          const frames = [new Float32Array(256).fill(0.5)];
+          const outcome = (p) => p.then(() => 'started', (e) => e.message);
+          return [await outcome(engine.noteOn(60)), await outcome(engine.startPreview(frames, 1, 48))];
+        }
+        throw new Error('the audio engine was not found');
+      });
+      // Without the plug-in's bridge they fail; with it they reach the plug-in. Never a context of its own.
+      assert.equal(answers.length, 2);
+      const made = await page.evaluate(() => [window.__contexts.length, window.__oscillators.length]);
+      assert.deepEqual(made, [0, 0]);
+    });
   });
 });

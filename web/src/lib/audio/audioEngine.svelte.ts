@@ -11,6 +11,7 @@
 import { untrack } from 'svelte';
 import { SvelteSet } from 'svelte/reactivity';
 import { isPlugin } from '$lib/bridge/platform';
+import { notify } from '$lib/shell/toast.svelte';
 import type { SynthSettings } from '$lib/synth/types';
 import type { ControlValues, OscMessage, ParamName } from '../../worklet/messages';
 import { MipCache, transferMessages, type SentTable } from './mipChains';
@@ -106,8 +107,8 @@ export class AudioEngine {
   volume = 0.3;
   /** Set when the audio was given up after repeated failures. */
   stopped = $state<string | null>(null);
-  /** Tells the user about the audio (the shell's toast once it is wired in). */
-  notify: (text: string) => void = (text) => console.warn(text);
+  /** Tells the user about the audio: the shell's toast. */
+  notify: (text: string) => void = notify;
 
   private readonly services: AudioServices;
   private context: OscContext | null = null;
