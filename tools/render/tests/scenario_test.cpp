@@ -43,6 +43,15 @@ std::vector<float> run(const json& v) {
   return out;
 }
 
+// All frames of a JSON frame list back to back.
+std::vector<float> flat_samples(const json& frames) {
+  std::vector<float> samples;
+  for (const auto& f : frames) {
+    for (const auto& x : f) samples.push_back(x.get<float>());
+  }
+  return samples;
+}
+
 }  // namespace
 
 TEST(RenderScenario, MatchesTheEngineDrivenDirectly) {
@@ -50,12 +59,8 @@ TEST(RenderScenario, MatchesTheEngineDrivenDirectly) {
   const std::vector<float> got = run(v);
   ASSERT_EQ(got.size(), 300u);
 
-  std::vector<float> samples;
-  for (const auto& f : v["frames"]) {
-    for (const auto& x : f) samples.push_back(x.get<float>());
-  }
   lumensynth::Synth s(48000.0f);
-  s.swap_table(lumensynth::mip_table_from_samples(samples, 16, 1, 1));
+  s.swap_table(lumensynth::mip_table_from_samples(flat_samples(v["frames"]), 16, 1, 1));
   s.target = {0.25f, 0.0f, 0.0f};
   lumensynth::CcMemory cc{};
   std::vector<float> want(300);
@@ -108,24 +113,16 @@ TEST(RenderScenario, TableFrameAndScanEventsActAsTheEngineCallsDo) {
   const std::vector<float> got = run(v);
   ASSERT_EQ(got.size(), 300u);
 
-  std::vector<float> first, second;
-  const json base = base_scenario();
-  for (const auto& f : base["frames"]) {
-    for (const auto& x : f) first.push_back(x.get<float>());
-  }
-  for (const auto& f : other) {
-    for (const auto& x : f) second.push_back(x.get<float>());
-  }
   const std::vector<float> replacement = edited.get<std::vector<float>>();
   lumensynth::Synth s(48000.0f);
-  s.swap_table(lumensynth::mip_table_from_samples(first, 16, 1, 1));
+  s.swap_table(lumensynth::mip_table_from_samples(flat_samples(base_scenario()["frames"]), 16, 1, 1));
   s.target = {0.25f, 0.0f, 0.0f};
   lumensynth::CcMemory cc{};
   std::vector<float> want(300);
   std::span<float> all(want);
   s.note_on(60, 1.0f);
   s.render_voices(all.subspan(0, 40));
-  s.swap_table(lumensynth::mip_table_from_samples(second, 8, 2, 1));
+  s.swap_table(lumensynth::mip_table_from_samples(flat_samples(other), 8, 2, 1));
   s.render_voices(all.subspan(40, 20));
   s.swap_table(lumensynth::with_frame_replaced(*s.table, 3, replacement));  // index 4 is outside the table
   s.render_voices(all.subspan(60, 10));

@@ -3,6 +3,8 @@
 // rows and layers. Built from a "table" message and never changed afterwards;
 // a "frame" message makes a new table that shares every other frame's chain.
 
+import { isRecord } from './records';
+
 const f = Math.fround;
 
 /** Largest mip level count and chain length a message may announce. */
@@ -21,10 +23,6 @@ export interface PlayTable {
   readonly cols: number;
   readonly rows: number;
   readonly layers: number;
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 function wholeNumber(value: unknown, min: number, max: number): number | null {

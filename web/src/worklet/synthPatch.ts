@@ -3,6 +3,8 @@
 // numeric storage, every number rounded to single precision as the native
 // engine holds it. A record that cannot be read leaves the patch unchanged.
 
+import { isRecord } from './records';
+
 const f = Math.fround;
 
 export const SHAPE_SINE = 0;
@@ -128,10 +130,6 @@ export class SynthPatch {
 // ---- reading a settings record ------------------------------------------------
 
 class Malformed extends Error {}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 /** A number that single precision can hold. */
 function float32(value: unknown): number {

@@ -180,6 +180,9 @@ export class GridReader {
     }
   }
 
+  // One loop per corner count, each with its frames and weights in locals:
+  // this is the per-sample path of every voice.
+
   private still1(out: Float32Array, pts: ChunkPoints): void {
     const { lenF, last, off, f0, f1 } = this;
     const w0 = this.w[0];
@@ -282,27 +285,17 @@ export class GridReader {
 
   /** A moving point on a grid of rows (and layers). */
   private moving(out: Float32Array, pts: ChunkPoints): void {
-    const { lenF, last, off, frames, cols, rows } = this;
-    const layers = this.layers;
-    const cm = cols - 1;
-    const rm = rows - 1;
-    const lm = layers - 1;
+    const { lenF, last, off } = this;
+    const cm = this.cols - 1;
+    const rm = this.rows - 1;
+    const lm = this.layers - 1;
     const three = this.axes === 3;
     const xs = pts.x;
     const ys = pts.y;
     const zs = pts.z;
     const phase = pts.phase;
-    let cx = -1;
-    let cy = -1;
-    let cz = -1;
-    let f0 = NO_FRAME;
-    let f1 = NO_FRAME;
-    let f2 = NO_FRAME;
-    let f3 = NO_FRAME;
-    let f4 = NO_FRAME;
-    let f5 = NO_FRAME;
-    let f6 = NO_FRAME;
-    let f7 = NO_FRAME;
+    this.cx = -1;
+    let { f0, f1, f2, f3, f4, f5, f6, f7 } = this;
     for (let t = 0; t < pts.m; t++) {
       const gx = f(xs[t] * cm);
       const x0 = gx > 0 ? (gx < cm ? gx | 0 : cm) : 0;
@@ -319,25 +312,9 @@ export class GridReader {
         z0 = gz > 0 ? (gz < lm ? gz | 0 : lm) : 0;
         fz = f(gz - z0);
       }
-      if (x0 !== cx || y0 !== cy || z0 !== cz) {
-        cx = x0;
-        cy = y0;
-        cz = z0;
-        const x1 = x0 < cm ? x0 + 1 : cm;
-        const y1 = y0 < rm ? y0 + 1 : rm;
-        const z1 = z0 < lm ? z0 + 1 : lm;
-        const r0 = (z0 * rows + y0) * cols;
-        const r1 = (z0 * rows + y1) * cols;
-        const r2 = (z1 * rows + y0) * cols;
-        const r3 = (z1 * rows + y1) * cols;
-        f0 = frames[r0 + x0];
-        f1 = frames[r0 + x1];
-        f2 = frames[r1 + x0];
-        f3 = frames[r1 + x1];
-        f4 = frames[r2 + x0];
-        f5 = frames[r2 + x1];
-        f6 = frames[r3 + x0];
-        f7 = frames[r3 + x1];
+      if (x0 !== this.cx || y0 !== this.cy || z0 !== this.cz) {
+        this.hold(x0, y0, z0);
+        ({ f0, f1, f2, f3, f4, f5, f6, f7 } = this);
       }
       const w00 = f(gx0 * gy0);
       const w10 = f(fx * gy0);

@@ -43,6 +43,9 @@ import {
 } from './synthPatch';
 import { CHUNK, ChunkTargets, Voice, VoiceRenderer, cleanOutput } from './voice';
 
+import { defaultModValues } from '../lib/audio/modValues';
+import { isRecord } from './records';
+
 const f = Math.fround;
 
 export const VOICE_COUNT = 8;
@@ -62,10 +65,6 @@ const CC_A = 2;
 export type ParamValues = Partial<Record<string, ArrayLike<number>>>;
 
 export type Post = (report: OscReport) => void;
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 function finiteNumber(value: unknown): value is number {
   return typeof value === 'number' && Number.isFinite(value);
@@ -120,17 +119,7 @@ export class WavetableOsc {
   private readonly fullRamp = new Float32Array(CHUNK);
   private readonly shortRamp = new Float32Array(CHUNK);
   private readonly positionReport: PositionReport = { type: 'position', x: 0, y: 0, z: 0 };
-  private readonly modValues: ModReport = {
-    type: 'mod',
-    lfo: [0, 0, 0],
-    env: 0,
-    env2: 0,
-    vel: 0,
-    wheel: 0,
-    pressure: 0,
-    key: 0,
-    cc: [0, 0, 0],
-  };
+  private readonly modValues: ModReport = { type: 'mod', ...defaultModValues() };
 
   /**
    * `post` receives the reports. The report objects are reused: a receiver

@@ -1,6 +1,7 @@
 // Tables and settings for the oscillator tests.
 
-import type { Route, SynthSettings } from '$lib/synth/types';
+import { defaultSettings } from '$lib/synth/settings';
+import type { SynthSettings } from '$lib/synth/types';
 
 /** A small deterministic random source (mulberry32). */
 export function random(seed: number): () => number {
@@ -37,33 +38,7 @@ export function richTable(count: number, size: number, seed: number): Float32Arr
   return Array.from({ length: count }, (_, i) => richFrame(size, seed * 1000 + i));
 }
 
-export const zeroRoute = (): Route => ({ x: 0, y: 0, z: 0, cutoff: 0, res: 0, pitch: 0, amp: 0 });
-
-/** The default settings record (the page's and the engine's defaults). */
-export function defaultSettings(): SynthSettings {
-  return {
-    adsr: { a: 0.005, d: 0.2, s: 0.8, r: 0.25 },
-    adsr2: { a: 0.3, d: 0.8, s: 0.3, r: 0.6 },
-    lfos: [
-      { rate: 0.5, shape: 'sine' },
-      { rate: 2, shape: 'triangle' },
-      { rate: 0.1, shape: 'sine' },
-    ],
-    mod: {
-      lfo: [zeroRoute(), zeroRoute(), zeroRoute()],
-      env: { ...zeroRoute(), amp: 1 },
-      env2: zeroRoute(),
-      vel: zeroRoute(),
-      wheel: zeroRoute(),
-      pressure: zeroRoute(),
-      key: zeroRoute(),
-      cc: [zeroRoute(), zeroRoute(), zeroRoute()],
-    },
-    filter: { type: 'off', cutoff: 2000, resonance: 0.2 },
-    tempo: 120,
-    cc: [16, 17, 18],
-  };
-}
+export { defaultSettings };
 
 /** The defaults changed by `edit`. */
 export function settingsWith(edit: (s: SynthSettings) => void): SynthSettings {

@@ -185,13 +185,18 @@ export class AudioEngine {
   }
 
   private attach(context: OscContext, node: OscNode): void {
-    node.port.onmessage = (event) => this.receive(event.data);
     this.context = context;
-    this.node = node;
     this.running = true;
     const pending = this.pendingTable;
     this.pendingTable = null;
-    if (pending !== null) this.transfer(pending.frames, pending.rows, pending.layers);
+    this.adopt(node, pending);
+  }
+
+  /** Makes `node` the oscillator and gives it the table, the parameters and the settings. */
+  private adopt(node: OscNode, table: PageTable | null): void {
+    node.port.onmessage = (event) => this.receive(event.data);
+    this.node = node;
+    if (table !== null) this.transfer(table.frames, table.rows, table.layers);
     this.writeParams();
     if (this.synth !== null) this.post({ type: 'synth', synth: this.synth });
   }
@@ -238,14 +243,10 @@ export class AudioEngine {
       return;
     }
     this.services.log('Wavetable worklet failed; restarting it');
-    const node = this.createNode(audio);
-    node.port.onmessage = (event) => this.receive(event.data);
-    this.node = node;
+    // The new node has no table: the last one goes again, whole.
     const last = this.lastSent;
     this.lastSent = null;
-    if (last !== null) this.transfer(last.frames, last.rows, last.layers);
-    this.writeParams();
-    if (this.synth !== null) this.post({ type: 'synth', synth: this.synth });
+    this.adopt(this.createNode(audio), last);
     for (const note of this.held) this.post({ type: 'noteOn', note, velocity: DEFAULT_VELOCITY });
   }
 
