@@ -109,8 +109,3 @@ export class FilterCoefs {
 
 /** Magnitudes below this (1e-20 in single precision) are flushed to 0. */
 export const TINY = f(1e-20);
-
-/** A filter state after a chunk: 0 when not finite or below TINY in magnitude. */
-export function flushed(x: number): number {
-  return Number.isFinite(x) && Math.abs(x) >= TINY ? x : 0;
-}

@@ -42,9 +42,8 @@ import {
   readSynth,
 } from './synthPatch';
 import { CHUNK, ChunkTargets, Voice, VoiceRenderer, cleanOutput } from './voice';
-
-import { defaultModValues } from '../lib/audio/modValues';
 import { isRecord } from './records';
+import { defaultModValues } from '../lib/audio/modValues';
 
 const f = Math.fround;
 
