@@ -141,6 +141,53 @@ describe('table transfer', () => {
   });
 });
 
+describe('large tables', () => {
+  // 96 frames of 2048 samples: more than the engine prepares in one task.
+  const big = (seed: number) =>
+    Array.from({ length: 96 }, (_, f) =>
+      Float32Array.from({ length: 2048 }, (_, i) => Math.sin((2 * Math.PI * (1 + ((f + seed) % 7)) * i) / 2048)),
+    );
+
+  it('prepares a large table between page tasks, keeping later messages behind it', async () => {
+    const { e, audio } = engine();
+    await e.ensure();
+    const table = big(0);
+    e.setTable(table);
+    void e.noteOn(60);
+    e.setSynth(defaultSettings());
+    expect(audio.node.types()).toEqual([]);
+    expect(e.note).toBe(60);
+    await e.settled();
+    expect(audio.node.types()).toEqual(['table', 'noteOn', 'synth']);
+    expect((audio.node.posted[0].frames as Float32Array[]).length).toBe(96);
+  });
+
+  it('sends only the latest of tables asked for while one is prepared', async () => {
+    const { e, audio } = engine();
+    await e.ensure();
+    e.setTable(big(0));
+    const latest = big(3);
+    e.setTable(latest);
+    const edited = latest.slice();
+    edited[5] = new Float32Array(2048).fill(0.25);
+    e.setTable(edited);
+    await e.settled();
+    expect(audio.node.types()).toEqual(['table']);
+    const sent = audio.node.posted[0].frames as Float32Array[];
+    expect(sent[5][0]).toBeCloseTo(0.25, 5);
+    e.setTable(edited);
+    expect(audio.node.types()).toEqual(['table']);
+  });
+
+  it('prepares a table given before start-up in the background and sends it on start', async () => {
+    const { e, audio } = engine();
+    e.setTable(big(1));
+    await e.settled();
+    await e.noteOn(48);
+    expect(audio.node.types()).toEqual(['table', 'noteOn']);
+  });
+});
+
 describe('notes and the transport', () => {
   it('keeps the latest held note and releases all', async () => {
     const { e, audio } = engine();

@@ -68,6 +68,15 @@ const PREVIEW_MOVE_SECONDS = 0.005;
 const PREVIEW_SCAN_X = 0.2;
 const PREVIEW_SCAN_Y = 0.07;
 const DEFAULT_VELOCITY = 0.8;
+/**
+ * Frames of up to this many samples in all get their chains at once; a larger
+ * new table has them computed in slices of at most SLICE_MS between page
+ * tasks, so that loading or reshaping a large table never stalls the page.
+ */
+const CHAINS_AT_ONCE = 65536;
+const SLICE_MS = 8;
+
+const nextTask = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0));
 
 const clamp01 = (v: number): number => (v > 0 ? (v < 1 ? v : 1) : 0);
 
@@ -127,6 +136,11 @@ export class AudioEngine {
   private pageTable: PageTable | null = null;
   private pendingTable: PageTable | null = null;
   private lastSent: SentTable | null = null;
+  /** The table the oscillator is to get next while its chains are computed in slices. */
+  private chainsFor: PageTable | null = null;
+  /** Oscillator messages held back until that table has gone, so that they keep their order. */
+  private outbox: OscMessage[] = [];
+  private building: Promise<void> | null = null;
   private previewNote: number | null = null;
   private transportNote: number | null = null;
   /** Notes waiting for start-up: a later release or another start of the key cancels them. */
@@ -243,8 +257,9 @@ export class AudioEngine {
       return;
     }
     this.services.log('Wavetable worklet failed; restarting it');
-    // The new node has no table: the last one goes again, whole.
-    const last = this.lastSent;
+    // The new node has no table: the last one goes again, whole (or the one
+    // being prepared, when it is ready).
+    const last = this.building === null ? this.lastSent : null;
     this.lastSent = null;
     this.adopt(this.createNode(audio), last);
     for (const note of this.held) this.post({ type: 'noteOn', note, velocity: DEFAULT_VELOCITY });
@@ -253,7 +268,13 @@ export class AudioEngine {
   // ---- messages and parameters ---------------------------------------------------------
 
   private post(message: OscMessage): void {
-    this.node?.port.postMessage(message);
+    if (this.building !== null) this.outbox.push(message);
+    else this.node?.port.postMessage(message);
+  }
+
+  /** Resolves once no table is being prepared and every held-back message has gone. */
+  async settled(): Promise<void> {
+    while (this.building !== null) await this.building;
   }
 
   private writeParams(): void {
@@ -302,18 +323,62 @@ export class AudioEngine {
   /**
    * Brings the oscillator to these frames: the whole table when its shape or
    * frame size changed, else each changed frame's chain. Kept for later while
-   * no node exists.
+   * no node exists (its chains are prepared meanwhile). A large new table is
+   * prepared in slices first; later messages wait for it.
    */
   private transfer(frames: readonly Float32Array[], rows: number, layers: number): void {
     if (frames.length === 0) return;
-    if (this.node === null) {
-      this.pendingTable = { frames, rows, layers };
+    const table = { frames, rows, layers };
+    if (this.node === null) this.pendingTable = table;
+    if (this.building !== null || this.mips.missingSamples(frames) > CHAINS_AT_ONCE) {
+      this.chainsFor = table;
+      this.building ??= this.prepareChains();
       return;
     }
+    if (this.node !== null) this.send(table);
+  }
+
+  private send(table: PageTable): void {
+    const { frames, rows, layers } = table;
     for (const message of transferMessages(this.lastSent, frames, rows, layers, (f) => this.mips.chain(f))) {
-      this.post(message);
+      this.node?.port.postMessage(message);
     }
     this.lastSent = { frames, n: frames[0].length, rows, layers };
+  }
+
+  /** Computes the chains of `chainsFor` (the latest table asked for) in slices, then sends it. */
+  private async prepareChains(): Promise<void> {
+    try {
+      // Starts in a task of its own: the caller has `building` set by then,
+      // and tables asked for in the same task are prepared once.
+      await nextTask();
+      let table = this.chainsFor;
+      while (table !== null) {
+        let sliceStart = performance.now();
+        for (const frame of table.frames) {
+          if (this.chainsFor !== table) break;
+          if (this.mips.has(frame)) continue;
+          this.mips.chain(frame);
+          if (performance.now() - sliceStart >= SLICE_MS) {
+            await nextTask();
+            sliceStart = performance.now();
+          }
+        }
+        if (this.chainsFor === table) {
+          this.chainsFor = null;
+          if (this.node !== null) this.send(table);
+        }
+        table = this.chainsFor;
+      }
+    } catch (error) {
+      this.chainsFor = null;
+      this.services.log('Couldn’t prepare the table for the audio', error);
+    } finally {
+      this.building = null;
+      const held = this.outbox;
+      this.outbox = [];
+      for (const message of held) this.post(message);
+    }
   }
 
   // ---- positions and scanning -------------------------------------------------------------
@@ -511,7 +576,7 @@ export class AudioEngine {
       this.move('positionY', cell.y, PREVIEW_MOVE_SECONDS);
       this.scanPosition = { x: cell.x, y: cell.y, z: 0 };
     } else {
-      const rows = this.lastSent?.rows ?? 1;
+      const rows = (this.chainsFor ?? this.lastSent)?.rows ?? 1;
       this.setRatesNow(PREVIEW_SCAN_X, rows > 1 ? PREVIEW_SCAN_Y : 0, 0);
     }
   }

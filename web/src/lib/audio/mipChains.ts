@@ -27,6 +27,17 @@ export class MipCache {
     }
     return chain;
   }
+
+  has(frame: Float32Array): boolean {
+    return this.chains.has(frame);
+  }
+
+  /** Samples of the frames whose chains are still to compute. */
+  missingSamples(frames: readonly Float32Array[]): number {
+    let samples = 0;
+    for (const frame of frames) if (!this.chains.has(frame)) samples += frame.length;
+    return samples;
+  }
 }
 
 /** The table an oscillator last received. */
