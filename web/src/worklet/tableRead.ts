@@ -75,7 +75,7 @@ export class GridReader {
     const cols = this.cols;
     const gx = f(pts.x[0] * (cols - 1));
     const x0 = gx > 0 ? (gx < cols - 1 ? gx | 0 : cols - 1) : 0;
-    const fx = f(gx - x0);
+    const fx = gx - x0;
     const gx0 = f(1 - fx);
     let y0 = 0;
     let z0 = 0;
@@ -86,7 +86,7 @@ export class GridReader {
       const rows = this.rows;
       const gy = f(pts.y[0] * (rows - 1));
       y0 = gy > 0 ? (gy < rows - 1 ? gy | 0 : rows - 1) : 0;
-      const fy = f(gy - y0);
+      const fy = gy - y0;
       const gy0 = f(1 - fy);
       const w00 = f(gx0 * gy0);
       const w10 = f(fx * gy0);
@@ -101,7 +101,7 @@ export class GridReader {
         const layers = this.layers;
         const gz = f(pts.z[0] * (layers - 1));
         z0 = gz > 0 ? (gz < layers - 1 ? gz | 0 : layers - 1) : 0;
-        const fz = f(gz - z0);
+        const fz = gz - z0;
         const gz0 = f(1 - fz);
         w[0] = f(w00 * gz0);
         w[1] = f(w10 * gz0);
@@ -181,7 +181,9 @@ export class GridReader {
   }
 
   // One loop per corner count, each with its frames and weights in locals:
-  // this is the per-sample path of every voice.
+  // this is the per-sample path of every voice. A position or phase less its
+  // whole part (u - i0, gx - x0) is exact in single precision, so it needs no
+  // rounding.
 
   private still1(out: Float32Array, pts: ChunkPoints): void {
     const { lenF, last, off, f0, f1 } = this;
@@ -191,7 +193,7 @@ export class GridReader {
     for (let t = 0; t < pts.m; t++) {
       const u = f(phase[t] * lenF);
       const i0 = u > 0 ? (u < last ? u | 0 : last) : 0;
-      const frac = f(u - i0);
+      const frac = u - i0;
       const i = i0 + off;
       const j = (i0 === last ? 0 : i0 + 1) + off;
       let a = f0[i];
@@ -211,7 +213,7 @@ export class GridReader {
     for (let t = 0; t < pts.m; t++) {
       const u = f(phase[t] * lenF);
       const i0 = u > 0 ? (u < last ? u | 0 : last) : 0;
-      const frac = f(u - i0);
+      const frac = u - i0;
       const i = i0 + off;
       const j = (i0 === last ? 0 : i0 + 1) + off;
       let a = f0[i];
@@ -231,7 +233,7 @@ export class GridReader {
     for (let t = 0; t < pts.m; t++) {
       const u = f(phase[t] * lenF);
       const i0 = u > 0 ? (u < last ? u | 0 : last) : 0;
-      const frac = f(u - i0);
+      const frac = u - i0;
       const i = i0 + off;
       const j = (i0 === last ? 0 : i0 + 1) + off;
       let a = f0[i];
@@ -265,7 +267,7 @@ export class GridReader {
     for (let t = 0; t < pts.m; t++) {
       const gx = f(xs[t] * cm);
       const x0 = gx > 0 ? (gx < cm ? gx | 0 : cm) : 0;
-      const fx = f(gx - x0);
+      const fx = gx - x0;
       if (x0 !== cell) {
         cell = x0;
         f0 = frames[x0];
@@ -273,7 +275,7 @@ export class GridReader {
       }
       const u = f(phase[t] * lenF);
       const i0 = u > 0 ? (u < last ? u | 0 : last) : 0;
-      const frac = f(u - i0);
+      const frac = u - i0;
       const i = i0 + off;
       const j = (i0 === last ? 0 : i0 + 1) + off;
       let a = f0[i];
@@ -299,18 +301,18 @@ export class GridReader {
     for (let t = 0; t < pts.m; t++) {
       const gx = f(xs[t] * cm);
       const x0 = gx > 0 ? (gx < cm ? gx | 0 : cm) : 0;
-      const fx = f(gx - x0);
+      const fx = gx - x0;
       const gx0 = f(1 - fx);
       const gy = f(ys[t] * rm);
       const y0 = gy > 0 ? (gy < rm ? gy | 0 : rm) : 0;
-      const fy = f(gy - y0);
+      const fy = gy - y0;
       const gy0 = f(1 - fy);
       let z0 = 0;
       let fz = 0;
       if (three) {
         const gz = f(zs[t] * lm);
         z0 = gz > 0 ? (gz < lm ? gz | 0 : lm) : 0;
-        fz = f(gz - z0);
+        fz = gz - z0;
       }
       if (x0 !== this.cx || y0 !== this.cy || z0 !== this.cz) {
         this.hold(x0, y0, z0);
@@ -322,7 +324,7 @@ export class GridReader {
       const w11 = f(fx * fy);
       const u = f(phase[t] * lenF);
       const i0 = u > 0 ? (u < last ? u | 0 : last) : 0;
-      const frac = f(u - i0);
+      const frac = u - i0;
       const i = i0 + off;
       const j = (i0 === last ? 0 : i0 + 1) + off;
       if (!three) {

@@ -132,10 +132,19 @@ export class VoiceRenderer {
     // The phase of every sample first: the reads then depend on nothing else.
     const phases = pts.phase;
     let phase = v.phase;
-    for (let t = 0; t < m; t++) {
-      phases[t] = phase;
-      phase = f(phase + f(z + f(dInc * u[t])));
-      if (!(phase < 1)) phase = f(phase - Math.floor(phase));
+    if (dInc === 0) {
+      // A steady pitch: the increment is z throughout.
+      for (let t = 0; t < m; t++) {
+        phases[t] = phase;
+        phase = f(phase + z);
+        if (!(phase < 1)) phase = f(phase - Math.floor(phase));
+      }
+    } else {
+      for (let t = 0; t < m; t++) {
+        phases[t] = phase;
+        phase = f(phase + f(z + f(dInc * u[t])));
+        if (!(phase < 1)) phase = f(phase - Math.floor(phase));
+      }
     }
     v.phase = phase - phase === 0 ? phase : 0;
 
@@ -180,9 +189,17 @@ export class VoiceRenderer {
       }
     }
     const dGain = f(tg.gain - r);
-    for (let t = 0; t < m; t++) {
-      const s = f(buf[t] * f(r + f(dGain * u[t])));
-      buf[t] = s - s === 0 ? s : 0;
+    if (dGain === 0) {
+      // A steady gain (a sustained note).
+      for (let t = 0; t < m; t++) {
+        const s = f(buf[t] * r);
+        buf[t] = s - s === 0 ? s : 0;
+      }
+    } else {
+      for (let t = 0; t < m; t++) {
+        const s = f(buf[t] * f(r + f(dGain * u[t])));
+        buf[t] = s - s === 0 ? s : 0;
+      }
     }
   }
 

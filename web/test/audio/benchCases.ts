@@ -49,11 +49,15 @@ export interface BenchRig {
   osc: WavetableOsc;
 }
 
-/** An oscillator with 8 voices sounding, past its first chunk. Needs the library loaded. */
-export function benchRig(c: BenchCase): BenchRig {
+/**
+ * An oscillator with 8 voices sounding, past its first chunk. Needs the
+ * library loaded. `Osc` is the oscillator class to run (the source's, or the
+ * one from the built bundle).
+ */
+export function benchRig(c: BenchCase, Osc: typeof WavetableOsc = WavetableOsc): BenchRig {
   const a = table(c, 0);
   const b = table(c, 0.5);
-  const osc = new WavetableOsc(48000, () => {});
+  const osc = new Osc(48000, () => {});
   osc.onMessage({
     type: 'synth',
     synth: settingsWith((s) => {
