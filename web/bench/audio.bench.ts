@@ -5,7 +5,7 @@
 // (the test runner's own module loading would add a property read to every
 // use of an imported name).
 import { fileURLToPath } from 'node:url';
-import { rolldown } from 'rolldown';
+import { build, type Rolldown } from 'vite';
 import { bench, describe } from 'vitest';
 import { init } from '$lib/lumencore';
 import type { WavetableOsc } from '../src/worklet/wavetableOsc';
@@ -14,11 +14,14 @@ import { benchCases, benchRig } from '../test/audio/benchCases';
 await init();
 
 async function bundledOscillator(): Promise<typeof WavetableOsc> {
-  const input = fileURLToPath(new URL('../src/worklet/wavetableOsc.ts', import.meta.url));
-  const bundle = await rolldown({ input, platform: 'neutral' });
-  const { output } = await bundle.generate({ format: 'esm' });
-  await bundle.close();
-  const url = `data:text/javascript;base64,${Buffer.from(output[0].code).toString('base64')}`;
+  const entry = fileURLToPath(new URL('../src/worklet/wavetableOsc.ts', import.meta.url));
+  const result = await build({
+    configFile: false,
+    logLevel: 'silent',
+    build: { write: false, minify: true, lib: { entry, formats: ['es'], fileName: 'oscillator' } },
+  });
+  const code = (result as Rolldown.RolldownOutput[])[0].output[0].code;
+  const url = `data:text/javascript;base64,${Buffer.from(code).toString('base64')}`;
   return ((await import(/* @vite-ignore */ url)) as { WavetableOsc: typeof WavetableOsc }).WavetableOsc;
 }
 
