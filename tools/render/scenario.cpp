@@ -71,8 +71,8 @@ bool get_settings(const json& v, lumensynth::Settings& out, std::string& err) {
   return true;
 }
 
-bool get_samples(const json& f, std::size_t frameSize, std::vector<float>& out, std::string& err) {
-  if (!f.is_array() || f.size() != frameSize) {
+bool get_samples(const json& f, std::size_t frame_size, std::vector<float>& out, std::string& err) {
+  if (!f.is_array() || f.size() != frame_size) {
     err = "every frame must be an array of frameSize numbers";
     return false;
   }
@@ -86,14 +86,14 @@ bool get_samples(const json& f, std::size_t frameSize, std::vector<float>& out, 
 
 // "frameSize", "rows", "layers" and "frames" of a table (the scenario's own or
 // a "table" event's).
-bool get_table(const json& v, std::vector<float>& samples, std::size_t& frameSize, std::size_t& rows,
+bool get_table(const json& v, std::vector<float>& samples, std::size_t& frame_size, std::size_t& rows,
                std::size_t& layers, std::string& err) {
   std::uint64_t u = 0;
   if (!v.contains("frameSize") || !get_count(v["frameSize"], "frameSize", 1u << 20, u, err)) {
     if (err.empty()) err = "frameSize is missing";
     return false;
   }
-  frameSize = static_cast<std::size_t>(u);
+  frame_size = static_cast<std::size_t>(u);
   if (v.contains("rows")) {
     if (!get_count(v["rows"], "rows", std::numeric_limits<std::uint32_t>::max(), u, err)) return false;
     rows = static_cast<std::size_t>(u);
@@ -108,12 +108,12 @@ bool get_table(const json& v, std::vector<float>& samples, std::size_t& frameSiz
     return false;
   }
   // Prepared tables hold about three times the samples; keep them modest.
-  if (frames.size() * frameSize > (std::size_t{1} << 24)) {
+  if (frames.size() * frame_size > (std::size_t{1} << 24)) {
     err = "the table holds more than 16777216 samples";
     return false;
   }
   for (const auto& f : frames) {
-    if (!get_samples(f, frameSize, samples, err)) return false;
+    if (!get_samples(f, frame_size, samples, err)) return false;
   }
   return true;
 }
@@ -153,7 +153,7 @@ bool read_event(const json& e, Event& ev, std::string& err) {
     if (!get_position(e.value("position", json()), ev.position, err)) return false;
   } else if (type == "table") {
     ev.kind = Event::Kind::Table;
-    if (!get_table(e, ev.samples, ev.frameSize, ev.rows, ev.layers, err)) return false;
+    if (!get_table(e, ev.samples, ev.frame_size, ev.rows, ev.layers, err)) return false;
   } else if (type == "frame") {
     ev.kind = Event::Kind::Frame;
     std::uint64_t index = 0;
@@ -188,16 +188,16 @@ bool read_all(const json& v, Scenario& s, std::string& err) {
     err = "the scenario must be a JSON object";
     return false;
   }
-  if (v.contains("sampleRate") && !get_float(v["sampleRate"], "sampleRate", s.sampleRate, err)) return false;
-  if (!(s.sampleRate >= 1.0f)) {
+  if (v.contains("sampleRate") && !get_float(v["sampleRate"], "sampleRate", s.sample_rate, err)) return false;
+  if (!(s.sample_rate >= 1.0f)) {
     err = "sampleRate must be at least 1";
     return false;
   }
-  if (!get_table(v, s.samples, s.frameSize, s.rows, s.layers, err)) return false;
+  if (!get_table(v, s.samples, s.frame_size, s.rows, s.layers, err)) return false;
   if (v.contains("settings") && !get_settings(v["settings"], s.settings, err)) return false;
   if (v.contains("position") && !get_position(v["position"], s.position, err)) return false;
   if (v.contains("tempo")) {
-    s.tempoPresent = true;
+    s.tempo_present = true;
     if (!get_float(v["tempo"], "tempo", s.tempo, err)) return false;
   }
   if (v.contains("beats")) {
@@ -238,19 +238,19 @@ void set_targets(lumensynth::Synth& synth, const std::array<float, 3>& position)
 lumencore::Result<Scenario> read_scenario(const nlohmann::json& value) {
   Scenario s;
   std::string err;
-  if (!read_all(value, s, err)) return Error::invalidArgument(err);
+  if (!read_all(value, s, err)) return Error::invalid_argument(err);
   return s;
 }
 
 lumencore::Result<std::uint64_t> run_scenario(const Scenario& sc,
                                               const std::function<void(std::span<const float>)>& sink) {
-  auto table = lumensynth::mip_table_from_samples(sc.samples, sc.frameSize, sc.rows, sc.layers);
-  if (!table) return Error::invalidArgument("frames do not fit the frame size, rows and layers");
-  lumensynth::Synth synth(sc.sampleRate);
+  auto table = lumensynth::mip_table_from_samples(sc.samples, sc.frame_size, sc.rows, sc.layers);
+  if (!table) return Error::invalid_argument("frames do not fit the frame size, rows and layers");
+  lumensynth::Synth synth(sc.sample_rate);
   synth.swap_table(table);
   synth.synth = sc.settings;
   set_targets(synth, sc.position);
-  synth.hostTempoValid = sc.tempoPresent && std::isfinite(sc.tempo) && sc.tempo > 0.0f;
+  synth.hostTempoValid = sc.tempo_present && std::isfinite(sc.tempo) && sc.tempo > 0.0f;
   synth.hostTempo = sc.tempo;
   synth.playing = sc.playing;
   synth.beats = sc.beats;
@@ -269,8 +269,8 @@ lumencore::Result<std::uint64_t> run_scenario(const Scenario& sc,
         case Event::Kind::Settings: synth.synth = e.settings; break;
         case Event::Kind::Position: set_targets(synth, e.position); break;
         case Event::Kind::Table: {
-          auto swapped = lumensynth::mip_table_from_samples(e.samples, e.frameSize, e.rows, e.layers);
-          if (!swapped) return Error::invalidArgument("a table event's frames do not fit its frame size, rows and layers");
+          auto swapped = lumensynth::mip_table_from_samples(e.samples, e.frame_size, e.rows, e.layers);
+          if (!swapped) return Error::invalid_argument("a table event's frames do not fit its frame size, rows and layers");
           synth.swap_table(std::move(swapped));
           break;
         }

@@ -28,21 +28,21 @@ struct Event {
   // Table: all frames back to back with their frame size and grid; Frame: the
   // frame's samples and its index.
   std::vector<float> samples;
-  std::size_t frameSize = 0;
+  std::size_t frame_size = 0;
   std::size_t rows = 1;
   std::size_t layers = 1;
   std::size_t index = 0;
 };
 
 struct Scenario {
-  float sampleRate = 48000.0f;
+  float sample_rate = 48000.0f;
   std::vector<float> samples;  // all frames back to back
-  std::size_t frameSize = 0;
+  std::size_t frame_size = 0;
   std::size_t rows = 1;
   std::size_t layers = 1;
   lumensynth::Settings settings{};
   std::array<float, 3> position{};
-  bool tempoPresent = false;
+  bool tempo_present = false;
   float tempo = 120.0f;
   bool playing = false;
   double beats = 0.0;
