@@ -24,6 +24,17 @@ export class ChunkPoints {
   still = true;
 }
 
+/** A voice's phase and its increment and gain ramps over a chunk (see VoiceRenderer.read). */
+export class VoiceRamp {
+  phase = 0.5;
+  /** Increment at the chunk start and its change over the chunk. */
+  inc = 0.5;
+  dInc = 0.5;
+  /** Gain at the chunk start and its change over the chunk. */
+  gain = 0.5;
+  dGain = 0.5;
+}
+
 /**
  * One mip level of a table. Only the axes with more than one cell are read:
  * 2, 4 or 8 corners (x varying fastest, then y, then z), each weighing the
@@ -178,6 +189,40 @@ export class GridReader {
     } else {
       this.moving(out, pts);
     }
+  }
+
+  /**
+   * The common case in one pass: a still point on a single row of frames,
+   * read, scaled by the gain ramp and stored in out[0..m), the phase advanced
+   * by the increment ramp; u[t] = (t+1)/m. The same numbers as fill() and the
+   * separate ramps. False (nothing done) for a grid of rows or layers.
+   */
+  playStill(out: Float32Array, pts: ChunkPoints, u: Float32Array, ramp: VoiceRamp): boolean {
+    if (this.axes !== 1) return false;
+    this.placeFirst(pts);
+    const { lenF, last, off, f0, f1 } = this;
+    const w0 = this.w[0];
+    const w1 = this.w[1];
+    const { inc, dInc, gain, dGain } = ramp;
+    let phase = ramp.phase;
+    for (let t = 0; t < pts.m; t++) {
+      const p = f(phase * lenF);
+      const i0 = p > 0 ? (p < last ? p | 0 : last) : 0;
+      const frac = p - i0;
+      const i = i0 + off;
+      const j = (i0 === last ? 0 : i0 + 1) + off;
+      let a = f0[i];
+      const s0 = f(w0 * f(a + f(f(f0[j] - a) * frac)));
+      a = f1[i];
+      const v = f(s0 + f(w1 * f(a + f(f(f1[j] - a) * frac))));
+      const ut = u[t];
+      const s = f(v * (dGain === 0 ? gain : f(gain + f(dGain * ut))));
+      out[t] = s - s === 0 ? s : 0;
+      phase = f(phase + (dInc === 0 ? inc : f(inc + f(dInc * ut))));
+      if (!(phase < 1)) phase = f(phase - Math.floor(phase));
+    }
+    ramp.phase = phase;
+    return true;
   }
 
   // One loop per corner count, each with its frames and weights in locals:

@@ -5,7 +5,7 @@
 import { FILTER_HIGHPASS, FILTER_LOWPASS, FILTER_OFF, type SynthPatch } from './synthPatch';
 import { FilterCoefs, STAGE_OFF, TINY, type EnvelopeState } from './modulation';
 import { levelFor, type PlayTable } from './playTable';
-import { ChunkPoints, GridReader } from './tableRead';
+import { ChunkPoints, GridReader, VoiceRamp } from './tableRead';
 
 const f = Math.fround;
 
@@ -98,6 +98,7 @@ export class VoiceRenderer {
   readonly sampleRate: number;
   private readonly old = new Float32Array(CHUNK);
   private readonly pts = new ChunkPoints();
+  private readonly ramp = new VoiceRamp();
   private readonly now = new GridReader();
   private readonly before = new GridReader();
   private readonly coefs: FilterCoefs;
@@ -128,6 +129,27 @@ export class VoiceRenderer {
     const dInc = f(tg.inc - z);
     const pts = this.pts;
     pts.m = m;
+    const lx = fresh ? tg.x : v.posX;
+    const ly = fresh ? tg.y : v.posY;
+    const lz = fresh ? tg.z : v.posZ;
+    pts.still = lx === tg.x && ly === tg.y && lz === tg.z;
+    const buf = this.buf;
+    if (pts.still && from === null) {
+      pts.x[0] = tg.x;
+      pts.y[0] = tg.y;
+      pts.z[0] = tg.z;
+      const ramp = this.ramp;
+      ramp.phase = v.phase;
+      ramp.inc = z;
+      ramp.dInc = dInc;
+      ramp.gain = r;
+      ramp.dGain = f(tg.gain - r);
+      if (now.playStill(buf, pts, u, ramp)) {
+        const phase = ramp.phase;
+        v.phase = phase - phase === 0 ? phase : 0;
+        return;
+      }
+    }
 
     // The phase of every sample first: the reads then depend on nothing else.
     const phases = pts.phase;
@@ -148,10 +170,6 @@ export class VoiceRenderer {
     }
     v.phase = phase - phase === 0 ? phase : 0;
 
-    const lx = fresh ? tg.x : v.posX;
-    const ly = fresh ? tg.y : v.posY;
-    const lz = fresh ? tg.z : v.posZ;
-    pts.still = lx === tg.x && ly === tg.y && lz === tg.z;
     if (pts.still) {
       pts.x[0] = tg.x;
       pts.y[0] = tg.y;
@@ -168,7 +186,6 @@ export class VoiceRenderer {
       }
     }
 
-    const buf = this.buf;
     now.fill(buf, pts);
     let fading = from !== null;
     if (fading && pts.still) {
