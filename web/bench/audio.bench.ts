@@ -5,11 +5,13 @@
 // (the test runner's own module loading would add a property read to every
 // use of an imported name).
 import { fileURLToPath } from 'node:url';
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { build, type Rolldown } from 'vite';
 import { bench, describe } from 'vitest';
 import { init } from '$lib/lumencore';
 import type { WavetableOsc } from '../src/worklet/wavetableOsc';
-import { benchCases, benchRig } from '../test/audio/benchCases';
+import { benchCases, benchRig, type BenchRig } from '../test/audio/benchCases';
 
 await init();
 
@@ -26,10 +28,24 @@ async function bundledOscillator(): Promise<typeof WavetableOsc> {
 }
 
 const Osc = await bundledOscillator();
+setFlagsFromString('--expose-gc');
+const collect = runInNewContext('gc') as () => void;
 
 describe('oscillator quantum, 8 voices', () => {
   for (const c of benchCases) {
-    const rig = benchRig(c, Osc);
-    bench(c.name, () => rig.quantum(), { time: 1000, warmupTime: 300 });
+    let rig: BenchRig | null = null;
+    bench(c.name, () => rig!.quantum(), {
+      time: 1000,
+      warmupTime: 300,
+      // Each case is set up just before it runs, and measured warm and from a
+      // clean heap, not amid the garbage of setting up the others.
+      setup(_task, mode) {
+        if (rig === null) {
+          rig = benchRig(c, Osc);
+          for (let i = 0; i < 3000; i++) rig.quantum();
+        }
+        if (mode === 'run') collect();
+      },
+    });
   }
 });
