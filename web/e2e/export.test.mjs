@@ -106,6 +106,28 @@ describe('export in a browser', () => {
   });
 });
 
+describe('playing into the SWN', () => {
+  it('plays the sphere once, shows its progress, and can be stopped', async () => {
+    await withPage(server, { init: recordToasts }, async (page) => {
+      await loadTable(page, { name: 'Orb', count: 27, size: 512, rows: 3, layers: 3 });
+      await openExport(page);
+      await dialog(page).getByRole('radio', { name: /4ms SWN/ }).click();
+      assert.equal(await dialog(page).getByRole('button', { name: 'Link a folder' }).count(), 0);
+      const play = dialog(page).getByRole('button', { name: 'Play into SWN' });
+      await play.click();
+      const progress = dialog(page).getByRole('progressbar', { name: 'Sending the sphere' });
+      await progress.waitFor();
+      await until(async () => Number(await progress.getAttribute('value')) > 0.05, 'the sphere to play');
+      await dialog(page).getByRole('button', { name: 'Stop', exact: true }).click();
+      await play.waitFor();
+      await play.click();
+      await waitForToast(page, 'Sphere sent. Turn Browse on the SWN to hear it, and save it there to keep it.');
+      assert.equal(await page.evaluate(() => window.__toasts.filter((t) => t.startsWith('Sphere sent')).length), 1);
+      await play.waitFor();
+    });
+  });
+});
+
 describe('export in the desktop app', () => {
   const stereo = (() => {
     // 4096 frames of 16-bit stereo: the Deluge reads it, but wants mono.
