@@ -54,7 +54,9 @@ export class LatestRunner<In, Out> {
       return;
     }
     try {
-      const output = await this.#compute(next.input);
+      // A plain result is published at once; only a promise is waited for.
+      const computed = this.#compute(next.input);
+      const output = computed instanceof Promise ? await computed : computed;
       if (!this.#disposed) this.#publish(output, next.input);
     } catch (error) {
       console.error('Recomputation failed', error);
