@@ -1,0 +1,63 @@
+// The Build dialog and the Inspector in the built page: opening them, and reading
+// or changing the page's table through its own table module (the same module
+// instance the page runs, imported again by its URL).
+import { readdir } from 'node:fs/promises';
+import { distDir } from './server.mjs';
+
+let chunk = null;
+
+async function tableChunk() {
+  chunk ??= (async () => {
+    const name = (await readdir(`${distDir}assets`)).find((n) => /^table-.*\.js$/.test(n));
+    if (name === undefined) throw new Error('no table module in dist/assets: run npm run build');
+    return `/assets/${name}`;
+  })();
+  return chunk;
+}
+
+/** Runs `fn(tableStore, arg)` in the page and answers its (serialisable) result. */
+export async function withTable(page, fn, arg) {
+  const url = await tableChunk();
+  return page.evaluate(
+    async ({ url, source, arg }) => {
+      const mod = await import(url);
+      const store = Object.values(mod).find(
+        (v) => v !== null && typeof v === 'object' && 'frames' in v && typeof v.transformFrame === 'function',
+      );
+      if (store === undefined) throw new Error('the table module has no table model');
+      return new Function('t', 'arg', `return (${source})(t, arg);`)(store, arg);
+    },
+    { url, source: fn.toString(), arg },
+  );
+}
+
+/** The table's shape, focus, undo flag, keys and a fingerprint of each frame (sum of squares). */
+export function readTable(page) {
+  return withTable(page, (t) => ({
+    count: t.frameCount,
+    cols: t.cols,
+    rows: t.rows,
+    layers: t.layers,
+    frameSize: t.frameSize,
+    selected: t.selected,
+    targets: [...t.targets],
+    canUndo: t.canUndo,
+    keyed: t.keys.flatMap((k, i) => (k ? [i] : [])),
+    energy: t.frames.map((f) => f.reduce((s, v) => s + v * v, 0)),
+  }));
+}
+
+export async function openBuildDialog(page) {
+  await page.getByRole('button', { name: /^New/ }).click();
+  await page.getByRole('menuitem', { name: /^Build table/ }).click();
+  const dialog = page.getByRole('dialog', { name: 'Build table' });
+  await dialog.waitFor();
+  return dialog;
+}
+
+export async function openInspector(page) {
+  await page.getByRole('tab', { name: 'Edit' }).click();
+  const inspector = page.getByTestId('inspector');
+  await inspector.waitFor();
+  return inspector;
+}
