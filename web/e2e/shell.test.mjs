@@ -3,7 +3,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveDist } from './server.mjs';
-import { landscape, portrait, reply, until, withPage } from './shellPage.mjs';
+import { landscape, loadTable, portrait, reply, until, withPage } from './shellPage.mjs';
 
 let server;
 before(async () => {
@@ -139,6 +139,13 @@ describe('keys', () => {
       await kb.press('-');
       await kb.press('Alt+z');
       assert.equal(await text(page, 'audition-note'), 'note —');
+      // Leaving the window releases a held note key.
+      await kb.down('x');
+      assert.equal(await text(page, 'audition-note'), 'note 50');
+      await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+      assert.equal(await text(page, 'audition-note'), 'note —');
+      await kb.up('x');
+      await page.evaluate(() => window.dispatchEvent(new Event('focus')));
 
       await kb.press(' ');
       assert.equal(await text(page, 'audition-transport'), 'playing');
@@ -330,8 +337,11 @@ const menu = (page) => page.getByRole('menu');
 const focusedText = (page) => page.evaluate(() => document.activeElement?.querySelector('.label')?.textContent);
 
 describe('menus', () => {
+  // The full frame menu is tall: a tall window lets it open right at the pointer.
+  const tall = { width: landscape.width, height: 1400 };
+
   it('the frame menu opens at the pointer, moves focus with the arrows, runs an item and closes', async () => {
-    await withPage(server, {}, async (page) => {
+    await withPage(server, { viewport: tall }, async (page) => {
       const editor = page.getByTestId('frame-editor');
       const box = await editor.boundingBox();
       await page.mouse.click(box.x + 40, box.y + 30, { button: 'right' });
@@ -341,7 +351,7 @@ describe('menus', () => {
       assert.equal(Math.round(at.y), Math.round(box.y + 30));
       assert.equal(await focusedText(page), 'Remove keyframe');
       await page.keyboard.press('ArrowDown');
-      assert.equal(await focusedText(page), 'Duplicate frame');
+      assert.equal(await focusedText(page), 'Copy wave'); // "Paste wave" is disabled: nothing copied yet
       await page.keyboard.press('ArrowUp');
       await page.keyboard.press('ArrowUp');
       assert.equal(await focusedText(page), 'Delete frame');
@@ -355,7 +365,7 @@ describe('menus', () => {
 
       await page.mouse.click(box.x + 40, box.y + 30, { button: 'right' });
       await menu(page).waitFor();
-      await page.mouse.click(box.x + 200, box.y + 100);
+      await page.mouse.click(box.x + 400, box.y + 100); // beside the menu
       await menu(page).waitFor({ state: 'detached' });
     });
   });
@@ -376,7 +386,7 @@ describe('menus', () => {
   });
 
   it('a long touch press opens the context menu and the browser menu stays away', async () => {
-    await withPage(server, { hasTouch: true }, async (page) => {
+    await withPage(server, { hasTouch: true, viewport: tall }, async (page) => {
       const box = await page.getByTestId('frame-editor').boundingBox();
       const cdp = await page.context().newCDPSession(page);
       const x = Math.round(box.x + 60);
@@ -433,6 +443,38 @@ describe('menus', () => {
   });
 });
 
+describe('focus', () => {
+  it('a press that brings the window back does not close a dialog; later presses on the backdrop do', async () => {
+    await withPage(server, {}, async (page) => {
+      await page.getByRole('button', { name: 'Settings' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Settings' });
+      await dialog.waitFor();
+      await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+      await page.mouse.click(5, 300);
+      assert.equal(await dialog.count(), 1);
+      await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+      await page.mouse.click(5, 300);
+      assert.equal(await dialog.count(), 1);
+      await page.mouse.click(5, 300);
+      await dialog.waitFor({ state: 'detached' });
+    });
+  });
+
+  it("the browser's own context menu is kept away except in text fields", async () => {
+    await withPage(server, {}, async (page) => {
+      const prevented = (selector) =>
+        page.evaluate((sel) => {
+          const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+          document.querySelector(sel).dispatchEvent(event);
+          return event.defaultPrevented;
+        }, selector);
+      assert.equal(await prevented('[data-testid="inspector"]'), true);
+      assert.equal(await prevented('input[aria-label="Table name"]'), false);
+      assert.equal(await page.getByRole('menu').count(), 0);
+    });
+  });
+});
+
 describe('toast', () => {
   it('disappears 2.6 s after the last message', async () => {
     await withPage(server, { plugin: true }, async (page) => {
@@ -460,6 +502,57 @@ describe('toast', () => {
       assert.ok(gone - last >= 2600 - 5, `hid ${gone - last} ms after the last message`);
       assert.ok(gone - last < 2600 + 1500, `hid ${gone - last} ms after the last message`);
       assert.ok(gone - first > 3600);
+    });
+  });
+});
+
+describe('grids and volumes', () => {
+  it('show their shape, layer tools and view switch, and the keys stay within a layer', async () => {
+    await withPage(server, {}, async (page) => {
+      await loadTable(page, { count: 12, rows: 2, layers: 2 });
+      assert.equal(await text(page, 'frame-count'), '3 × 2 × 2');
+      assert.equal(await page.getByText('layer 1 / 2').count(), 1);
+      await page.getByTestId('grid-view').waitFor();
+      assert.equal(await text(page, 'editor-frame'), 'Frame 1, 1 · layer 1');
+      const kb = page.keyboard;
+      const positions = async () => (await page.getByTestId('audition-bar').innerText()).match(/X [\d.]+ · Y [\d.]+ · Z [\d.]+/)[0];
+      await kb.press('ArrowDown');
+      assert.equal(await text(page, 'editor-frame'), 'Frame 1, 2 · layer 1');
+      // The audition position follows the selection.
+      assert.equal(await positions(), 'X 0.00 · Y 1.00 · Z 0.00');
+      await kb.press('ArrowDown');
+      assert.equal(await text(page, 'editor-frame'), 'Frame 1, 2 · layer 1');
+      await kb.press(']');
+      assert.equal(await text(page, 'editor-frame'), 'Frame 1, 2 · layer 2');
+      await page.getByText('layer 2 / 2').waitFor();
+      assert.equal(await page.getByRole('combobox', { name: 'Layer' }).inputValue(), '1');
+      await kb.press('ArrowUp');
+      assert.equal(await text(page, 'editor-frame'), 'Frame 1, 1 · layer 2');
+      await kb.press('ArrowLeft');
+      assert.equal(await text(page, 'editor-frame'), 'Frame 1, 1 · layer 2');
+      await kb.press('[');
+      assert.equal(await text(page, 'editor-frame'), 'Frame 1, 1 · layer 1');
+      await page.getByRole('combobox', { name: 'Layer' }).selectOption('1');
+      assert.equal(await text(page, 'editor-frame'), 'Frame 1, 1 · layer 2');
+      // The select gives the focus back, so the keys work again at once.
+      await kb.press('ArrowRight');
+      assert.equal(await text(page, 'editor-frame'), 'Frame 2, 1 · layer 2');
+      assert.equal(await positions(), 'X 0.50 · Y 0.00 · Z 1.00');
+
+      await page.getByRole('button', { name: 'Row', exact: true }).click();
+      await page.getByText('3 selected').waitFor();
+      await page.getByRole('radio', { name: 'Cube' }).click();
+      await page.getByRole('region', { name: 'Cube view' }).waitFor();
+      assert.equal(await page.getByText('layer 2 / 2').count(), 0);
+      await page.getByRole('radio', { name: '3D' }).click();
+      await page.getByTestId('view-3d').waitFor();
+
+      await loadTable(page, { count: 8, rows: 2 });
+      assert.equal(await text(page, 'frame-count'), '4 × 2');
+      assert.equal(await page.getByRole('radio', { name: 'Cube' }).count(), 0);
+      assert.equal(await page.getByRole('button', { name: 'Delete frame' }).count(), 0);
+      await kb.press('Backspace');
+      assert.equal(await text(page, 'frame-count'), '4 × 2');
     });
   });
 });

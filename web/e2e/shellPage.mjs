@@ -56,3 +56,30 @@ export async function until(fn, message = 'condition', timeout = 15000) {
     await new Promise((r) => setTimeout(r, 25));
   }
 }
+
+/**
+ * Loads a table of `count` frames of `size` samples with the given shape into
+ * the page's table store, reached through the preloaded table module (the
+ * same module instance the page uses).
+ */
+export async function loadTable(page, { name = 'Test', count, size = 256, rows = 1, layers = 1 }) {
+  await page.evaluate(
+    async ({ name, count, size, rows, layers }) => {
+      const hrefs = [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => l.href);
+      for (const href of hrefs) {
+        const module = await import(href);
+        const store = Object.values(module).find(
+          (v) => v !== null && typeof v === 'object' && typeof v.load === 'function' && 'frames' in v && 'selection' in v,
+        );
+        if (store === undefined) continue;
+        const frames = Array.from({ length: count }, (_, i) =>
+          Float32Array.from({ length: size }, (_, t) => Math.sin((2 * Math.PI * (1 + (i % 5)) * t) / size)),
+        );
+        store.load(name, frames, undefined, rows, layers);
+        return;
+      }
+      throw new Error('the table store was not found');
+    },
+    { name, count, size, rows, layers },
+  );
+}

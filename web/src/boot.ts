@@ -48,6 +48,10 @@ async function boot(): Promise<void> {
   await setupLogging();
   clock.mark('logging');
 
+  // The application module downloads while the library compiles; it is
+  // mounted only once the library is ready.
+  const appModule = import('./app');
+  appModule.catch(() => {});
   try {
     await init();
   } catch (error) {
@@ -57,7 +61,7 @@ async function boot(): Promise<void> {
   }
   clock.mark('wasm');
 
-  const { mountApp } = await import('./app');
+  const { mountApp } = await appModule;
   clock.mark('app code');
   const target = document.getElementById('app');
   if (target === null) throw new Error('The page has no #app element');

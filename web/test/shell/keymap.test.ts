@@ -5,8 +5,8 @@ const standalone: KeySetting = { plugin: false, dialogOpen: false, target: 'othe
 const plugin: KeySetting = { plugin: true, dialogOpen: false, target: 'other' };
 
 /** "Ctrl+Shift+z" → a key press. */
-function press(spec: string, repeat = false): KeyPress {
-  const parts = spec === '+' ? ['+'] : spec.split('+');
+function press(combo: string, repeat = false): KeyPress {
+  const parts = combo === '+' ? ['+'] : combo.split('+');
   const key = parts.pop() ?? '';
   return {
     key: key === 'Space' ? ' ' : key,
@@ -65,9 +65,9 @@ const table: [string, KeyAction | null, KeyAction | null][] = [
 ];
 
 describe('key map', () => {
-  it.each(table)('%s: stand-alone %j, plug-in %j', (spec, alone, inPlugin) => {
-    expect(keyAction(press(spec), standalone)).toEqual(alone);
-    expect(keyAction(press(spec), plugin)).toEqual(inPlugin);
+  it.each(table)('%s: stand-alone %j, plug-in %j', (combo, alone, inPlugin) => {
+    expect(keyAction(press(combo), standalone)).toEqual(alone);
+    expect(keyAction(press(combo), plugin)).toEqual(inPlugin);
   });
 
   it('plays notes and toggles the transport only on the first press, not on key repeat', () => {
@@ -78,15 +78,15 @@ describe('key map', () => {
 
   it('ignores every key while a dialog is open, except that nothing opens Settings over it', () => {
     const dialog = { ...standalone, dialogOpen: true };
-    for (const [spec] of table) expect(keyAction(press(spec), dialog)).toBeNull();
+    for (const [combo] of table) expect(keyAction(press(combo), dialog)).toBeNull();
   });
 
   it('ignores keys typed into text fields, except Cmd or Ctrl with ","', () => {
     for (const setting of [standalone, plugin]) {
       const text = { ...setting, target: 'text' as const };
-      for (const [spec] of table) {
-        const expected = spec.endsWith('+,') ? { kind: 'settings' } : null;
-        expect(keyAction(press(spec), text)).toEqual(expected);
+      for (const [combo] of table) {
+        const expected = combo.endsWith('+,') ? { kind: 'settings' } : null;
+        expect(keyAction(press(combo), text)).toEqual(expected);
       }
     }
   });
@@ -97,9 +97,9 @@ describe('key map', () => {
       [plugin, { kind: 'blur' }],
     ] as const) {
       const input = { ...setting, target: 'input' as const };
-      for (const [spec] of table) {
-        const expected = spec === 'Space' ? space : spec.endsWith('+,') ? { kind: 'settings' } : null;
-        expect(keyAction(press(spec), input), spec).toEqual(expected);
+      for (const [combo] of table) {
+        const expected = combo === 'Space' ? space : combo.endsWith('+,') ? { kind: 'settings' } : null;
+        expect(keyAction(press(combo), input), combo).toEqual(expected);
       }
     }
   });

@@ -61,5 +61,13 @@ describe('justRefocused', () => {
     expect(watch.active).toBe(true);
     vi.advanceTimersByTime(1);
     expect(watch.active).toBe(false);
+
+    // A second press before that turn is not covered.
+    watch.blur();
+    watch.focus();
+    watch.press();
+    expect(watch.active).toBe(true);
+    watch.press();
+    expect(watch.active).toBe(false);
   });
 });

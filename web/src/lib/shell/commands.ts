@@ -137,3 +137,9 @@ export function onShellKeyUp(event: KeyboardEvent): void {
   }
 }
 
+
+/** A select gives the focus back after each change, so that keys reach the shell again. */
+export function onShellChange(event: Event): void {
+  const target = event.target as HTMLElement | null;
+  if (target !== null && target.tagName === 'SELECT') target.blur();
+}

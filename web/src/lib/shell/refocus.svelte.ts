@@ -9,6 +9,7 @@ export const refocusGraceMs = 400;
 export class RefocusWatch {
   #focused = true;
   #until = 0;
+  #clearing = false;
   #now: () => number;
 
   constructor(now: () => number = () => performance.now()) {
@@ -17,6 +18,7 @@ export class RefocusWatch {
 
   blur(): void {
     this.#focused = false;
+    this.#clearing = false;
   }
 
   focus(): void {
@@ -25,9 +27,23 @@ export class RefocusWatch {
     this.#until = this.#now() + refocusGraceMs;
   }
 
-  /** A pointer press: the grace ends after this press has been handled. */
+  /**
+   * A pointer press: the grace ends once this press has been handled (on the
+   * next turn, or at once when another press comes first).
+   */
   press(): void {
-    if (this.#focused && this.#until > 0) setTimeout(() => (this.#until = 0), 0);
+    if (this.#clearing) {
+      this.#clear();
+      return;
+    }
+    if (!this.#focused || this.#until === 0) return;
+    this.#clearing = true;
+    setTimeout(() => this.#clear(), 0);
+  }
+
+  #clear(): void {
+    this.#clearing = false;
+    this.#until = 0;
   }
 
   get active(): boolean {
