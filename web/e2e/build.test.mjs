@@ -247,6 +247,12 @@ for (const plugin of [false, true]) {
         await until(async () => (await shape(page)) === '64 frames', 'the row again');
         assert.equal((await readTable(page)).canUndo, false);
 
+        // Fill all fills the row's spans between its keyframes as one undo step.
+        await inspector.getByRole('button', { name: 'Fill all' }).click();
+        await until(async () => (await toast(page)) === 'Filled between keyframes', 'the fill toast');
+        assert.equal((await readTable(page)).canUndo, true);
+        await page.getByRole('button', { name: 'Undo', exact: true }).click();
+
         // The frame size select resamples the table.
         await inspector.getByLabel('Samples per frame').selectOption('512');
         await until(async () => (await readTable(page)).frameSize === 512, 'the 512-sample frames');

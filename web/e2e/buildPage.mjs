@@ -1,33 +1,21 @@
 // The Build dialog and the Inspector in the built page: opening them, and reading
-// or changing the page's table through its own table module (the same module
-// instance the page runs, imported again by its URL).
-import { readdir } from 'node:fs/promises';
-import { distDir } from './server.mjs';
-
-let chunk = null;
-
-async function tableChunk() {
-  chunk ??= (async () => {
-    const name = (await readdir(`${distDir}assets`)).find((n) => /^table-.*\.js$/.test(n));
-    if (name === undefined) throw new Error('no table module in dist/assets: run npm run build');
-    return `/assets/${name}`;
-  })();
-  return chunk;
-}
+// or changing the page's table through its own table module (the one the start
+// page preloads, so the same module instance the page runs).
 
 /** Runs `fn(tableStore, arg)` in the page and answers its (serialisable) result. */
 export async function withTable(page, fn, arg) {
-  const url = await tableChunk();
   return page.evaluate(
-    async ({ url, source, arg }) => {
-      const mod = await import(url);
+    async ({ source, arg }) => {
+      const link = document.querySelector('link[rel="modulepreload"][href*="/table-"]');
+      if (link === null) throw new Error('the page preloads no table module');
+      const mod = await import(link.href);
       const store = Object.values(mod).find(
         (v) => v !== null && typeof v === 'object' && 'frames' in v && typeof v.transformFrame === 'function',
       );
       if (store === undefined) throw new Error('the table module has no table model');
       return new Function('t', 'arg', `return (${source})(t, arg);`)(store, arg);
     },
-    { url, source: fn.toString(), arg },
+    { source: fn.toString(), arg },
   );
 }
 
