@@ -72,7 +72,7 @@ for (const plugin of [false, true]) {
         look = await previewChanges(dialog, look, 'the preview of the fold');
 
         // Too many frames: the error replaces the preview and "Create table" is off.
-        await dialog.getByRole('button', { name: '3D' }).click();
+        await dialog.getByRole('radio', { name: '3D' }).click();
         await dialog.getByLabel('Columns', { exact: true }).selectOption('16');
         await dialog.getByLabel('Rows', { exact: true }).selectOption('16');
         await dialog.getByLabel('Layers', { exact: true }).and(page.locator('select')).selectOption('8');
@@ -141,7 +141,7 @@ describe('Build for (stand-alone)', () => {
       await dialog
         .getByText('E352 / E370 (WaveEdit) reads an 8 × 8 grid of 256-sample waves, so the shape is set for it.')
         .waitFor();
-      assert.equal(await dialog.getByRole('button', { name: '3D' }).isDisabled(), true);
+      assert.equal(await dialog.getByRole('radio', { name: '3D' }).isDisabled(), true);
       assert.equal(await dialog.getByLabel('Columns', { exact: true }).isDisabled(), true);
       assert.equal(await page.evaluate(() => localStorage.getItem('lumentide.buildFor')), 'waveedit');
       await dialog.getByRole('button', { name: 'Cancel' }).click();

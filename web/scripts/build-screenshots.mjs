@@ -48,7 +48,7 @@ try {
   await dialog.getByLabel('Columns', { exact: true }).selectOption('32');
   await dialog.getByLabel('Rows', { exact: true }).selectOption('1');
   await dialog.getByLabel('Columns', { exact: true }).selectOption('8');
-  await dialog.getByRole('button', { name: '1D' }).click();
+  await dialog.getByRole('radio', { name: '1D' }).click();
   await dialog.getByRole('button', { name: 'Filter sweep' }).click();
   await dialog.getByLabel('Seed', { exact: true }).selectOption('sine');
   await settle();
