@@ -109,6 +109,10 @@ describe('the Build dialog model', () => {
     dialog.update({ seed: 'sine' });
     expect(dialog.classic).toBe(false);
     expect(dialog.preset).toBeNull();
+    dialog.choosePreset(tone);
+    dialog.chooseDevice('');
+    expect(dialog.preset).toBeNull();
+    expect(dialog.locked).toBe(false);
     dialog.dispose();
   });
 

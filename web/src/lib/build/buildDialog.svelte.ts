@@ -170,7 +170,7 @@ export class BuildDialogModel {
     const device = buildDevice(id);
     this.deviceId = device?.id ?? '';
     writeBuildFor(this.deviceId);
-    if (device !== undefined) this.update(withDeviceShape(this.settings, device));
+    this.update(device !== undefined ? withDeviceShape(this.settings, device) : {});
   }
 
   /** Another Noise seed: a random whole number 0 … 999999. */
