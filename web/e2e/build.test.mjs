@@ -19,9 +19,9 @@ after(async () => {
 const shape = (page) => page.getByTestId('frame-count').innerText();
 const toast = (page) => page.getByRole('status').innerText().catch(() => '');
 
-/** Polls until the preview looks different from `before` (a screenshot of it). */
+/** Polls until the preview's view looks different from `before` (a screenshot of it). */
 async function previewChanges(dialog, before, what) {
-  const preview = dialog.getByTestId('build-preview');
+  const preview = dialog.getByTestId('build-preview').locator('.view');
   let now = before;
   await until(async () => {
     now = await preview.screenshot({ animations: 'disabled' });
@@ -55,7 +55,7 @@ for (const plugin of [false, true]) {
         assert.equal(await dialog.getByRole('button', { name: 'Tone grid' }).getAttribute('aria-pressed'), 'true');
         const preview = dialog.getByTestId('build-preview');
         await until(async () => (await preview.getAttribute('data-frames')) === '64', 'the 8 × 8 result');
-        let look = await preview.screenshot({ animations: 'disabled' });
+        let look = await preview.locator('.view').screenshot({ animations: 'disabled' });
 
         // A manual change drops the preset's highlight and is previewed.
         await dialog.getByLabel('Columns', { exact: true }).selectOption('4');
@@ -155,6 +155,63 @@ describe('Build for (stand-alone)', () => {
       const t = await readTable(page);
       assert.equal(t.frameSize, 256);
       assert.equal(t.count, 64);
+    });
+  });
+});
+
+/** The page position of the centre of cell (c, r) of a grid view without line strips. */
+async function cellCentre(grid, cols, rows, c, r) {
+  const box = await grid.boundingBox();
+  assert.ok(box, 'the grid view has a box');
+  const w = (box.width - 3 * (cols + 1)) / cols;
+  const h = (box.height - 3 * (rows + 1)) / rows;
+  return { x: box.x + 3 + c * (w + 3) + w / 2, y: box.y + 3 + r * (h + 3) + h / 2 };
+}
+
+describe('Build preview (stand-alone)', () => {
+  it('clicking a frame holds it, clicking it again lets go; a drag holds the point under the pointer; Scan goes back', async () => {
+    await withPage(server, {}, async (page) => {
+      const dialog = await openBuildDialog(page);
+      await dialog.getByRole('button', { name: 'Tone grid' }).click();
+      const status = dialog.getByTestId('build-status');
+      const idle = 'Click a frame to hear it alone, or drag between frames · replaces the current table (undoable)';
+      await until(async () => (await dialog.getByTestId('build-preview').getAttribute('data-frames')) === '64', 'the grid');
+      const grid = dialog.getByTestId('grid-view');
+      await grid.waitFor();
+      assert.equal(await status.innerText(), idle);
+
+      const cell = await cellCentre(grid, 8, 8, 2, 1);
+      await page.mouse.click(cell.x, cell.y);
+      await until(async () => (await status.innerText()).startsWith('Playing frame 3, 2'), 'the held frame');
+      await page.mouse.click(cell.x, cell.y);
+      await until(async () => (await status.innerText()) === idle, 'the frame let go');
+
+      const from = await cellCentre(grid, 8, 8, 0, 0);
+      const to = await cellCentre(grid, 8, 8, 7, 6);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2, { steps: 5 });
+      await page.mouse.move(to.x, to.y, { steps: 5 });
+      await page.mouse.up();
+      await until(async () => (await status.innerText()).startsWith('Playing frame 8, 7'), 'the dragged position');
+      await dialog.getByRole('button', { name: 'Scan' }).click();
+      await until(async () => (await status.innerText()) === idle, 'scanning again');
+
+      // In a volume the held frame names its layer.
+      await dialog.getByRole('button', { name: 'Tone cube' }).click();
+      await dialog.getByRole('tab', { name: '3' }).click();
+      await until(async () => (await dialog.getByTestId('build-preview').getAttribute('data-frames')) === '256', 'the volume');
+      const corner = await cellCentre(grid, 8, 8, 7, 0);
+      await page.mouse.click(corner.x, corner.y);
+      await until(async () => (await status.innerText()).startsWith('Playing frame 8, 1, 3'), 'the held frame of layer 3');
+      // A new shape keeps the held place: the last column is now column 4.
+      await dialog.getByLabel('Columns', { exact: true }).selectOption('4');
+      await until(async () => (await status.innerText()).startsWith('Playing frame 4, 1, 3'), 'the hold in the new shape');
+      // An error lets it go.
+      await dialog.getByLabel('Columns', { exact: true }).selectOption('16');
+      await dialog.getByLabel('Rows', { exact: true }).selectOption('16');
+      await dialog.getByLabel('Layers', { exact: true }).and(page.locator('select')).selectOption('8');
+      await until(async () => (await status.innerText()) === idle, 'the hold dropped');
     });
   });
 });

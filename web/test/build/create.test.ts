@@ -151,5 +151,9 @@ describe('the Build dialog model', () => {
     expect(dialog.holdIndex(7)).toEqual({ index: 7, x: 0.5, y: 0.5 });
     expect(dialog.toggleHold(7)).toBeNull();
     expect(dialog.holdPosition(1, 0.2)).toEqual({ index: 4, x: 1, y: 0.2 });
+    // A new shape keeps the held place.
+    dialog.update({ cols: 3, rows: 5 });
+    dialog.create();
+    expect(dialog.held).toEqual({ index: 5, x: 1, y: 0.2 });
   });
 });

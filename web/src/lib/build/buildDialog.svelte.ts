@@ -131,7 +131,8 @@ export class BuildDialogModel {
       return;
     }
     if (this.layer >= result.layers) this.layer = result.layers - 1;
-    if (this.held !== null && this.held.index >= result.frames.length / result.layers) this.held = null;
+    // The preview stays held at the same place; the cell under it may differ in the new shape.
+    if (this.held !== null) this.holdPosition(this.held.x, this.held.y);
   }
 
   /** A change made in the form: drops the preset's highlight and leaves the classic form. */
