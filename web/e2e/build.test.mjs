@@ -159,13 +159,14 @@ describe('Build for (stand-alone)', () => {
   });
 });
 
-/** The page position of the centre of cell (c, r) of a grid view without line strips. */
-async function cellCentre(grid, cols, rows, c, r) {
+/** The page position of the centre of cell (c, r) of a grid view (with its line strips when `strips`). */
+async function cellCentre(grid, cols, rows, c, r, strips = false) {
   const box = await grid.boundingBox();
   assert.ok(box, 'the grid view has a box');
-  const w = (box.width - 3 * (cols + 1)) / cols;
-  const h = (box.height - 3 * (rows + 1)) / rows;
-  return { x: box.x + 3 + c * (w + 3) + w / 2, y: box.y + 3 + r * (h + 3) + h / 2 };
+  const [left, top] = strips ? [18, 15] : [0, 0];
+  const w = (box.width - left - 3 * (cols + 1)) / cols;
+  const h = (box.height - top - 3 * (rows + 1)) / rows;
+  return { x: box.x + left + 3 + c * (w + 3) + w / 2, y: box.y + top + 3 + r * (h + 3) + h / 2 };
 }
 
 describe('Build preview (stand-alone)', () => {
@@ -223,11 +224,16 @@ for (const plugin of [false, true]) {
     it('drags an effect over a selection: one undo step, only the targets change, and the slider springs back', async () => {
       await withPage(server, { plugin }, async (page) => {
         const inspector = await openInspector(page);
-        // Frames 3 to 6 selected (Shift extends from the focused frame).
-        await withTable(page, (t) => {
-          t.select(2);
-          t.selectWith(5, { shiftKey: true });
-        });
+        // An 8 × 8 grid; frames 11 to 14 selected in the grid view (Shift extends from the focused frame).
+        await withTable(page, (t) => t.apply(t.frames, { rows: 8 }));
+        const grid = page.getByRole('region', { name: 'Table panel' }).getByTestId('grid-view');
+        await grid.waitFor();
+        const first = await cellCentre(grid, 8, 8, 2, 1, true);
+        const last = await cellCentre(grid, 8, 8, 5, 1, true);
+        await page.mouse.click(first.x, first.y);
+        await page.keyboard.down('Shift');
+        await page.mouse.click(last.x, last.y);
+        await page.keyboard.up('Shift');
         assert.equal(await inspector.getByTestId('selection-header').innerText(), '4 frames');
         await inspector.getByText('Applies to the 4 selected frames.').waitFor();
         await inspector.getByLabel('Effect', { exact: true }).selectOption({ label: 'Band-pass' });
@@ -244,24 +250,24 @@ for (const plugin of [false, true]) {
         assert.equal(await slider.inputValue(), '0');
         const after = await readTable(page);
         after.energy.forEach((e, i) => {
-          if (i >= 2 && i <= 5) assert.notEqual(e, before.energy[i], `frame ${i + 1} changed`);
+          if (i >= 10 && i <= 13) assert.notEqual(e, before.energy[i], `frame ${i + 1} changed`);
           else assert.equal(e, before.energy[i], `frame ${i + 1} kept`);
         });
         await page.getByRole('button', { name: 'Undo', exact: true }).click();
         assert.deepEqual((await readTable(page)).energy, before.energy);
-        assert.equal((await readTable(page)).canUndo, false);
+        const depth = (await readTable(page)).undoDepth;
 
         // Released where it started: no undo step.
         await dragSlider(page, slider, 0);
-        assert.equal((await readTable(page)).canUndo, false);
+        assert.equal((await readTable(page)).undoDepth, depth);
 
-        // "Just frame 3" drops the selection; a shape goes into the focused frame only.
-        await inspector.getByRole('button', { name: 'Just frame 3' }).click();
+        // "Just frame 3, 2" drops the selection; a shape goes into the focused frame only.
+        await inspector.getByRole('button', { name: 'Just frame 3, 2' }).click();
         await inspector.getByRole('button', { name: 'square' }).click();
         const squared = await readTable(page);
-        assert.deepEqual(squared.targets, [2]);
-        assert.notEqual(squared.energy[2], before.energy[2]);
-        assert.equal(squared.energy[3], before.energy[3]);
+        assert.deepEqual(squared.targets, [10]);
+        assert.notEqual(squared.energy[10], before.energy[10]);
+        assert.equal(squared.energy[11], before.energy[11]);
       });
     });
 

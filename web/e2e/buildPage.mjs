@@ -30,6 +30,16 @@ export function readTable(page) {
     selected: t.selected,
     targets: [...t.targets],
     canUndo: t.canUndo,
+    // Steps back to the oldest one (undone and redone again, so the table is left as it was).
+    undoDepth: (() => {
+      let depth = 0;
+      while (t.canUndo) {
+        t.undo();
+        depth++;
+      }
+      for (let i = 0; i < depth; i++) t.redo();
+      return depth;
+    })(),
     keyed: t.keys.flatMap((k, i) => (k ? [i] : [])),
     energy: t.frames.map((f) => f.reduce((s, v) => s + v * v, 0)),
   }));
