@@ -198,6 +198,15 @@ describe('Build preview (stand-alone)', () => {
       await dialog.getByRole('button', { name: 'Scan' }).click();
       await until(async () => (await status.innerText()) === idle, 'scanning again');
 
+      // A row shows the 3-D view: clicking a line holds that frame.
+      await dialog.getByRole('button', { name: 'Wavefold' }).click();
+      const view = dialog.getByTestId('view-3d');
+      await view.waitFor();
+      const box = await view.boundingBox();
+      await page.mouse.click(box.x + box.width * 0.5, box.y + box.height * 0.55);
+      await until(async () => /^Playing frame \d+\b/.test(await status.innerText()), 'the held row frame');
+      await dialog.getByRole('button', { name: 'Scan' }).click();
+
       // In a volume the held frame names its layer.
       await dialog.getByRole('button', { name: 'Tone cube' }).click();
       await dialog.getByRole('tab', { name: '3' }).click();
