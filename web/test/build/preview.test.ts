@@ -5,7 +5,7 @@ import { DialogPreview, previewNote, type PreviewEngine } from '$lib/build/previ
 function fakeEngine() {
   const calls: string[] = [];
   let finish: (() => void) | null = null;
-  const engine: PreviewEngine & { calls: string[]; started: () => Promise<void> } = {
+  const engine: { -readonly [K in keyof PreviewEngine]: PreviewEngine[K] } & { calls: string[]; started: () => Promise<void> } = {
     previewing: false,
     calls,
     startPreview(frames, rows, note) {

@@ -1,8 +1,8 @@
-// Dialog previews through the page audio engine: a result plays scanning across it
-// at note 48, or held on one place. Starting the engine can take a while (the first
-// time it builds its audio graph): a second start meanwhile is not issued, the newest
-// frames are sent once it plays, and a stop asked for meanwhile ends it as soon as
-// it has started.
+// Holding a dialog's preview on one place through the page audio engine, starting
+// the preview (note 48) when it is not playing. Starting the engine can take a while
+// (the first time it builds its audio graph): a second start meanwhile is not issued,
+// the newest frames are sent once it plays, and a stop asked for meanwhile ends it as
+// soon as it has started.
 import { audioEngine } from '$lib/audio/audioEngine.svelte';
 import type { Frame } from '$lib/table/frames';
 
