@@ -132,7 +132,8 @@ describe('keys', () => {
       assert.equal(await text(page, 'audition-octave'), 'octave 2');
       await kb.press('=');
       await kb.down('z');
-      assert.equal(await text(page, 'audition-note'), 'note 48');
+      // The first note starts the page's audio first.
+      await until(async () => (await text(page, 'audition-note')) === 'note 48', 'note 48');
       await kb.press('=');
       await kb.up('z');
       assert.equal(await text(page, 'audition-note'), 'note —');
@@ -141,7 +142,7 @@ describe('keys', () => {
       assert.equal(await text(page, 'audition-note'), 'note —');
       // Leaving the window releases a held note key.
       await kb.down('x');
-      assert.equal(await text(page, 'audition-note'), 'note 50');
+      await until(async () => (await text(page, 'audition-note')) === 'note 50', 'note 50');
       await page.evaluate(() => window.dispatchEvent(new Event('blur')));
       assert.equal(await text(page, 'audition-note'), 'note —');
       await kb.up('x');
