@@ -4,7 +4,7 @@
 // inside the plug-in.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBuildDialog, openInspector, readTable, withTable } from './buildPage.mjs';
+import { listenToOscillators, openBuildDialog, openInspector, oscillatorRms, readTable, withEngine, withTable } from './buildPage.mjs';
 import { serveDist } from './server.mjs';
 import { until, withPage } from './shellPage.mjs';
 
@@ -222,6 +222,43 @@ describe('Build preview (stand-alone)', () => {
       await dialog.getByLabel('Rows', { exact: true }).selectOption('16');
       await dialog.getByLabel('Layers', { exact: true }).and(page.locator('select')).selectOption('8');
       await until(async () => (await status.innerText()) === idle, 'the hold dropped');
+    });
+  });
+});
+
+describe('Build preview sound (stand-alone)', () => {
+  it('plays the result through the page audio engine, holds a clicked frame, and stops with the dialog', async () => {
+    await withPage(server, { init: listenToOscillators }, async (page) => {
+      const dialog = await openBuildDialog(page);
+      await dialog.getByRole('button', { name: 'Tone grid' }).click();
+      const preview = dialog.getByRole('button', { name: 'Preview', exact: true });
+      await preview.click();
+      await dialog.getByRole('button', { name: 'Stop', exact: true }).waitFor();
+      await until(async () => (await oscillatorRms(page)) > 0.01, 'the preview to sound', 20000);
+      const playing = await withEngine(page, (e) => ({ previewing: e.previewing, note: e.note, held: e.previewHeld }));
+      assert.deepEqual(playing, { previewing: true, note: 48, held: null });
+
+      // Holding a frame: the engine holds that place; Scan lets go.
+      const grid = dialog.getByTestId('grid-view');
+      const cell = await cellCentre(grid, 8, 8, 7, 1);
+      await page.mouse.click(cell.x, cell.y);
+      await until(async () => (await withEngine(page, (e) => e.previewHeld))?.x === 1, 'the held place');
+      assert.deepEqual(await withEngine(page, (e) => e.previewHeld), { x: 1, y: 1 / 7 });
+      await dialog.getByRole('button', { name: 'Scan' }).click();
+      await until(async () => (await withEngine(page, (e) => e.previewHeld)) === null, 'scanning again');
+
+      // Stop, then a click on a frame starts the preview held there.
+      await dialog.getByRole('button', { name: 'Stop', exact: true }).click();
+      await until(async () => (await oscillatorRms(page)) < 1e-4, 'silence after Stop', 20000);
+      assert.equal(await withEngine(page, (e) => e.previewing), false);
+      await page.mouse.click(cell.x, cell.y);
+      await until(async () => (await withEngine(page, (e) => e.previewing)) === true, 'the preview started by a held frame');
+      await until(async () => (await oscillatorRms(page)) > 0.01, 'the held frame to sound', 20000);
+
+      // Closing the dialog ends the preview.
+      await dialog.getByRole('button', { name: 'Cancel' }).click();
+      await until(async () => (await withEngine(page, (e) => e.previewing)) === false, 'the preview stopped');
+      await until(async () => (await oscillatorRms(page)) < 1e-4, 'silence after closing', 20000);
     });
   });
 });

@@ -59,3 +59,45 @@ export async function openInspector(page) {
   await inspector.waitFor();
   return inspector;
 }
+
+/** Runs `fn(audioEngine, arg)` in the page with the page's audio engine (from the modules it preloads). */
+export function withEngine(page, fn, arg) {
+  return page.evaluate(
+    async ({ source, arg }) => {
+      for (const link of document.querySelectorAll('link[rel="modulepreload"]')) {
+        const engine = Object.values(await import(link.href)).find(
+          (v) => v !== null && typeof v === 'object' && typeof v.startPreview === 'function' && typeof v.holdPreview === 'function',
+        );
+        if (engine !== undefined) return new Function('engine', 'arg', `return (${source})(engine, arg);`)(engine, arg);
+      }
+      throw new Error('the page preloads no audio engine');
+    },
+    { source: fn.toString(), arg },
+  );
+}
+
+/** Before the page's scripts: an analyser listens to every oscillator node the page makes. */
+export function listenToOscillators() {
+  window.__listeners = [];
+  const Node = window.AudioWorkletNode;
+  window.AudioWorkletNode = class extends Node {
+    constructor(context, name, options) {
+      super(context, name, options);
+      const analyser = context.createAnalyser();
+      analyser.fftSize = 2048;
+      this.connect(analyser);
+      window.__listeners.push(analyser);
+    }
+  };
+}
+
+/** The RMS level of the newest oscillator's last 2048 samples (0 before there is one). */
+export function oscillatorRms(page) {
+  return page.evaluate(() => {
+    const analyser = window.__listeners?.at(-1);
+    if (analyser === undefined) return 0;
+    const data = new Float32Array(analyser.fftSize);
+    analyser.getFloatTimeDomainData(data);
+    return Math.sqrt(data.reduce((sum, v) => sum + v * v, 0) / data.length);
+  });
+}
