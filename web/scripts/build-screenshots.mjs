@@ -28,6 +28,13 @@ try {
   await dialog.getByRole('button', { name: 'Tone grid' }).click();
   await settle();
   await shot(dialog, 'build-tone-grid.png');
+  // A frame held: it is highlighted and the footer names it.
+  const grid = await dialog.getByTestId('grid-view').boundingBox();
+  await page.mouse.click(grid.x + grid.width * (5.5 / 8), grid.y + grid.height * (2.5 / 8));
+  await dialog.getByRole('button', { name: 'Scan' }).waitFor();
+  await settle();
+  await shot(dialog, 'build-held.png');
+  await dialog.getByRole('button', { name: 'Scan' }).click();
 
   await dialog.getByRole('button', { name: 'Wavefold' }).click();
   await settle();
