@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <stdexcept>
 
 #include "editor_files.h"
 #include "editor_harness.h"
@@ -198,27 +197,23 @@ TEST(EditorActions, NewWebViewDoesNotGetTheOldPagesAnswer) {
   EXPECT_TRUE(h.page().scripts.empty());
 }
 
-class ThrowingDialogs final : public FileDialogs {
- public:
-  std::vector<std::filesystem::path> open_files(const OpenFileRequest&) override {
-    throw std::runtime_error("dialog broke");
-  }
-};
-
 TEST(EditorActions, NoExceptionLeavesAWebViewCallback) {
   EditorHarness h;
   FakeWebViewRecord& page = h.attach();
-  set_editor_platform(std::make_shared<const EditorPlatform>(
-      EditorPlatform{h.platform.fake.web_views, std::make_shared<ThrowingDialogs>(), {}}));
   h.create();
   ASSERT_TRUE(h.parent().ok());
   FakeWebViewRecord& second = h.page();
+  h.dialogs().throw_next = true;
   EXPECT_NO_THROW(second.post(json{{"type", "pick"}, {"id", 1}}));
-  EXPECT_FALSE(h.editor->cell->dialog_open);
+  EXPECT_EQ(h.editor->cell->dialog_serial, 0u);  // no dialog counts as open
   second.post(json{{"type", "tick"}});
   ASSERT_FALSE(second.message_types().empty());
   EXPECT_EQ(second.message_types().front(), "live");
   EXPECT_TRUE(page.closed);
+  // A later pick shows its dialog.
+  second.post(json{{"type", "pick"}, {"id", 2}});
+  EXPECT_EQ(h.dialogs().requests.size(), 2u);
+  EXPECT_EQ(second.message_types().back(), "picked");
 }
 
 TEST(EditorActions, HooksReportNotesTablesAndParameterChanges) {

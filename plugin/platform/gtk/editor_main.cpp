@@ -1,0 +1,117 @@
+// lumentide-editor: the editor's own process. The plug-in starts it (from the
+// copy compiled into the library) when the host gives the editor a window,
+// with the channel on descriptor 3; it shows the page in a WebKitGTK view
+// inside that window and ends when the channel closes.
+#include <fcntl.h>
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "editor_process.h"
+#include "editor_session.h"
+
+namespace {
+
+using lumentide::plugin::x11::kChannelFd;
+using lumentide::plugin::x11::kHostStderrFd;
+namespace wire = lumentide::plugin::wire;
+namespace gtk = lumentide::plugin::gtk;
+
+constexpr int kOpenTimeoutMs = 10000;
+
+// Blocking use of the channel, only before the main loop runs.
+std::optional<wire::Frame> read_open_frame() {
+  wire::FrameStream stream(wire::kMaxFrameToEditor);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenTimeoutMs);
+  for (;;) {
+    if (std::optional<wire::Frame> frame = stream.next()) return frame;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd watch{kChannelFd, POLLIN, 0};
+    ::poll(&watch, 1, static_cast<int>(left.count()));
+    if (stream.receive(kChannelFd, wire::kMaxFrameToEditor) != wire::FrameStream::Receive::Open) return std::nullopt;
+  }
+}
+
+void send_blocking(const std::string& frame) {
+  wire::SendQueue queue;
+  queue.push(frame);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (queue.send(kChannelFd, SIZE_MAX) == wire::SendQueue::Send::Partial &&
+         std::chrono::steady_clock::now() < deadline) {
+    pollfd watch{kChannelFd, POLLOUT, 0};
+    ::poll(&watch, 1, 100);
+  }
+}
+
+int fail(const std::string& why) {
+  send_blocking(wire::FrameBuilder(wire::Kind::Failed).bytes(why).finish());
+  return 1;
+}
+
+std::string display_failure() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "no X display to show the editor on (DISPLAY is not set)";
+  return std::string("the X display \"") + display + "\" could not be opened";
+}
+
+// The process goes with the plug-in's host, even when that one is killed.
+bool follow_parent(int argc, char** argv) {
+  pid_t parent = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.rfind("--parent=", 0) == 0) parent = static_cast<pid_t>(std::atol(argv[i] + 9));
+  }
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  return parent == 0 || ::getppid() == parent;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Our own code runs: standard error is the host's again (the start-up pipe
+  // only had to catch the dynamic loader), and nothing else of the host's is
+  // kept open here.
+  if (::fcntl(kHostStderrFd, F_GETFD) != -1) {
+    ::dup2(kHostStderrFd, STDERR_FILENO);
+    ::close(kHostStderrFd);
+  }
+  ::close_range(kChannelFd + 1, ~0u, 0);
+  if (::fcntl(kChannelFd, F_GETFD) == -1) return 2;  // not started by the plug-in
+  ::fcntl(kChannelFd, F_SETFD, FD_CLOEXEC);
+  if (!follow_parent(argc, argv)) return 1;
+  ::prctl(PR_SET_NAME, "lumentide-edit");
+  ::signal(SIGPIPE, SIG_IGN);
+
+  const std::optional<wire::Frame> open = read_open_frame();
+  if (!open) return 1;
+
+  g_set_prgname("lumentide-editor");
+  // The view is placed inside an X11 window: GDK must speak X11 too.
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(&argc, &argv) || gdk_display_get_default() == nullptr) return fail(display_failure());
+
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  std::string why;
+  std::unique_ptr<gtk::EditorSession> session = gtk::EditorSession::open(*open, kChannelFd, loop, why);
+  if (!session) {
+    const int status = fail(why);
+    g_main_loop_unref(loop);
+    return status;
+  }
+  session->channel().send(wire::FrameBuilder(wire::Kind::Opened).finish());
+  session->view().load();
+  g_main_loop_run(loop);
+  session.reset();  // closes the view and makes its window's end reach the X server
+  g_main_loop_unref(loop);
+  return 0;
+}

@@ -1,0 +1,313 @@
+// The X11 editor tests' host window, probe and session.
+#include "x11_harness.h"
+// After GoogleTest and Xlib (see the header).
+#include <X11/Xutil.h>
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace x11test {
+
+// ---- host window ------------------------------------------------------------
+
+HostWindow::HostWindow(int width, int height) : display_(XOpenDisplay(nullptr)) {
+  if (display_ == nullptr) return;
+  window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), 0, 0, 0xffffff);
+  XMapWindow(display_, window_);
+  XSync(display_, False);
+}
+
+HostWindow::~HostWindow() {
+  if (display_ == nullptr) return;
+  XDestroyWindow(display_, window_);
+  XCloseDisplay(display_);
+}
+
+void HostWindow::drain_events() {
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (on_event) on_event(event);
+  }
+}
+
+std::vector<Window> HostWindow::children() const {
+  Window root = 0, parent = 0;
+  Window* list = nullptr;
+  unsigned count = 0;
+  std::vector<Window> result;
+  if (XQueryTree(display_, window_, &root, &parent, &list, &count) != 0) {
+    result.assign(list, list + count);
+    if (list != nullptr) XFree(list);
+  }
+  return result;
+}
+
+std::size_t HostWindow::distinct_colours() const {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display_, window_, &attributes);
+  XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return 0;
+  std::set<unsigned long> colours;
+  for (int y = 0; y < attributes.height; y += 4) {
+    for (int x = 0; x < attributes.width; x += 4) colours.insert(XGetPixel(image, x, y));
+  }
+  XDestroyImage(image);
+  return colours.size();
+}
+
+// ---- probe --------------------------------------------------------------------
+
+ProbeServer& ProbeServer::instance() {
+  static ProbeServer server;
+  return server;
+}
+
+ProbeServer::ProbeServer() {
+  socket_path_ = fs::temp_directory_path() / ("lumentide-probe-" + std::to_string(::getpid()));
+  fs::remove(socket_path_);
+  listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path_.c_str(), sizeof address.sun_path - 1);
+  if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener_, 16) != 0) {
+    std::fprintf(stderr, "probe socket: %s\n", std::strerror(errno));
+    std::abort();
+  }
+  ::setenv("LUMENTIDE_EDITOR_PROBE", socket_path_.c_str(), 1);
+}
+
+ProbeServer::~ProbeServer() {
+  for (const auto& connection : connections_) ::close(connection->fd);
+  ::close(listener_);
+  std::error_code ignored;
+  fs::remove(socket_path_, ignored);
+}
+
+void ProbeServer::pump() {
+  for (;;) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) break;
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    connections_.push_back(std::move(connection));
+  }
+  for (const auto& connection : connections_) {
+    if (connection->closed) continue;
+    connection->out.send(connection->fd, SIZE_MAX);
+    if (connection->in.receive(connection->fd, SIZE_MAX) != wire::FrameStream::Receive::Open) connection->closed = true;
+    while (std::optional<wire::Frame> frame = connection->in.next()) {
+      wire::FieldReader fields(frame->fields);
+      if (frame->kind == wire::Kind::ProbeHello) {
+        connection->pid = static_cast<pid_t>(fields.u32());
+        const std::uint64_t low = fields.u32();
+        const std::uint64_t high = fields.u32();
+        connection->parent = static_cast<unsigned long>(low | (high << 32));
+      } else if (frame->kind == wire::Kind::ProbeResult) {
+        const std::uint32_t id = fields.u32();
+        const bool ok = fields.u32() != 0;
+        connection->results[id] = Result{ok, std::string(fields.bytes())};
+      }
+    }
+  }
+}
+
+ProbeServer::Connection* ProbeServer::editor_in(unsigned long parent) {
+  for (auto it = connections_.rbegin(); it != connections_.rend(); ++it) {
+    if ((*it)->parent == parent && !(*it)->closed) return it->get();
+  }
+  return nullptr;
+}
+
+std::uint32_t ProbeServer::ask(Connection& connection, wire::Kind kind, const std::string& text) {
+  const std::uint32_t id = next_id_++;
+  connection.out.push(wire::FrameBuilder(kind).u32(id).bytes(text).finish());
+  connection.out.send(connection.fd, SIZE_MAX);
+  return id;
+}
+
+// ---- session ------------------------------------------------------------------
+
+clap_window_t x11_window(Window id) {
+  clap_window_t window{};
+  window.api = CLAP_WINDOW_API_X11;
+  window.x11 = id;
+  return window;
+}
+
+const clap_plugin_gui_t* gui_of(const clap_plugin_t* plugin) {
+  return static_cast<const clap_plugin_gui_t*>(plugin->get_extension(plugin, CLAP_EXT_GUI));
+}
+
+EditorSession::EditorSession(testhost::EntryScope& scope, HostWindow& window, Wakeups wakeups) : window_(window) {
+  host_.offer_fds = wakeups == Wakeups::Fds;
+  host_.offer_timers = true;
+  plugin_ = std::make_unique<testhost::Plugin>(scope, host_);
+  gui_ = gui_of(p());
+}
+
+bool EditorSession::open() {
+  if (!gui_->create(p(), CLAP_WINDOW_API_X11, false)) return false;
+  uint32_t width = 0, height = 0;
+  gui_->get_size(p(), &width, &height);
+  const clap_window_t parent = x11_window(window_.id());
+  if (!gui_->set_parent(p(), &parent)) return false;
+  return gui_->show(p());
+}
+
+void EditorSession::turn() {
+  window_.drain_events();
+  ProbeServer::instance().pump();
+  host_.turn(p(), std::chrono::milliseconds(4));
+}
+
+bool EditorSession::run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (done()) return true;
+    turn();
+  }
+  return done();
+}
+
+ProbeServer::Connection* EditorSession::probe() {
+  ProbeServer::instance().pump();
+  return ProbeServer::instance().editor_in(window_.id());
+}
+
+pid_t EditorSession::editor_pid() {
+  run_until([&] { return probe() != nullptr; }, std::chrono::seconds(10));
+  ProbeServer::Connection* connection = probe();
+  return connection != nullptr ? connection->pid : 0;
+}
+
+std::optional<ProbeServer::Result> EditorSession::ask(wire::Kind kind, const std::string& text) {
+  if (!run_until([&] { return probe() != nullptr; }, std::chrono::seconds(10))) return std::nullopt;
+  ProbeServer::Connection* connection = probe();
+  const std::uint32_t id = ProbeServer::instance().ask(*connection, kind, text);
+  run_until([&] { return connection->closed || connection->results.count(id) != 0; }, std::chrono::seconds(20));
+  const auto found = connection->results.find(id);
+  if (found == connection->results.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string EditorSession::eval(const std::string& script) {
+  const std::optional<ProbeServer::Result> result = ask(wire::Kind::ProbeEval, script);
+  return result && result->ok ? result->text : std::string();
+}
+
+bool EditorSession::choose_file(const std::string& path) {
+  const std::optional<ProbeServer::Result> result = ask(wire::Kind::ProbeChooser, path);
+  return result && result->ok;
+}
+
+int EditorSession::refused_navigations() {
+  const std::optional<ProbeServer::Result> result = ask(wire::Kind::ProbeState, "");
+  return result && result->ok ? std::atoi(result->text.c_str()) : -1;
+}
+
+bool EditorSession::wait_for_page() {
+  return run_until([&] {
+    return eval("document.readyState === 'complete' && typeof window.__ltPlugin === 'object' "
+                "&& typeof window.ipc === 'object' ? 'yes' : 'no'") == "yes";
+  });
+}
+
+void EditorSession::install_probe() {
+  eval(
+      "window.__probe = [];"
+      "(function () { const receive = window.__ltPlugin.receive;"
+      "  window.__ltPlugin.receive = function (m) { window.__probe.push(m); return receive(m); }; })();"
+      "'ok'");
+}
+
+int EditorSession::received() { return std::atoi(eval("String(window.__probe.length)").c_str()); }
+
+// ---- processes ------------------------------------------------------------------
+
+std::map<pid_t, char> child_processes() {
+  std::map<pid_t, char> children;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return children;
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: the name may hold spaces and parentheses.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = '?';
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == self) children[pid] = state;
+  }
+  ::closedir(proc);
+  return children;
+}
+
+// ---- fixture ---------------------------------------------------------------------
+
+fs::path X11Editor::data_home_;
+
+void X11Editor::SetUpTestSuite() {
+  // Each run keeps the page's storage in a folder of its own.
+  data_home_ = fs::temp_directory_path() / ("lumentide-x11-" + std::to_string(::getpid()));
+  fs::create_directories(data_home_);
+  ::setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
+}
+
+void X11Editor::TearDownTestSuite() {
+  std::error_code ignored;
+  fs::remove_all(data_home_, ignored);
+}
+
+void X11Editor::SetUp() {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_FAIL() << "these tests need an X display (run them under xvfb-run)";
+  ASSERT_TRUE(window_.ok());
+}
+
+namespace {
+
+// Before any test: the library alone in a folder of its own, as a user
+// installs it (one file), and the probe's socket.
+class OneFileLibrary : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("lumentide-clap-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    const fs::path copy = folder_ / "lumentide.clap";
+    fs::copy_file(testhost::library_path(), copy, fs::copy_options::overwrite_existing);
+    testhost::set_library_path(copy.string());
+    ProbeServer::instance();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+ private:
+  fs::path folder_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kOneFileLibrary =
+    ::testing::AddGlobalTestEnvironment(new OneFileLibrary);
+
+}  // namespace
+
+}  // namespace x11test
