@@ -31,6 +31,8 @@ class FakeWebView final : public WebView {
     record_->zooms.push_back(factor);
     return true;
   }
+  WakeInterest wake_interest() const override { return record_->interest; }
+  void service() override { ++record_->services; }
   void open_files(const OpenFileRequest& request, FileAnswer answer) override {
     // Our own copy: the host may close this view inside the dialog's loop.
     const std::shared_ptr<FakeFileDialogs> dialogs = dialogs_;
@@ -43,6 +45,11 @@ class FakeWebView final : public WebView {
 };
 
 }  // namespace
+
+void FakeWebViewRecord::want(WakeInterest wanted) {
+  interest = wanted;
+  if (!closed && settings.on_wake_interest) settings.on_wake_interest();
+}
 
 void FakeWebViewRecord::post(const std::string& text) {
   if (closed) return;

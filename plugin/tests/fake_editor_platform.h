@@ -25,6 +25,11 @@ struct FakeWebViewRecord {
   std::vector<double> zooms;          // set_zoom calls
   bool closed = false;
   bool refuse_bounds = false;
+  WakeInterest interest;  // what the view asks the host to watch
+  int services = 0;       // service calls
+
+  // Changes what the view asks the host to watch, and says so.
+  void want(WakeInterest wanted);
 
   // Acts of the page, through the handlers the view was given.
   void post(const std::string& text);
@@ -72,15 +77,19 @@ class FakeWebViewFactory final : public WebViewFactory {
 struct FakePlatform {
   std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
   std::shared_ptr<FakeWebViewFactory> web_views = std::make_shared<FakeWebViewFactory>(dialogs);
+  bool needs_host_wakeups = false;
   std::shared_ptr<const EditorPlatform> platform() const {
-    return std::make_shared<const EditorPlatform>(EditorPlatform{web_views, false});
+    return std::make_shared<const EditorPlatform>(EditorPlatform{web_views, needs_host_wakeups});
   }
 };
 
 // Installs a fake platform as the process's editor platform for a scope.
 class ScopedFakePlatform {
  public:
-  ScopedFakePlatform() { set_editor_platform(fake.platform()); }
+  explicit ScopedFakePlatform(bool needs_host_wakeups = false) {
+    fake.needs_host_wakeups = needs_host_wakeups;
+    set_editor_platform(fake.platform());
+  }
   ~ScopedFakePlatform() { set_editor_platform(nullptr); }
   ScopedFakePlatform(const ScopedFakePlatform&) = delete;
   ScopedFakePlatform& operator=(const ScopedFakePlatform&) = delete;

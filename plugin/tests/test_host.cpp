@@ -1,12 +1,16 @@
 #include "test_host.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace testhost {
@@ -397,6 +401,30 @@ std::string Plugin::save() const {
 bool Plugin::load(const std::string& bytes) const {
   IStream stream(bytes);
   return state()->load(plugin_, stream.clap());
+}
+
+std::map<int, char> child_processes() {
+  std::map<int, char> children;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return children;
+  const int self = static_cast<int>(::getpid());
+  while (const dirent* entry = ::readdir(proc)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: the name may hold spaces and parentheses.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = '?';
+    int parent = 0;
+    rest >> state >> parent;
+    if (parent == self) children[pid] = state;
+  }
+  ::closedir(proc);
+  return children;
 }
 
 float peak(const std::vector<float>& samples, std::size_t from, std::size_t to) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -247,6 +248,9 @@ class Plugin {
  private:
   const clap_plugin_t* plugin_;
 };
+
+// Processes whose parent is this one, with their state letter from /proc ('Z': zombie).
+std::map<int, char> child_processes();
 
 // Largest magnitude of a span.
 float peak(const std::vector<float>& samples, std::size_t from = 0, std::size_t to = SIZE_MAX);

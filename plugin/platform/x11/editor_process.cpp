@@ -285,10 +285,6 @@ std::string EditorProcess::end(std::chrono::milliseconds grace) {
   // The descriptor itself stays open until this record goes, so that whoever
   // watches it can stop watching before its number is reused.
   if (channel_ >= 0) ::shutdown(channel_, SHUT_RDWR);
-  if (errors_ >= 0) {
-    ::close(errors_);
-    errors_ = -1;
-  }
   if (pid_ > 0 && !wait_exit(grace)) {
     ::kill(pid_, SIGKILL);
     wait_exit(std::chrono::seconds(2));  // a killed process goes at once

@@ -157,8 +157,9 @@ FrameStream::Receive FrameStream::receive(int fd, std::size_t budget) {
 }
 
 std::optional<Frame> FrameStream::next() {
-  // Only frames whose header was checked, and that arrived whole.
-  if (broken_ || checked_ <= start_) return std::nullopt;
+  // Only frames whose header was checked, and that arrived whole (also those
+  // that came before a broken header).
+  if (checked_ <= start_) return std::nullopt;
   const std::uint32_t length = get_u32(buffer_.data() + start_);
   Frame frame{static_cast<Kind>(buffer_[start_ + kLengthBytes]),
               buffer_.substr(start_ + kLengthBytes + 1, length - 1)};

@@ -104,7 +104,8 @@ class FrameStream {
   Receive receive(int fd, std::size_t budget);
   // Appends bytes as if received (tests, and readers of other sources).
   Receive feed(std::string_view bytes);
-  // The next whole frame, if one has arrived.
+  // The next whole frame, if one has arrived (frames that arrived before a
+  // header that broke the stream still come out).
   std::optional<Frame> next();
   // Bytes received that are not yet part of a returned frame.
   std::size_t pending() const { return buffer_.size() - start_; }

@@ -67,15 +67,6 @@ struct Handshake {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
       if (outgoing.send(process.channel(), SIZE_MAX) == wire::SendQueue::Send::Failed) return ended();
-      while (std::optional<wire::Frame> frame = incoming.next()) {
-        if (frame->kind == wire::Kind::Opened) return {};
-        if (frame->kind == wire::Kind::Failed) {
-          wire::FieldReader fields(frame->fields);
-          const std::string why(fields.bytes());
-          process.end(EditorProcess::kDefaultGrace);
-          return why.empty() ? std::string("the editor's process failed") : why;
-        }
-      }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {
         process.end(std::chrono::milliseconds(0));
@@ -86,7 +77,17 @@ struct Handshake {
                          {process.startup_errors(), POLLIN, 0}};
       ::poll(watch, process.startup_errors() >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1);
       process.read_startup_errors(startup_errors);
-      switch (incoming.receive(process.channel(), SIZE_MAX)) {
+      const wire::FrameStream::Receive received = incoming.receive(process.channel(), SIZE_MAX);
+      while (std::optional<wire::Frame> frame = incoming.next()) {
+        if (frame->kind == wire::Kind::Opened) return {};  // what follows is the view's to handle
+        if (frame->kind == wire::Kind::Failed) {
+          wire::FieldReader fields(frame->fields);
+          const std::string why(fields.bytes());
+          process.end(EditorProcess::kDefaultGrace);
+          return why.empty() ? std::string("the editor's process failed") : why;
+        }
+      }
+      switch (received) {
         case wire::FrameStream::Receive::Open:
           break;
         case wire::FrameStream::Receive::TooLarge:
@@ -102,7 +103,11 @@ struct Handshake {
   // The process went away before it answered: how, and what the loader said.
   std::string ended() {
     const std::string how = process.end(EditorProcess::kDefaultGrace);
-    while (process.read_startup_errors(startup_errors)) {
+    // Gone: the pipe ends as soon as what it wrote is read (bounded all the same).
+    const auto deadline = Clock::now() + std::chrono::milliseconds(200);
+    while (process.read_startup_errors(startup_errors) && Clock::now() < deadline) {
+      pollfd watch{process.startup_errors(), POLLIN, 0};
+      ::poll(&watch, 1, 10);
     }
     const std::string complaint = loader_complaint(startup_errors);
     return "the editor's process " + how + (complaint.empty() ? std::string() : ": " + complaint);

@@ -3,7 +3,6 @@
 // After GoogleTest and Xlib (see the header).
 #include <X11/Xutil.h>
 
-#include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,9 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace x11test {
 
@@ -234,32 +231,6 @@ void EditorSession::install_probe() {
 }
 
 int EditorSession::received() { return std::atoi(eval("String(window.__probe.length)").c_str()); }
-
-// ---- processes ------------------------------------------------------------------
-
-std::map<pid_t, char> child_processes() {
-  std::map<pid_t, char> children;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return children;
-  const pid_t self = ::getpid();
-  while (const dirent* entry = ::readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (comm) state ppid ...: the name may hold spaces and parentheses.
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    char state = '?';
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent == self) children[pid] = state;
-  }
-  ::closedir(proc);
-  return children;
-}
 
 // ---- fixture ---------------------------------------------------------------------
 

@@ -135,8 +135,7 @@ class EditorSession {
   const clap_plugin_gui_t* gui_ = nullptr;
 };
 
-// Processes whose parent is this one, with their state letter from /proc ('Z': zombie).
-std::map<pid_t, char> child_processes();
+using testhost::child_processes;
 
 // The test suite's fixture: a host window and an entry scope; the page's
 // storage in a folder of the run's own.
