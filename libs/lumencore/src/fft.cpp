@@ -7,6 +7,7 @@
 #include "lumencore/fft.hpp"
 
 #include <kissfft.hh>
+#include <pthread.h>
 
 #include <algorithm>
 #include <bit>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <tuple>
 #include <vector>
@@ -67,7 +69,7 @@ struct Plan {
   std::vector<float> realTwiddleIm;
 };
 
-// One per thread (thread_local), never shared: plans and scratch need no lock.
+// One per thread, never shared: plans and scratch need no lock.
 struct ThreadCache {
   std::vector<std::unique_ptr<Plan>> plans;
   std::uint64_t tick = 0;
@@ -77,10 +79,59 @@ struct ThreadCache {
   std::vector<Complex> full;  // whole spectrum for half-spectrum calls without a packed plan
 };
 
-ThreadCache& cache() {
-  thread_local ThreadCache instance;
-  return instance;
+// Each thread's cache, made at its first transform and freed when the thread
+// ends or, for threads still running then, when the library is unloaded. (A
+// thread_local object with a destructor would pin a shared library in memory
+// for good once any thread used it: the C library keeps a library loaded
+// while thread destructors of it may still run.)
+class ThreadCaches {
+ public:
+  ThreadCaches() { key_ok_ = pthread_key_create(&key_, &ThreadCaches::thread_ended) == 0; }
+  ~ThreadCaches() {
+    if (key_ok_) pthread_key_delete(key_);  // no thread calls thread_ended from now on
+    for (ThreadCache* cache : caches_) delete cache;
+  }
+  ThreadCaches(const ThreadCaches&) = delete;
+  ThreadCaches& operator=(const ThreadCaches&) = delete;
+
+  ThreadCache& mine() {
+    if (!key_ok_) return fallback_;  // no key to be had: one cache without a lock, as a last resort
+    if (auto* cache = static_cast<ThreadCache*>(pthread_getspecific(key_))) return *cache;
+    auto cache = std::make_unique<ThreadCache>();
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      caches_.push_back(cache.get());
+    }
+    pthread_setspecific(key_, cache.get());
+    return *cache.release();
+  }
+
+ private:
+  static void thread_ended(void* data);
+
+  pthread_key_t key_{};
+  bool key_ok_ = false;
+  std::mutex lock_;
+  std::vector<ThreadCache*> caches_;  // guarded by lock_
+  ThreadCache fallback_;
+};
+
+ThreadCaches& thread_caches() {
+  static ThreadCaches caches;
+  return caches;
 }
+
+void ThreadCaches::thread_ended(void* data) {
+  auto* cache = static_cast<ThreadCache*>(data);
+  ThreadCaches& all = thread_caches();
+  {
+    const std::lock_guard<std::mutex> guard(all.lock_);
+    std::erase(all.caches_, cache);
+  }
+  delete cache;
+}
+
+ThreadCache& cache() { return thread_caches().mine(); }
 
 std::unique_ptr<Plan> makePlan(std::size_t n) {
   auto plan = std::make_unique<Plan>();
