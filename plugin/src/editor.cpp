@@ -152,15 +152,17 @@ std::string reply_script(std::string_view json) {
   script += kReplyPrefix;
   // U+2028 and U+2029 may stand raw in JSON strings but end a line in older
   // script engines: write them as escapes (they only occur inside strings).
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    if (json[i] == '\xE2' && i + 2 < json.size() && json[i + 1] == '\x80' &&
-        (json[i + 2] == '\xA8' || json[i + 2] == '\xA9')) {
-      script += json[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      script += json[i];
+  // Runs without them are copied whole.
+  std::size_t copied = 0;
+  for (std::size_t at = json.find('\xE2'); at != std::string_view::npos; at = json.find('\xE2', at + 1)) {
+    if (at + 2 < json.size() && json[at + 1] == '\x80' && (json[at + 2] == '\xA8' || json[at + 2] == '\xA9')) {
+      script.append(json.substr(copied, at - copied));
+      script += json[at + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      copied = at + 3;
+      at += 2;
     }
   }
+  script.append(json.substr(copied));
   script += ')';
   return script;
 }

@@ -22,7 +22,7 @@ TEST(EditorWire, FieldsRoundTrip) {
   const std::optional<Frame> got = stream.next();
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->kind, Kind::ShowDialog);
-  FieldReader fields(got->fields);
+  FieldReader fields(got->fields());
   EXPECT_EQ(fields.u32(), 0xDEADBEEFu);
   EXPECT_EQ(fields.f64(), -1.5e300);
   EXPECT_EQ(fields.bytes(), std::string("a\0b", 3));
@@ -38,7 +38,7 @@ TEST(EditorWire, FramesArriveInAnyPieces) {
   std::vector<std::size_t> sizes;
   for (const char c : bytes) {
     ASSERT_EQ(stream.feed(std::string_view(&c, 1)), FrameStream::Receive::Open);
-    while (std::optional<Frame> frame = stream.next()) sizes.push_back(FieldReader(frame->fields).bytes().size());
+    while (std::optional<Frame> frame = stream.next()) sizes.push_back(FieldReader(frame->fields()).bytes().size());
   }
   EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 7, 14, 21, 28}));
   EXPECT_EQ(stream.pending(), 0u);
@@ -103,7 +103,7 @@ TEST(EditorWire, SendingNeverBlocksAndReceivingTakesWhatIsThere) {
     frame = stream.next();
   }
   EXPECT_TRUE(queue.empty());
-  EXPECT_EQ(FieldReader(frame->fields).bytes().size(), std::size_t{32} << 20);
+  EXPECT_EQ(FieldReader(frame->fields()).bytes().size(), std::size_t{32} << 20);
   ::close(pair[0]);
   EXPECT_EQ(stream.receive(pair[1], 1 << 20), FrameStream::Receive::Closed);
   ::close(pair[1]);

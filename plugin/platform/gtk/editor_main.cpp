@@ -109,7 +109,6 @@ int main(int argc, char** argv) {
     return status;
   }
   session->channel().send(wire::FrameBuilder(wire::Kind::Opened).finish());
-  session->view().load();
   g_main_loop_run(loop);
   session.reset();  // closes the view and makes its window's end reach the X server
   g_main_loop_unref(loop);

@@ -49,7 +49,7 @@ void EditorProbe::answer(std::uint32_t id, bool ok, const std::string& text) {
 }
 
 void EditorProbe::on_frame(const wire::Frame& frame) {
-  wire::FieldReader fields(frame.fields);
+  wire::FieldReader fields(frame.fields());
   const std::uint32_t id = fields.u32();
   const std::string text(fields.bytes());
   if (!fields.complete()) return;

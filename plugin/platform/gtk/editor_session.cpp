@@ -27,7 +27,7 @@ std::string drop_frame(wire::Kind kind, const std::vector<std::filesystem::path>
 
 std::unique_ptr<EditorSession> EditorSession::open(const wire::Frame& open, int channel_fd, GMainLoop* loop,
                                                    std::string& why) {
-  wire::FieldReader fields(open.fields);
+  wire::FieldReader fields(open.fields());
   ViewOptions options;
   const std::uint64_t low = fields.u32();
   const std::uint64_t high = fields.u32();
@@ -108,7 +108,7 @@ void EditorSession::on_asset_request(WebKitURISchemeRequest* request) {
 }
 
 void EditorSession::on_frame(const wire::Frame& frame) {
-  wire::FieldReader fields(frame.fields);
+  wire::FieldReader fields(frame.fields());
   switch (frame.kind) {
     case wire::Kind::Bounds: {
       WebViewBounds bounds;

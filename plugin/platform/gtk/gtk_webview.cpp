@@ -131,10 +131,9 @@ void abandon_asset_request(WebKitURISchemeRequest* request) {
 }
 
 EditorView::EditorView(std::shared_ptr<ViewHooks> hooks, GtkWidget* window, WebKitWebContext* context,
-                       WebKitUserContentManager* content, unsigned long xid, unsigned long parent,
-                       std::string address)
+                       WebKitUserContentManager* content, unsigned long xid, unsigned long parent)
     : hooks_(std::move(hooks)), window_(window), context_(context), content_(content), xid_(xid),
-      parent_(parent), address_(std::move(address)) {}
+      parent_(parent) {}
 
 EditorView::~EditorView() {
   hooks_->closed = true;
@@ -148,10 +147,6 @@ EditorView::~EditorView() {
   // The host may look at its window's children right after: make the
   // destruction reach the X server now.
   if (display != nullptr) gdk_display_sync(display);
-}
-
-void EditorView::load() {
-  if (hooks_->view != nullptr) webkit_web_view_load_uri(hooks_->view, address_.c_str());
 }
 
 void EditorView::set_bounds(const WebViewBounds& bounds) {
@@ -285,6 +280,11 @@ std::unique_ptr<EditorView> EditorView::open(const ViewOptions& options, std::sh
                         GConnectFlags{});
   connect_drop_signals(GTK_WIDGET(view), hooks);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // The web engine starts its helper processes for the first load: start it
+  // now, so they come up while the window is placed. (Its requests on our
+  // scheme wait for the main loop, which runs once the plug-in has the answer.)
+  const std::string address = translate_start_address(options.start_address, hooks->scheme);
+  webkit_web_view_load_uri(view, address.c_str());
 
   const int width = clamp_extent(options.bounds.width);
   const int height = clamp_extent(options.bounds.height);
@@ -298,8 +298,7 @@ std::unique_ptr<EditorView> EditorView::open(const ViewOptions& options, std::sh
   XMoveResizeWindow(xdisplay, xid, options.bounds.x, options.bounds.y, static_cast<unsigned>(width),
                     static_cast<unsigned>(height));
   XSync(xdisplay, False);
-  std::unique_ptr<EditorView> editor(new EditorView(hooks, window, context, content, xid, options.parent,
-                                                    translate_start_address(options.start_address, hooks->scheme)));
+  std::unique_ptr<EditorView> editor(new EditorView(hooks, window, context, content, xid, options.parent));
   if (gdk_x11_display_error_trap_pop(display) != 0) {
     why = "the editor's window could not be placed in the host's window";
     return nullptr;  // closes the view

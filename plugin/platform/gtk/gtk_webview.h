@@ -44,15 +44,14 @@ struct ViewOptions {
 
 class EditorView {
  public:
-  // Null with `why` filled in when the host's window is not there.
+  // Places the view in the host's window and starts loading the page; null
+  // with `why` filled in when the host's window is not there.
   static std::unique_ptr<EditorView> open(const ViewOptions& options, std::shared_ptr<ViewHooks> hooks,
                                           std::string& why);
   ~EditorView();
   EditorView(const EditorView&) = delete;
   EditorView& operator=(const EditorView&) = delete;
 
-  // Loads the start address (after the plug-in knows the view exists).
-  void load();
   void set_bounds(const WebViewBounds& bounds);
   void set_visible(bool visible);
   void evaluate(std::string_view script);
@@ -67,7 +66,7 @@ class EditorView {
 
  private:
   EditorView(std::shared_ptr<ViewHooks> hooks, GtkWidget* window, WebKitWebContext* context,
-             WebKitUserContentManager* content, unsigned long xid, unsigned long parent, std::string address);
+             WebKitUserContentManager* content, unsigned long xid, unsigned long parent);
 
   std::shared_ptr<ViewHooks> hooks_;
   GtkWidget* window_;
@@ -75,7 +74,6 @@ class EditorView {
   WebKitUserContentManager* content_;
   unsigned long xid_;
   unsigned long parent_;
-  std::string address_;
 };
 
 // Finishes a custom-scheme request (and drops the reference the view's hook took).

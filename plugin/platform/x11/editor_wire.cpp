@@ -42,6 +42,7 @@ FrameBuilder& FrameBuilder::f64(double value) {
 }
 
 FrameBuilder& FrameBuilder::bytes(std::string_view value) {
+  frame_.reserve(frame_.size() + 4 + value.size());
   put_u32(frame_, static_cast<std::uint32_t>(value.size()));
   frame_.append(value);
   return *this;
@@ -161,14 +162,20 @@ std::optional<Frame> FrameStream::next() {
   // that came before a broken header).
   if (checked_ <= start_) return std::nullopt;
   const std::uint32_t length = get_u32(buffer_.data() + start_);
-  Frame frame{static_cast<Kind>(buffer_[start_ + kLengthBytes]),
-              buffer_.substr(start_ + kLengthBytes + 1, length - 1)};
-  start_ += kLengthBytes + length;
-  if (start_ == buffer_.size()) {
-    buffer_.clear();
+  const auto kind = static_cast<Kind>(buffer_[start_ + kLengthBytes]);
+  const std::size_t fields = start_ + kLengthBytes + 1;
+  const std::size_t end = start_ + kLengthBytes + length;
+  if (end == buffer_.size()) {
+    // The last frame received: the buffer itself becomes the frame (no copy
+    // of a large one).
+    Frame frame{kind, std::move(buffer_), fields};
+    buffer_ = std::string();
     start_ = 0;
     checked_ = 0;
+    return frame;
   }
+  Frame frame{kind, buffer_.substr(fields, end - fields), 0};
+  start_ = end;
   return frame;
 }
 

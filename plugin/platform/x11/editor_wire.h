@@ -89,7 +89,10 @@ class FieldReader {
 
 struct Frame {
   Kind kind;
-  std::string fields;  // what follows the kind byte
+  std::string bytes;        // holds the frame (often the whole receive buffer, taken over)
+  std::size_t offset = 0;   // where the fields start in `bytes`
+  // What follows the kind byte.
+  std::string_view fields() const { return std::string_view(bytes).substr(offset); }
 };
 
 // Cuts the received byte stream into frames.

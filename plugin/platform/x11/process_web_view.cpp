@@ -81,7 +81,7 @@ struct Handshake {
       while (std::optional<wire::Frame> frame = incoming.next()) {
         if (frame->kind == wire::Kind::Opened) return {};  // what follows is the view's to handle
         if (frame->kind == wire::Kind::Failed) {
-          wire::FieldReader fields(frame->fields);
+          wire::FieldReader fields(frame->fields());
           const std::string why(fields.bytes());
           process.end(EditorProcess::kDefaultGrace);
           return why.empty() ? std::string("the editor's process failed") : why;
@@ -259,7 +259,7 @@ void ProcessWebView::refuse_malformed() {
 
 bool ProcessWebView::handle(const wire::Frame& frame) {
   const std::weak_ptr<char> alive = life_;
-  wire::FieldReader fields(frame.fields);
+  wire::FieldReader fields(frame.fields());
   switch (frame.kind) {
     case wire::Kind::PageMessage: {
       const std::string_view text = fields.bytes();

@@ -44,7 +44,7 @@ class ProcessWebView final : public WebView {
   static constexpr std::chrono::milliseconds kStartTimeout{10000};
   // Work done per wake-up, so that one never holds the host's main thread long.
   static constexpr std::size_t kReceiveBudget = std::size_t{1} << 20;
-  static constexpr std::size_t kSendBudget = std::size_t{4} << 20;
+  static constexpr std::size_t kSendBudget = std::size_t{1} << 20;
 
  private:
   ProcessWebView(EditorProcess process, WebViewSettings settings);

@@ -91,7 +91,7 @@ int main() {
     for (;;) ::pause();
   }
   while (std::optional<wire::Frame> frame = next_frame(stream)) {
-    wire::FieldReader fields(frame->fields);
+    wire::FieldReader fields(frame->fields());
     if (frame->kind == wire::Kind::Script) {
       if (mode == "die") return 5;
       send_all(page_message(std::string(fields.bytes())));

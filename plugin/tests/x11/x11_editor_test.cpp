@@ -2,7 +2,7 @@
 // a folder of its own), driven through the test host, shows the embedded page
 // in a WebKitGTK view that its own process places inside the host's window.
 // Runs under Xvfb. The page is looked at through the editor process's probe.
-#include "x11_harness.h"
+#include "x11_fixture.h"
 // After GoogleTest and Xlib (see the harness).
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

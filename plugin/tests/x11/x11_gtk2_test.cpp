@@ -4,7 +4,7 @@
 // suite's second command), since GTK 2 stays loaded once it is.
 #include <dlfcn.h>
 
-#include "x11_harness.h"
+#include "x11_fixture.h"
 
 namespace x11test {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 // The editor in a real X11 window under Xvfb: a host window on its own X
 // connection, a test host that services only the plug-in's descriptors and
-// timers, and the probe through which the tests look into the editor's own
-// process (scripts in the page, the file chooser).
-#include <gtest/gtest.h>
-// X11's macros (None, Bool, Status...) must come after GoogleTest's headers.
+// timers, and the probe through which the tests (and the editor benchmarks)
+// look into the editor's own process (scripts in the page, the file chooser).
+// X11's macros (None, Bool, Status...) clash with other headers: include
+// this one after GoogleTest's.
 #include <X11/Xlib.h>
 
 #include <clap/ext/gui.h>
@@ -136,18 +136,5 @@ class EditorSession {
 };
 
 using testhost::child_processes;
-
-// The test suite's fixture: a host window and an entry scope; the page's
-// storage in a folder of the run's own.
-class X11Editor : public ::testing::Test {
- protected:
-  static void SetUpTestSuite();
-  static void TearDownTestSuite();
-  void SetUp() override;
-
-  static fs::path data_home_;
-  HostWindow window_{1180, 760};
-  testhost::EntryScope scope_;
-};
 
 }  // namespace x11test

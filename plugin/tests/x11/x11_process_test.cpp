@@ -3,7 +3,7 @@
 // the channel in both directions.
 #include <signal.h>
 
-#include "x11_harness.h"
+#include "x11_fixture.h"
 
 namespace x11test {
 namespace {
