@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -64,6 +65,20 @@ std::string display_failure() {
   return std::string("the X display \"") + display + "\" could not be opened";
 }
 
+// A busy X server now and then refuses a connection for a moment: make sure
+// one can be had before GTK tries (once) to open its own.
+void wait_for_display() {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (Display* display = XOpenDisplay(nullptr)) {
+      XCloseDisplay(display);
+      return;
+    }
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') return;
+    ::usleep(20000);
+  }
+}
+
 // The process goes with the plug-in's host, even when that one is killed.
 bool follow_parent(int argc, char** argv) {
   pid_t parent = 0;
@@ -98,6 +113,7 @@ int main(int argc, char** argv) {
   g_set_prgname("lumentide-editor");
   // The view is placed inside an X11 window: GDK must speak X11 too.
   gdk_set_allowed_backends("x11");
+  wait_for_display();
   if (!gtk_init_check(&argc, &argv) || gdk_display_get_default() == nullptr) return fail(display_failure());
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);

@@ -11,12 +11,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <thread>
 
 namespace x11test {
 
 // ---- host window ------------------------------------------------------------
 
-HostWindow::HostWindow(int width, int height) : display_(XOpenDisplay(nullptr)) {
+namespace {
+
+// A busy X server (Xvfb with many clients coming and going) now and then
+// refuses a connection for a moment: try again until a deadline.
+Display* open_display() {
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  Display* display = XOpenDisplay(nullptr);
+  while (display == nullptr && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    display = XOpenDisplay(nullptr);
+  }
+  return display;
+}
+
+}  // namespace
+
+HostWindow::HostWindow(int width, int height) : display_(open_display()) {
   if (display_ == nullptr) return;
   window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width),
                                 static_cast<unsigned>(height), 0, 0, 0xffffff);
