@@ -11,6 +11,7 @@ packages=(
   emscripten
   chromium
   xvfb xauth libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev
+  libgtk2.0-0
 )
 
 missing=()
