@@ -92,6 +92,12 @@ bool follow_parent(int argc, char** argv) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// In sanitizer builds: what GTK and WebKit keep until the process ends is not
+// ours to report.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 int main(int argc, char** argv) {
   // Our own code runs: standard error is the host's again (the start-up pipe
   // only had to catch the dynamic loader), and nothing else of the host's is
