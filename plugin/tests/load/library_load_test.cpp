@@ -1,15 +1,14 @@
 // The library as a host's scanner sees it: what it links, what loading it
 // starts, and many load-scan-unload cycles in one process. Runs in a process
-// of its own, which never keeps the library loaded between cycles.
+// of its own, which never keeps the library loaded between cycles (it uses
+// the test host's streams only, never its loaded entry).
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <dlfcn.h>
 
 #include <array>
-#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "lumentide_plugin/clap_abi.h"
+#include "test_host.h"
 
 namespace {
 
@@ -55,28 +55,14 @@ void CLAP_ABI no_request(const clap_host_t*) {}
 const clap_host_t kHost = {CLAP_VERSION, nullptr, "scanner", "", "", "1.0", no_extension, no_request, no_request,
                            no_request};
 
-struct Bytes {
-  std::string text;
-  std::size_t at = 0;
-};
-
 // Saves the instance's state and loads it back, which prepares its table anew.
 bool reload_state(const clap_plugin_t* plugin) {
   const auto* state = static_cast<const clap_plugin_state_t*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
   if (state == nullptr) return false;
-  Bytes bytes;
-  clap_ostream_t out{&bytes, [](const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t {
-                       static_cast<Bytes*>(s->ctx)->text.append(static_cast<const char*>(data), size);
-                       return static_cast<int64_t>(size);
-                     }};
-  clap_istream_t in{&bytes, [](const clap_istream_t* s, void* data, uint64_t size) -> int64_t {
-                      auto* b = static_cast<Bytes*>(s->ctx);
-                      const std::size_t n = std::min<std::size_t>(size, b->text.size() - b->at);
-                      std::memcpy(data, b->text.data() + b->at, n);
-                      b->at += n;
-                      return static_cast<int64_t>(n);
-                    }};
-  return state->save(plugin, &out) && state->load(plugin, &in);
+  testhost::OStream out;
+  if (!state->save(plugin, out.clap())) return false;
+  testhost::IStream in(out.bytes);
+  return state->load(plugin, in.clap());
 }
 
 // What a host's scan does: load, entry init, factory, create and init an
