@@ -27,9 +27,10 @@ function checkOutputNames(): Plugin {
 // utility, audio and table modules; the application module is loaded by boot.
 const chunkGroups = [
   { name: 'svelte', test: /node_modules[\\/]svelte[\\/]/ },
-  { name: 'util', test: /src[\\/]lib[\\/]bridge[\\/]/ },
+  { name: 'util', test: /src[\\/]lib[\\/](bridge|platform)[\\/]/ },
   { name: 'audio', test: /src[\\/]lib[\\/](lumencore|audio)[\\/]|wasm[\\/]lumencore\.js/ },
-  { name: 'table', test: /src[\\/]lib[\\/](table|theme)[\\/]/ },
+  { name: 'table', test: /src[\\/]lib[\\/](table|theme|session)[\\/]/ },
+  { name: 'midi', test: /src[\\/]lib[\\/]midi[\\/]/ },
 ];
 
 export default defineConfig({

@@ -37,9 +37,9 @@ Status TableSlots::set_frame(std::uint64_t index, std::span<const float> samples
   {
     std::lock_guard data_guard(data_lock_);
     const std::size_t n = data_.frame_size;
-    if (n == 0 || samples.size() != n) return Status::failure(FRAME_DOESNT_FIT);
+    if (n == 0 || samples.size() != n) return failure(FRAME_DOESNT_FIT);
     const auto end = index < SIZE_MAX ? checked_mul(static_cast<std::size_t>(index) + 1, n) : std::nullopt;
-    if (!end || *end > data_.data.size()) return Status::failure(FRAME_DOESNT_FIT);
+    if (!end || *end > data_.data.size()) return failure(FRAME_DOESNT_FIT);
     {
       std::lock_guard current_guard(current_lock_);
       try {
@@ -49,11 +49,11 @@ Status TableSlots::set_frame(std::uint64_t index, std::span<const float> samples
       }
     }
     // Only a prepared frame is stored, so stored and prepared tables stay alike.
-    if (!next) return Status::failure(FRAME_DOESNT_FIT);
+    if (!next) return failure(FRAME_DOESNT_FIT);
     std::copy(samples.begin(), samples.end(), data_.data.begin() + static_cast<std::ptrdiff_t>(*end - n));
   }
   publish_table(std::move(next));
-  return Status::success();
+  return success();
 }
 
 Status TableSlots::replace_table_data(std::size_t frame_size, std::size_t rows, std::size_t layers,
@@ -64,7 +64,7 @@ Status TableSlots::replace_table_data(std::size_t frame_size, std::size_t rows, 
     const bool same = frame_size == data_.frame_size && rows == data_.rows && layers == data_.layers &&
                       samples.size() == data_.data.size() &&
                       std::equal(samples.begin(), samples.end(), data_.data.begin());  // float ==: +0 == -0, NaN never
-    if (same) return Status::success();
+    if (same) return success();
     name = data_.name;
   }
   return set_table(TableData{std::move(name), frame_size, rows, layers, std::move(samples)});
@@ -72,14 +72,14 @@ Status TableSlots::replace_table_data(std::size_t frame_size, std::size_t rows, 
 
 Status TableSlots::set_table(TableData table) {
   MipTablePtr prepared = prepare_table(table);
-  if (!prepared) return Status::failure(TABLE_DOESNT_FIT);
+  if (!prepared) return failure(TABLE_DOESNT_FIT);
   publish_table(std::move(prepared));
   TableData old;
   {
     std::lock_guard guard(data_lock_);
     old = std::exchange(data_, std::move(table));
   }
-  return Status::success();  // the old samples are released here, outside the lock
+  return success();  // the old samples are released here, outside the lock
 }
 
 void TableSlots::rename_table(std::string name) {

@@ -1,7 +1,14 @@
 // The application module: every component of the page, mounted by boot.
-import { mount } from 'svelte';
+import { mount, tick } from 'svelte';
+import './styles/shell.css';
 import App from './App.svelte';
 
-export function mountApp(target: HTMLElement): void {
+export interface MountedApp {
+  /** Resolves once the first update (and its effects) has run. */
+  settled(): Promise<void>;
+}
+
+export function mountApp(target: HTMLElement): MountedApp {
   mount(App, { target });
+  return { settled: () => tick() };
 }

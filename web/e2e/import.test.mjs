@@ -1,0 +1,259 @@
+// Importing files in Chromium: drops with a real DataTransfer, the file chooser,
+// the open shortcut, the browser's own decoder, and the plug-in's file dialog.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { openBrowser } from './browser.mjs';
+import { constant, surgeFile, wavFile } from './importFiles.mjs';
+import { serveDist } from './server.mjs';
+
+const shots = new URL('../test-results/import/', import.meta.url).pathname;
+const scratch = mkdtempSync(join(tmpdir(), 'lumentide-import-e2e-'));
+let server;
+before(async () => {
+  mkdirSync(shots, { recursive: true });
+  server = await serveDist();
+});
+after(async () => {
+  await server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+const cloudHint = 'If it’s stored in iCloud or another cloud drive, download it first (in Finder: right-click → Download Now).';
+
+/** Opens the page (stand-alone, or as the plug-in with a recording `window.ipc`) and records every toast. */
+async function openPage(run, { plugin = false } = {}) {
+  const browser = await openBrowser();
+  try {
+    const page = browser.context.pages()[0] ?? (await browser.context.newPage());
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.addInitScript((asPlugin) => {
+      if (asPlugin) {
+        window.__LUMENTIDE_PLUGIN__ = true;
+        window.__posted = [];
+        Object.defineProperty(window, 'ipc', {
+          value: Object.freeze({ postMessage: (text) => window.__posted.push(text) }),
+          writable: false,
+        });
+      }
+      window.__toasts = [];
+      new MutationObserver(() => {
+        const text = document.querySelector('.toast[role="status"]')?.textContent ?? '';
+        if (text !== '' && text !== window.__toasts.at(-1)) window.__toasts.push(text);
+      }).observe(document, { subtree: true, childList: true, characterData: true });
+    }, plugin);
+    await page.goto(`${server.origin}/`);
+    await page.getByTestId('frame-count').waitFor();
+    await run(page);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+}
+
+/** The page's own table, read through the module the page loaded (same URL, same instance). */
+async function tableFirstSamples(page) {
+  return page.evaluate(async () => {
+    const hrefs = [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => l.href);
+    for (const href of hrefs.filter((h) => /\/assets\/table-/.test(h))) {
+      const mod = await import(href);
+      const store = Object.values(mod).find((v) => v && typeof v === 'object' && typeof v.insert === 'function' && 'frames' in v);
+      if (store) return store.frames.map((f) => f[0]);
+    }
+    throw new Error('table module not found');
+  });
+}
+
+/** A DataTransfer in the page holding the files (name, bytes, type) and optional text. */
+function dataTransfer(page, files, text) {
+  const specs = files.map(({ name, bytes, type = '' }) => ({ name, type, data: Buffer.from(bytes).toString('base64') }));
+  return page.evaluateHandle(
+    ([list, plain]) => {
+      const transfer = new DataTransfer();
+      for (const { name, type, data } of list) {
+        const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([bytes], name, { type }));
+      }
+      if (plain !== undefined) transfer.setData('text/plain', plain);
+      return transfer;
+    },
+    [specs, text],
+  );
+}
+
+/** Drags the files over the main area and drops them there. */
+async function dropOn(page, files, { text, look } = {}) {
+  const transfer = await dataTransfer(page, files, text);
+  await page.dispatchEvent('main', 'dragenter', { dataTransfer: transfer });
+  await page.dispatchEvent('main', 'dragover', { dataTransfer: transfer });
+  if (look) await look();
+  await page.dispatchEvent('main', 'drop', { dataTransfer: transfer });
+}
+
+const toastsSoFar = (page) => page.evaluate(() => window.__toasts.slice());
+
+async function waitForToasts(page, expected) {
+  await page.waitForFunction((n) => window.__toasts.length >= n, expected.length, { timeout: 30000 });
+  assert.deepEqual(await toastsSoFar(page), expected);
+}
+
+const shape = (page) => page.getByTestId('frame-count').textContent();
+
+function soxFile(name, args) {
+  const path = join(scratch, name);
+  execFileSync('sox', ['-D', ...args.slice(0, -1), path, ...args.at(-1)]);
+  return readFileSync(path);
+}
+
+describe('dropping files on the page', () => {
+  it('adds several files in name order after the selected frame, as one undo step, and reports each drop', async () => {
+    await openPage(async (page) => {
+      assert.equal(await shape(page), '64 frames');
+      const files = [
+        { name: 'b10.wav', bytes: wavFile(constant(1, 2048, -0.25), { frameSize: 2048 }), type: 'audio/wav' },
+        { name: 'b2.wav', bytes: wavFile(constant(1, 2048, 0.5), { frameSize: 2048 }), type: 'audio/wav' },
+        { name: 'a.wt', bytes: surgeFile(2, 2048, 0.25) },
+      ];
+      await dropOn(page, files, {
+        look: async () => {
+          const overlay = page.getByTestId('drop-overlay');
+          await overlay.waitFor();
+          assert.equal(
+            await overlay.textContent(),
+            'Drop WAV or .wt files (one replaces the table, several add frames) — or an image to turn into a table',
+          );
+          await page.screenshot({ path: `${shots}drop-highlight.png` });
+        },
+      });
+      await waitForToasts(page, ['Added 3 files']);
+      assert.equal(await page.getByTestId('drop-overlay').count(), 0);
+      await page.screenshot({ path: `${shots}added-files.png` });
+      assert.equal(await shape(page), '68 frames');
+      const firsts = await tableFirstSamples(page);
+      assert.deepEqual(firsts.slice(1, 5), [0.25, 0.25, 0.5, -0.25]);
+
+      await page.getByRole('button', { name: 'Undo' }).click();
+      await page.getByTestId('frame-count').filter({ hasText: '64 frames' }).waitFor();
+      assert.deepEqual((await tableFirstSamples(page)).slice(0, 1), firsts.slice(0, 1));
+
+      // A file that is not what its name says, a drop that carried no file, then one table replacing the rest.
+      await dropOn(page, [{ name: 'junk.wt', bytes: Buffer.from('not a wavetable at all') }]);
+      await waitForToasts(page, ['Added 3 files', 'Couldn’t import: invalid format: not a Surge .wt file']);
+      await dropOn(page, [], { text: 'just text' });
+      await waitForToasts(page, [
+        'Added 3 files',
+        'Couldn’t import: invalid format: not a Surge .wt file',
+        `That file couldn’t be read. ${cloudHint}`,
+      ]);
+      await dropOn(page, [{ name: 'Single.wt', bytes: surgeFile(5, 512, 0.1) }]);
+      await waitForToasts(page, [
+        'Added 3 files',
+        'Couldn’t import: invalid format: not a Surge .wt file',
+        `That file couldn’t be read. ${cloudHint}`,
+        'Loaded Single.wt',
+      ]);
+      assert.equal(await shape(page), '5 frames');
+      assert.equal(await page.getByRole('button', { name: 'Undo' }).isDisabled(), true);
+    });
+  });
+
+  it('decodes other formats with the browser: a FLAC recording adds one frame', async () => {
+    const flac = soxFile('tone.flac', ['-r', '48000', '-n', '-c', '2', '-b', '16', ['synth', '4800s', 'sine', '440', 'sine', '660']]);
+    await openPage(async (page) => {
+      await dropOn(page, [
+        { name: 'tone.flac', bytes: flac, type: 'audio/flac' },
+        { name: 'c.wt', bytes: surgeFile(3, 2048, 0.25) },
+      ]);
+      await waitForToasts(page, ['Added 2 files']);
+      assert.equal(await shape(page), '68 frames');
+    });
+  });
+
+  it('an image among the files opens only the Image dialog', async () => {
+    const png = Buffer.from(
+      'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+      'base64',
+    );
+    await openPage(async (page) => {
+      await dropOn(page, [
+        { name: 'a.wt', bytes: surgeFile(2, 256, 0.5) },
+        { name: 'Face.png', bytes: png, type: 'image/png' },
+      ]);
+      await page.getByText('Import image “Face.png”').waitFor();
+      assert.equal(await shape(page), '64 frames');
+      assert.deepEqual(await toastsSoFar(page), []);
+    });
+  });
+});
+
+describe('files let go outside the main area', () => {
+  it('are refused, so the browser never opens them in place of the page', async () => {
+    await openPage(async (page) => {
+      const transfer = await dataTransfer(page, [{ name: 'a.wt', bytes: surgeFile(2, 256, 0.5) }]);
+      await page.dispatchEvent('main', 'dragover', { dataTransfer: transfer });
+      await page.getByTestId('drop-overlay').waitFor();
+      const refused = await page.evaluate((dt) => {
+        const bar = document.querySelector('header') ?? document.body;
+        const over = new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: dt });
+        const drop = new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: dt });
+        return [bar.dispatchEvent(over), dt.dropEffect, bar.dispatchEvent(drop)];
+      }, transfer);
+      assert.deepEqual(refused, [false, 'none', false]);
+      assert.equal(await page.getByTestId('drop-overlay').count(), 0);
+      assert.equal(await shape(page), '64 frames');
+      assert.deepEqual(await toastsSoFar(page), []);
+    });
+  });
+});
+
+describe('choosing files', () => {
+  it('opens files with Ctrl+O and samples through New > Sample', async () => {
+    const flac = soxFile('voice.flac', ['-r', '48000', '-n', '-c', '1', '-b', '24', ['synth', '4800s', 'sine', '220']]);
+    await openPage(async (page) => {
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Control+o')]);
+      assert.equal(chooser.isMultiple(), true);
+      await chooser.setFiles([{ name: 'Opened.wt', mimeType: 'application/octet-stream', buffer: surgeFile(7, 1024, 0.3) }]);
+      await waitForToasts(page, ['Loaded Opened.wt']);
+      assert.equal(await shape(page), '7 frames');
+
+      await page.getByRole('button', { name: /^New/ }).click();
+      const [sample] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('menuitem', { name: /^Sample/ }).click()]);
+      assert.equal(sample.isMultiple(), false);
+      await sample.setFiles([{ name: 'voice.flac', mimeType: 'audio/flac', buffer: flac }]);
+      // The browser decodes at 44.1 kHz: 4,800 samples at 48 kHz become 4,410.
+      await page.getByText('Sample → wavetable: “voice”').waitFor();
+      await page.getByText('4410 samples at 44100 Hz').waitFor();
+      await page.screenshot({ path: `${shots}sample-dialog.png` });
+    });
+  });
+
+  it('inside the plug-in asks the plug-in’s dialog and imports what it sends back', async () => {
+    await openPage(
+      async (page) => {
+        await page.getByRole('button', { name: /^New/ }).click();
+        await page.getByRole('menuitem', { name: /^Wavetable file/ }).click();
+        await page.waitForFunction(() => window.__posted.some((t) => JSON.parse(t).type === 'pick'));
+        const pick = (await page.evaluate(() => window.__posted.map((t) => JSON.parse(t)))).find((m) => m.type === 'pick');
+        assert.deepEqual(pick, {
+          type: 'pick',
+          id: 1,
+          extensions: ['wt', 'wav', 'wave', 'aif', 'aiff', 'mp3', 'm4a', 'aac', 'flac', 'ogg', 'caf'],
+          multiple: true,
+        });
+        const data = surgeFile(9, 256, -0.25).toString('base64');
+        await page.evaluate(
+          (message) => window.__ltPlugin.receive(message),
+          { type: 'picked', id: 1, files: [{ name: 'Host.wt', data }] },
+        );
+        await waitForToasts(page, ['Loaded Host.wt']);
+        assert.equal(await shape(page), '9 frames');
+      },
+      { plugin: true },
+    );
+  });
+});

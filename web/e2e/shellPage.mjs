@@ -1,0 +1,85 @@
+// Opening the built page for the shell's tests: stand-alone or in plug-in
+// mode (the web view's flag and a recording `window.ipc`), collecting the
+// console and page errors.
+import { openBrowser } from './browser.mjs';
+
+export const landscape = { width: 1180, height: 760 };
+export const portrait = { width: 600, height: 960 };
+
+/**
+ * Runs `run(page, info)` on a fresh page. Options: plugin, viewport,
+ * hasTouch, userAgent, init (a function run before the page's scripts, with
+ * `initArg`), route (page => Promise, before loading).
+ */
+export async function withPage(server, options, run) {
+  const browser = await openBrowser({
+    viewport: options.viewport ?? landscape,
+    hasTouch: options.hasTouch === true,
+    ...(options.userAgent ? { userAgent: options.userAgent } : {}),
+  });
+  try {
+    const page = browser.context.pages()[0] ?? (await browser.context.newPage());
+    const consoleLines = [];
+    const errors = [];
+    page.on('console', (m) => consoleLines.push(m.text()));
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.addInitScript((plugin) => {
+      if (!plugin) return;
+      window.__LUMENTIDE_PLUGIN__ = true;
+      window.__posted = [];
+      Object.defineProperty(window, 'ipc', {
+        value: Object.freeze({ postMessage: (text) => window.__posted.push(text) }),
+        writable: false,
+      });
+    }, options.plugin === true);
+    if (options.init) await page.addInitScript(options.init, options.initArg);
+    if (options.route) await options.route(page);
+    await page.goto(`${server.origin}/`);
+    if (options.waitForShell !== false) await page.getByTestId('frame-count').waitFor();
+    await run(page, { consoleLines, errors });
+    if (options.allowErrors !== true) {
+      if (errors.length > 0) throw new Error(`page errors: ${errors.join('; ')}`);
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
+export const reply = (message) => `window.__ltPlugin && window.__ltPlugin.receive(${JSON.stringify(message)})`;
+
+/** Polls `fn` in the test until it answers true (generous deadline for a busy machine). */
+export async function until(fn, message = 'condition', timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    if (await fn()) return;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${message}`);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
+/**
+ * Loads a table of `count` frames of `size` samples with the given shape into
+ * the page's table store, reached through the preloaded table module (the
+ * same module instance the page uses).
+ */
+export async function loadTable(page, { name = 'Test', count, size = 256, rows = 1, layers = 1 }) {
+  await page.evaluate(
+    async ({ name, count, size, rows, layers }) => {
+      const hrefs = [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => l.href);
+      for (const href of hrefs) {
+        const module = await import(href);
+        const store = Object.values(module).find(
+          (v) => v !== null && typeof v === 'object' && typeof v.load === 'function' && 'frames' in v && 'selection' in v,
+        );
+        if (store === undefined) continue;
+        const frames = Array.from({ length: count }, (_, i) =>
+          Float32Array.from({ length: size }, (_, t) => Math.sin((2 * Math.PI * (1 + (i % 5)) * t) / size)),
+        );
+        store.load(name, frames, undefined, rows, layers);
+        return;
+      }
+      throw new Error('the table store was not found');
+    },
+    { name, count, size, rows, layers },
+  );
+}

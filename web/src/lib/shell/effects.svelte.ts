@@ -1,0 +1,78 @@
+// The shell's effects: the table, the synth settings, positions and scan rates go to the audio
+// engine; selection and positions follow each other; the plug-in's positions,
+// learned MIDI controls and the plug-in's errors reach the page. Call once,
+// from the root component (the effects live as long as it does).
+import { untrack } from 'svelte';
+import { isPlugin } from '$lib/bridge/platform';
+import { audioEngine } from '$lib/audio/audioEngine.svelte';
+import { midiAxisValues } from '$lib/midi/midiInput.svelte';
+import { livePosition, nativeError } from '$lib/session/pluginStores.svelte';
+import { synthSnapshot } from '$lib/synth/synthSettings.svelte';
+import { tableStore } from '$lib/table/tableModel.svelte';
+import { audition } from './audition.svelte';
+import { cellAt, positionsOf } from './positions';
+import { notify } from './toast.svelte';
+
+export function shellEffects(): void {
+  const t = tableStore;
+
+  // The audio engine follows the table, the positions and the scan rates.
+  $effect(() => audioEngine.setTable(t.frames, t.rows, t.layers));
+  // Every change of the synth settings, wherever it comes from, as a plain copy.
+  $effect(() => audioEngine.setSynth(synthSnapshot()));
+  $effect(() => audioEngine.setPosition(audition.x));
+  $effect(() => audioEngine.setPositionY(audition.y));
+  $effect(() => audioEngine.setPositionZ(t.layers > 1 ? audition.z : 0));
+  $effect(() => {
+    const scanning = audioEngine.scanning;
+    audioEngine.setScanRate(
+      scanning ? audioEngine.scanRate : 0,
+      scanning && t.is2D ? audioEngine.scanRateY : 0,
+      scanning && t.is3D ? audioEngine.scanRateZ : 0,
+    );
+  });
+
+  // Selecting a frame moves the positions to it, unless they already point at it.
+  $effect(() => {
+    const selected = t.selected;
+    const shape = { cols: t.cols, rows: t.rows, layers: t.layers };
+    if (t.frameCount === 0) return;
+    untrack(() => {
+      if (!audition.follow) return;
+      if (cellAt(audition, shape, t.layer) === selected) return;
+      audition.setPositions(positionsOf(selected, shape));
+    });
+  });
+
+  // While scanning, each reported position selects its cell.
+  $effect(() => {
+    const p = audioEngine.scanPosition;
+    if (p === null) return;
+    untrack(() => {
+      if (!audition.follow || !audioEngine.scanning || t.frameCount === 0) return;
+      t.select(cellAt(p, { cols: t.cols, rows: t.rows, layers: t.layers }, t.layer));
+    });
+  });
+
+  if (isPlugin) {
+    $effect(() => {
+      if (livePosition.version === 0) return;
+      const { x, y, z } = livePosition;
+      untrack(() => audition.setPositions({ x, y, z }));
+    });
+  } else {
+    for (const axis of ['x', 'y', 'z'] as const) {
+      $effect(() => {
+        const { value, n } = midiAxisValues[axis];
+        if (n !== 0) untrack(() => audition.setPositions({ [axis]: value }));
+      });
+    }
+  }
+
+  // The plug-in's errors, exactly as received.
+  $effect(() => {
+    if (nativeError.version === 0) return;
+    const message = nativeError.message;
+    untrack(() => notify(message));
+  });
+}
