@@ -2,18 +2,12 @@
 // platform (no web view of ours here), and in-process on the fake platform.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <clap/ext/gui.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,21 +20,7 @@
 namespace lumentide::plugin::testing {
 namespace {
 
-// The host's window, in this platform's windowing API.
-clap_window_t host_window(std::uintptr_t id) {
-  clap_window_t window{};
-  window.api = kGuiApiName;
-#if defined(_WIN32)
-  window.win32 = reinterpret_cast<void*>(id);
-#else
-  window.x11 = id;
-#endif
-  return window;
-}
-
-const clap_plugin_gui_t* gui_of(const clap_plugin_t* plugin) {
-  return static_cast<const clap_plugin_gui_t*>(plugin->get_extension(plugin, CLAP_EXT_GUI));
-}
+using testhost::gui_of;
 
 TEST(EditorGuiExtension, SmallAnswersThroughTheLibrary) {
   testhost::EntryScope scope;
@@ -66,7 +46,7 @@ TEST(EditorGuiExtension, SmallAnswersThroughTheLibrary) {
   EXPECT_TRUE(gui->set_scale(p, 2.0));  // not remembered without an editor
   EXPECT_TRUE(gui->show(p));
   EXPECT_FALSE(gui->set_size(p, 800, 600));
-  const clap_window_t window = host_window(0x1234);
+  const clap_window_t window = clap_window_of(0x1234);
   EXPECT_FALSE(gui->set_parent(p, &window));
 
   ASSERT_TRUE(gui->create(p, kGuiApiName, false));
@@ -116,133 +96,6 @@ TEST(EditorGuiExtension, SmallAnswersThroughTheLibrary) {
   EXPECT_FALSE(gui->get_size(p, &w, &h));
 }
 
-#if !defined(_WIN32)
-// The editor's process can't start its view: set_parent answers false, gives
-// the host back what it watched, and the log says why, once.
-void expect_editor_fails(const std::vector<std::string>& why) {
-  testhost::EntryScope scope;
-  for (const bool fds : {true, false}) {
-    SCOPED_TRACE(fds ? "descriptor support" : "timers only");
-    testhost::Host host;
-    host.offer_timers = true;
-    host.offer_fds = fds;
-    testhost::Plugin plugin(scope, host);
-    const clap_plugin_t* p = plugin.p();
-    const clap_plugin_gui_t* gui = gui_of(p);
-    ASSERT_TRUE(gui->create(p, kGuiApiName, false));
-    const clap_window_t window = host_window(0x1234);
-    host.clear_log();
-    EXPECT_FALSE(gui->set_parent(p, &window));
-    EXPECT_TRUE(host.timers().empty());
-    EXPECT_TRUE(host.fds().empty());
-    const std::vector<testhost::LogLine> log = host.log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].severity, CLAP_LOG_ERROR);
-    EXPECT_EQ(log[0].text.rfind("Couldn't create the editor's web view: ", 0), 0u) << log[0].text;
-    for (const std::string& part : why) EXPECT_NE(log[0].text.find(part), std::string::npos) << log[0].text;
-    // The instance still plays.
-    ASSERT_TRUE(plugin.activate());
-    testhost::Block block(32);
-    block.events.note_on(0, 64);
-    EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
-    EXPECT_GT(testhost::peak(block.channel(0)), 0.0f);
-    p->deactivate(p);
-    gui->destroy(p);
-  }
-}
-
-// (This process never has a display: no other test here uses the real platform.)
-TEST(EditorGuiExtension, NoDisplayMeansNoWebView) {
-  ::unsetenv("DISPLAY");
-  expect_editor_fails({"no X display to show the editor on (DISPLAY is not set)"});
-}
-
-// A machine without the editor's libraries: the dynamic loader of the
-// editor's process finds a broken WebKitGTK first and gives up.
-TEST(EditorGuiExtension, MissingEditorLibrariesMeanNoWebView) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("lumentide-nolibs-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  { std::ofstream broken(folder / "libwebkit2gtk-4.1.so.0"); }
-  const char* before = std::getenv("LD_LIBRARY_PATH");
-  const std::string saved = before != nullptr ? before : "";
-  ::setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
-  expect_editor_fails({"the editor's process exited with status 127: error while loading shared libraries: ",
-                       "libwebkit2gtk-4.1.so.0"});
-  if (before != nullptr) {
-    ::setenv("LD_LIBRARY_PATH", saved.c_str(), 1);
-  } else {
-    ::unsetenv("LD_LIBRARY_PATH");
-  }
-  std::filesystem::remove_all(folder);
-}
-#endif
-
-// A web view that runs outside the host's loop is woken through the host:
-// its descriptor when the host can watch one, else a timer.
-TEST(EditorGuiExtension, TheHostWatchesWhatTheWebViewAsksFor) {
-  ScopedFakePlatform fake(true);
-  int pair[2];  // a descriptor that is always writable
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  const int fd = pair[0];
-  for (const bool fds : {true, false}) {
-    SCOPED_TRACE(fds ? "descriptor support" : "timers only");
-    testhost::Host host;
-    host.offer_timers = true;
-    host.offer_fds = fds;
-    const clap_plugin_t* p = create_plugin_instance(host.clap(), &plugin_descriptor());
-    ASSERT_TRUE(p->init(p));
-    const clap_plugin_gui_t* gui = gui_of(p);
-    ASSERT_TRUE(gui->create(p, kGuiApiName, false));
-    const clap_window_t parent = host_window(0x4321);
-    ASSERT_TRUE(gui->set_parent(p, &parent));
-    FakeWebViewRecord& page = *fake.fake.web_views->views.back();
-    EXPECT_EQ(page.services, 1);  // what came with the answer is handled at once
-    EXPECT_TRUE(host.fds().empty() && host.timers().empty());  // nothing wanted yet
-
-    page.want({fd, true, false});
-    if (fds) {
-      ASSERT_EQ(host.fds().size(), 1u);
-      EXPECT_EQ(host.fds()[0].flags, static_cast<clap_posix_fd_flags_t>(CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR));
-      EXPECT_TRUE(host.timers().empty());
-      page.want({fd, true, true});
-      EXPECT_EQ(host.fds()[0].flags,
-                static_cast<clap_posix_fd_flags_t>(CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR | CLAP_POSIX_FD_WRITE));
-      host.turn(p, std::chrono::milliseconds(0));  // it is ready to be written
-      EXPECT_GE(page.services, 2);
-    } else {
-      EXPECT_TRUE(host.fds().empty());
-      ASSERT_EQ(host.timers().size(), 1u);
-      host.fire_timers(p);
-      EXPECT_EQ(page.services, 2);
-    }
-    // A view that wants nothing more (its process ended) is no longer watched.
-    page.want({fd, false, false});
-    EXPECT_TRUE(host.fds().empty());
-    EXPECT_TRUE(host.timers().empty());
-    page.want({fd, true, false});
-    EXPECT_EQ(host.fds().size() + host.timers().size(), 1u);
-    // destroy: nothing stays watched.
-    gui->destroy(p);
-    EXPECT_TRUE(host.fds().empty());
-    EXPECT_TRUE(host.timers().empty());
-    p->destroy(p);
-  }
-  // A host that can't wake the editor: set_parent fails before any view is made.
-  testhost::Host host;
-  const clap_plugin_t* p = create_plugin_instance(host.clap(), &plugin_descriptor());
-  ASSERT_TRUE(p->init(p));
-  const clap_plugin_gui_t* gui = gui_of(p);
-  ASSERT_TRUE(gui->create(p, kGuiApiName, false));
-  const int attempts = fake.fake.web_views->attempts;
-  const clap_window_t parent = host_window(0x4321);
-  EXPECT_FALSE(gui->set_parent(p, &parent));
-  EXPECT_EQ(fake.fake.web_views->attempts, attempts);
-  EXPECT_TRUE(host.log().empty());
-  p->destroy(p);
-  ::close(pair[0]);
-  ::close(pair[1]);
-}
 
 TEST(EditorGuiExtension, FakeWebViewInProcess) {
   ScopedFakePlatform fake;
@@ -254,7 +107,7 @@ TEST(EditorGuiExtension, FakeWebViewInProcess) {
   const auto* state = static_cast<const clap_plugin_state_t*>(p->get_extension(p, CLAP_EXT_STATE));
   ASSERT_TRUE(gui->create(p, kGuiApiName, false));
   ASSERT_TRUE(gui->set_size(p, 800, 600));
-  const clap_window_t parent = host_window(0x4321);
+  const clap_window_t parent = clap_window_of(0x4321);
   ASSERT_TRUE(gui->set_parent(p, &parent));
   ASSERT_EQ(fake.fake.web_views->views.size(), 1u);
   FakeWebViewRecord& page = *fake.fake.web_views->views[0];

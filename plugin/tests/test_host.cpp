@@ -415,6 +415,10 @@ bool Plugin::load(const std::string& bytes) const {
   return state()->load(plugin_, stream.clap());
 }
 
+const clap_plugin_gui_t* gui_of(const clap_plugin_t* plugin) {
+  return static_cast<const clap_plugin_gui_t*>(plugin->get_extension(plugin, CLAP_EXT_GUI));
+}
+
 std::map<int, char> child_processes() {
   std::map<int, char> children;
   DIR* proc = ::opendir("/proc");

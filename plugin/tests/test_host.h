@@ -4,6 +4,7 @@
 
 #include "lumentide_plugin/clap_abi.h"
 
+#include <clap/ext/gui.h>
 #include <clap/ext/timer-support.h>
 
 #include <atomic>
@@ -254,6 +255,9 @@ class Plugin {
   Host* host_;
   int callbacks_served_ = 0;
 };
+
+// The plug-in's gui extension.
+const clap_plugin_gui_t* gui_of(const clap_plugin_t* plugin);
 
 // Processes whose parent is this one, with their state letter from /proc ('Z': zombie).
 std::map<int, char> child_processes();

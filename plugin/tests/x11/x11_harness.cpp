@@ -161,10 +161,6 @@ clap_window_t x11_window(Window id) {
   return window;
 }
 
-const clap_plugin_gui_t* gui_of(const clap_plugin_t* plugin) {
-  return static_cast<const clap_plugin_gui_t*>(plugin->get_extension(plugin, CLAP_EXT_GUI));
-}
-
 EditorSession::EditorSession(testhost::EntryScope& scope, HostWindow& window, Wakeups wakeups) : window_(window) {
   host_.offer_fds = wakeups == Wakeups::Fds;
   host_.offer_timers = true;

@@ -86,7 +86,7 @@ class ProbeServer {
 };
 
 clap_window_t x11_window(Window id);
-const clap_plugin_gui_t* gui_of(const clap_plugin_t* plugin);
+using testhost::gui_of;
 
 enum class Wakeups { Fds, Timers };
 
