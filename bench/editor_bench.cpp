@@ -46,6 +46,7 @@ void settle() {
 void first_paint(testhost::EntryScope& scope, HostWindow& window) {
   std::vector<double> paint;
   std::vector<double> set_parent;
+  std::vector<double> destroy;
   for (int run = 0; run < 10; ++run) {
     EditorSession session(scope, window);
     const clap_plugin_gui_t* gui = session.gui();
@@ -59,7 +60,9 @@ void first_paint(testhost::EntryScope& scope, HostWindow& window) {
     gui->show(session.p());
     if (!session.run_until([&] { return window.distinct_colours() > 2; })) std::abort();
     paint.push_back(Millis(Clock::now() - start).count());
+    const auto closing = Clock::now();
     gui->destroy(session.p());
+    destroy.push_back(Millis(Clock::now() - closing).count());
     // The web engine's helper processes of the editor just closed end on
     // their own; a user does not reopen the editor before they have.
     settle();
@@ -68,6 +71,8 @@ void first_paint(testhost::EntryScope& scope, HostWindow& window) {
               *std::max_element(set_parent.begin(), set_parent.end()));
   std::printf("set_parent to first paint:    median %7.2f ms  (max %.2f)\n", median(paint),
               *std::max_element(paint.begin(), paint.end()));
+  std::printf("gui destroy (process ended):  median %7.2f ms  (max %.2f)\n", median(destroy),
+              *std::max_element(destroy.begin(), destroy.end()));
 }
 
 // Per sample: 20 ticks one after the other, timed in the page (whose clock

@@ -138,5 +138,4 @@ std::string reply_script(std::string_view json);
 // Evaluates the reply script in the cell's web view, if it has one.
 void post_to_editor(EditorCell& cell, std::string_view json);
 
-
 }  // namespace lumentide::plugin
