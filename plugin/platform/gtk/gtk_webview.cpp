@@ -140,6 +140,12 @@ EditorView::~EditorView() {
   hooks_->view = nullptr;
   webkit_user_content_manager_unregister_script_message_handler(content_, kMessageHandlerName);
   GdkDisplay* display = gtk_widget_get_display(window_);
+  // A host that closed its window first took ours with it: GTK can't take
+  // down a window that is gone (and the process ends right after this).
+  gdk_x11_display_error_trap_push(display);
+  XWindowAttributes attributes;
+  const bool exists = XGetWindowAttributes(gdk_x11_display_get_xdisplay(display), xid_, &attributes) != 0;
+  if (gdk_x11_display_error_trap_pop(display) != 0 || !exists) return;
   gtk_widget_destroy(window_);
   g_object_unref(window_);
   g_object_unref(content_);

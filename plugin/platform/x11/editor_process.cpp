@@ -147,7 +147,10 @@ std::optional<EditorProcess> EditorProcess::start(const ProgramImage& image, std
   Fd theirs = spare_copy(theirs_low.get());
   Fd errors_write = spare_copy(errors_write_low.get());
   Fd null_fd = spare_copy(null_low.get());
-  Fd host_stderr = spare_copy(STDERR_FILENO);  // fails when the host closed it
+  // The host's standard output and error, or nothing where the host closed
+  // them (a descriptor left unset would be taken by the next one opened).
+  Fd host_stdout = spare_copy(STDOUT_FILENO);
+  Fd host_stderr = spare_copy(STDERR_FILENO);
   if (program.get() < 0 || theirs.get() < 0 || errors_write.get() < 0 || null_fd.get() < 0) {
     why = errno_text("preparing the editor's descriptors");
     return std::nullopt;
@@ -156,6 +159,8 @@ std::optional<EditorProcess> EditorProcess::start(const ProgramImage& image, std
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, null_fd.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, host_stdout.get() >= 0 ? host_stdout.get() : null_fd.get(),
+                                   STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errors_write.get(), STDERR_FILENO);
   posix_spawn_file_actions_adddup2(&actions, theirs.get(), kChannelFd);
   posix_spawn_file_actions_adddup2(&actions, host_stderr.get() >= 0 ? host_stderr.get() : null_fd.get(),

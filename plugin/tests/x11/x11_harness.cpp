@@ -43,8 +43,15 @@ HostWindow::HostWindow(int width, int height) : display_(open_display()) {
 
 HostWindow::~HostWindow() {
   if (display_ == nullptr) return;
-  XDestroyWindow(display_, window_);
+  destroy_window();
   XCloseDisplay(display_);
+}
+
+void HostWindow::destroy_window() {
+  if (destroyed_) return;
+  XDestroyWindow(display_, window_);
+  XSync(display_, False);
+  destroyed_ = true;
 }
 
 void HostWindow::drain_events() {

@@ -36,6 +36,9 @@ class HostWindow {
   HostWindow& operator=(const HostWindow&) = delete;
 
   bool ok() const { return display_ != nullptr; }
+  // Destroys the window itself (as a host closing it), keeping the connection
+  // and the id (which then names no window).
+  void destroy_window();
   Window id() const { return window_; }
   Display* display() const { return display_; }
 
@@ -49,6 +52,7 @@ class HostWindow {
  private:
   Display* display_;
   Window window_ = 0;
+  bool destroyed_ = false;
 };
 
 // The listening end of the editor process's probe; set up once per test

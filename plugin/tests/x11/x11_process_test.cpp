@@ -116,6 +116,21 @@ TEST_F(X11Editor, TwoInstancesShowTheirEditorsAtOnce) {
   EXPECT_TRUE(child_processes().empty());
 }
 
+TEST_F(X11Editor, TheHostDestroyingItsWindowFirstIsHarmless) {
+  EditorSession session(scope_, window_);
+  ASSERT_TRUE(session.open());
+  ASSERT_TRUE(session.wait_for_page());
+  const pid_t editor = session.editor_pid();
+  session.host().clear_log();
+  window_.destroy_window();  // the host closes its window before the editor
+  // The editor's process lives on until the editor is destroyed, quietly.
+  session.eval("window.ipc.postMessage(JSON.stringify({ type: 'tick' })); 'sent'");
+  EXPECT_EQ(child_processes().count(editor), 1u);
+  session.gui()->destroy(session.p());
+  EXPECT_TRUE(child_processes().empty());
+  EXPECT_TRUE(session.host().log().empty());
+}
+
 // A 256 x 2048 table as the page would send it, and a state holding one.
 std::string big_table_script() {
   return "(function () {"
