@@ -4,6 +4,7 @@
 // inside that window and ends when the channel closes.
 #include <fcntl.h>
 #include <gdk/gdk.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <poll.h>
 #include <signal.h>
@@ -121,6 +122,11 @@ int main(int argc, char** argv) {
   gdk_set_allowed_backends("x11");
   wait_for_display();
   if (!gtk_init_check(&argc, &argv) || gdk_display_get_default() == nullptr) return fail(display_failure());
+  // Our windows live inside the host's, which the host may destroy at any
+  // time: an X error about a window that is gone must not end the process (as
+  // GTK does with errors no trap catches). This trap, never popped, catches
+  // what the inner ones do not.
+  gdk_x11_display_error_trap_push(gdk_display_get_default());
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   std::string why;
