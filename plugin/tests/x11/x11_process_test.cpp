@@ -123,6 +123,10 @@ TEST_F(X11Editor, TheHostDestroyingItsWindowFirstIsHarmless) {
   const pid_t editor = session.editor_pid();
   session.host().clear_log();
   window_.destroy_window();  // the host closes its window before the editor
+  // ... and still sizes, hides and shows the editor, whose windows are gone.
+  EXPECT_TRUE(session.gui()->set_size(session.p(), 900, 700));
+  EXPECT_TRUE(session.gui()->hide(session.p()));
+  EXPECT_TRUE(session.gui()->show(session.p()));
   // The editor's process lives on until the editor is destroyed, quietly:
   // its main loop still answers (twice, so it has seen the window go).
   for (int round = 0; round < 2; ++round) EXPECT_GE(session.refused_navigations(), 0) << round;
