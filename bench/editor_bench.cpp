@@ -1,8 +1,12 @@
 // The editor through its own process, as a host with descriptor support sees
-// it: from set_parent to the page's first paint, a "tick" round trip from the
-// page through the plug-in and back, and the longest call the host makes into
-// the plug-in while a 256 x 2048 table crosses the channel. Needs an X
-// display:   xvfb-run -a build/release/bench/editor_bench
+// it: from set_parent to the page's first paint (in the host's window, and by
+// the page's own clock), a "tick" round trip from the page through the
+// plug-in and back, and the longest call the host makes into the plug-in
+// while a 256 x 2048 table crosses the channel. Needs an X display:
+//   xvfb-run -a build/release/bench/editor_bench
+// (Under Xvfb, without a GPU, the web engine's default renderer takes a few
+// hundred milliseconds more to put its first frame on screen than it does on
+// a desktop; WEBKIT_DISABLE_DMABUF_RENDERER=1 shows the difference.)
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +51,8 @@ void first_paint(testhost::EntryScope& scope, HostWindow& window) {
   std::vector<double> paint;
   std::vector<double> set_parent;
   std::vector<double> destroy;
+  std::vector<double> to_navigation;  // set_parent to the page's navigation start
+  std::vector<double> to_contentful;  // navigation start to the page's first contentful paint
   for (int run = 0; run < 10; ++run) {
     EditorSession session(scope, window);
     const clap_plugin_gui_t* gui = session.gui();
@@ -54,12 +60,21 @@ void first_paint(testhost::EntryScope& scope, HostWindow& window) {
     uint32_t width = 0, height = 0;
     gui->get_size(session.p(), &width, &height);
     const clap_window_t parent = x11_window(window.id());
+    const double wall_start =
+        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
     const auto start = Clock::now();
     if (!gui->set_parent(session.p(), &parent)) std::abort();
     set_parent.push_back(Millis(Clock::now() - start).count());
     gui->show(session.p());
     if (!session.run_until([&] { return window.distinct_colours() > 2; })) std::abort();
     paint.push_back(Millis(Clock::now() - start).count());
+    // Where the time went, by the page's own clock.
+    const double origin = std::atof(session.eval("String(performance.timeOrigin)").c_str());
+    to_navigation.push_back(origin - wall_start);
+    to_contentful.push_back(std::atof(
+        session
+            .eval("String((performance.getEntriesByName('first-contentful-paint')[0] || { startTime: NaN }).startTime)")
+            .c_str()));
     const auto closing = Clock::now();
     gui->destroy(session.p());
     destroy.push_back(Millis(Clock::now() - closing).count());
@@ -71,6 +86,8 @@ void first_paint(testhost::EntryScope& scope, HostWindow& window) {
               *std::max_element(set_parent.begin(), set_parent.end()));
   std::printf("set_parent to first paint:    median %7.2f ms  (max %.2f)\n", median(paint),
               *std::max_element(paint.begin(), paint.end()));
+  std::printf("  of which set_parent to the page's navigation start: median %7.2f ms\n", median(to_navigation));
+  std::printf("  and navigation start to its first contentful paint:  median %7.2f ms\n", median(to_contentful));
   std::printf("gui destroy (process ended):  median %7.2f ms  (max %.2f)\n", median(destroy),
               *std::max_element(destroy.begin(), destroy.end()));
 }

@@ -67,14 +67,25 @@ int main() {
   std::sort(trips.begin(), trips.end());
   std::printf("small message round trip:            median %.3f ms\n", trips[trips.size() / 2]);
 
+  // Ten crossings; per crossing the longest single piece of work (posting
+  // the text, or one wake-up), then their median and the worst.
   const std::string table(2'796'300, 'A');  // the text size of a 256 x 2048 table
-  run.longest_ms = 0.0;
-  run.wakeups = 0;
-  const auto start = Clock::now();
-  view.evaluate_script(table);
-  const double queued = Millis(Clock::now() - start).count();
-  serve(view, run, run.messages.size() + 1);
-  std::printf("2.8 MB out and back: posting %.2f ms, then %d wake-ups, the longest %.2f ms, all in %.1f ms\n", queued,
-              run.wakeups, run.longest_ms, Millis(Clock::now() - start).count());
-  return run.messages.back().size() == table.size() ? 0 : 1;
+  std::vector<double> posting;
+  std::vector<double> longest;
+  for (int crossing = 0; crossing < 10; ++crossing) {
+    run.longest_ms = 0.0;
+    run.wakeups = 0;
+    const auto start = Clock::now();
+    view.evaluate_script(table);
+    posting.push_back(Millis(Clock::now() - start).count());
+    serve(view, run, run.messages.size() + 1);
+    longest.push_back(run.longest_ms);
+    if (run.messages.back().size() != table.size()) return 1;
+  }
+  std::sort(posting.begin(), posting.end());
+  std::sort(longest.begin(), longest.end());
+  std::printf("2.8 MB out and back (10 times): posting median %.2f ms (max %.2f), longest wake-up median %.2f ms "
+              "(max %.2f), %d wake-ups the last time\n",
+              posting[5], posting.back(), longest[5], longest.back(), run.wakeups);
+  return 0;
 }
