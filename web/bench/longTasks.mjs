@@ -1,0 +1,332 @@
+// Where the page's main thread spends its long tasks, from a Chromium trace: the
+// measuring scripts (scripts/*DragTimes.mjs, bench/views-chromium.mjs) wrap a
+// scripted gesture in `traceLongTasks` and print what it answers.
+//
+// The trace is taken through the page's DevTools session (timeline events and the
+// JavaScript sampling profiler). Every task of the page's main thread over the
+// limit is listed with its time split by what ran in it: the event or callback
+// that started it, rendering (style, layout, paint), garbage collection, and the
+// functions that took the most time (self time from the profiler's samples).
+// Function names are the bundle's: build with `npx vite build --minify false`
+// to read them.
+
+const categories = [
+  'devtools.timeline',
+  'disabled-by-default-devtools.timeline',
+  'disabled-by-default-devtools.timeline.frame',
+  'v8.execute',
+  'disabled-by-default-v8.cpu_profiler',
+  'disabled-by-default-v8.gc',
+  'blink.user_timing',
+  'toplevel',
+];
+
+async function readStream(cdp, handle) {
+  let text = '';
+  for (;;) {
+    const chunk = await cdp.send('IO.read', { handle, size: 1 << 20 });
+    text += chunk.base64Encoded ? Buffer.from(chunk.data, 'base64').toString('utf8') : chunk.data;
+    if (chunk.eof) break;
+  }
+  await cdp.send('IO.close', { handle });
+  return text;
+}
+
+/** Runs `run()` under a trace of `page`; answers the trace's events. */
+export async function traceEvents(page, run) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send('Tracing.start', {
+      transferMode: 'ReturnAsStream',
+      traceConfig: { includedCategories: categories, recordMode: 'recordAsMuchAsPossible' },
+    });
+    try {
+      // The profiler's start interrupts the page's next script for a while: let that pass first.
+      await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
+      await run();
+    } finally {
+      const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+      await cdp.send('Tracing.end');
+      const { stream } = await done;
+      const text = await readStream(cdp, stream);
+      const parsed = JSON.parse(text);
+      return Array.isArray(parsed) ? parsed : parsed.traceEvents;
+    }
+  } finally {
+    await cdp.detach().catch(() => {});
+  }
+}
+
+/** The renderer main thread that ran the most: the page's. */
+function mainThread(events) {
+  const names = new Map();
+  for (const e of events) if (e.ph === 'M' && e.name === 'thread_name') names.set(`${e.pid}:${e.tid}`, e.args.name);
+  const busy = new Map();
+  for (const e of events) {
+    const key = `${e.pid}:${e.tid}`;
+    if (names.get(key) === 'CrRendererMain' && e.ph === 'X' && e.name === 'RunTask') busy.set(key, (busy.get(key) ?? 0) + e.dur);
+  }
+  let best = null;
+  for (const [key, total] of busy) if (best === null || total > best[1]) best = [key, total];
+  return best?.[0] ?? null;
+}
+
+/** A short label for a timeline event: the callback or event it ran, or its own name. */
+function label(e) {
+  const d = e.args?.data ?? {};
+  switch (e.name) {
+    case 'EventDispatch':
+      return `event ${d.type}`;
+    case 'FunctionCall':
+      return `call ${d.functionName || '(anonymous)'} ${(d.url ?? '').split('/').pop()}:${d.lineNumber ?? '?'}`;
+    case 'TimerFire':
+      return 'timer';
+    case 'FireAnimationFrame':
+      return 'animation frame';
+    case 'v8.run':
+    case 'EvaluateScript':
+      return 'script';
+    default:
+      return e.name;
+  }
+}
+
+// Events that only wrap others.
+const wrappers = new Set(['RunTask', 'ThreadControllerImpl::RunTask', 'BlinkScheduler_PerformMicrotaskCheckpoint', 'RunMicrotasks']);
+const renderingEvents = new Set(['UpdateLayoutTree', 'Layout', 'Paint', 'PrePaint', 'Layerize', 'UpdateLayer', 'Commit', 'ScheduleStyleRecalculation', 'HitTest', 'IntersectionObserverController::computeIntersections', 'ParseHTML', 'ResizeObserverController::DeliverObservations']);
+const gcEvents = new Set(['MinorGC', 'MajorGC', 'V8.GC_SCAVENGER', 'V8.GC_MARK_COMPACTOR', 'BlinkGC.AtomicPhase', 'V8.GCIncrementalMarking', 'V8.GCFinalizeMC', 'ThreadState::performIdleLazySweep', 'V8.GC_MC_INCREMENTAL', 'V8.GC_SCAVENGER_BACKGROUND', 'CppGC.AtomicMark', 'V8.GC_MC_BACKGROUND_MARKING']);
+
+/** A C++ name without its parameter list and namespaces' noise. */
+const shortName = (name) => name.replace(/\(.*$/, '').replace(/\(anonymous namespace\)::/g, '').replace(/^lumencore::/, '');
+
+/** Self time (ms) per function from the profiler's samples inside [from, to] (trace microseconds). */
+function profileSelfTimes(events, thread, windows) {
+  const [pid, tid] = thread.split(':').map(Number);
+  const profiles = new Map();
+  for (const e of events) {
+    if (e.pid !== pid) continue;
+    if (e.name === 'Profile') profiles.set(e.id, { start: e.args.data.startTime, nodes: new Map(), samples: [], deltas: [], tid: e.tid });
+  }
+  for (const e of events) {
+    if (e.pid !== pid || e.name !== 'ProfileChunk') continue;
+    const p = profiles.get(e.id);
+    if (p === undefined) continue;
+    const data = e.args.data;
+    for (const node of data.cpuProfile?.nodes ?? []) p.nodes.set(node.id, node);
+    p.samples.push(...(data.cpuProfile?.samples ?? []));
+    p.deltas.push(...(data.timeDeltas ?? []));
+  }
+  const results = windows.map(() => new Map());
+  for (const p of profiles.values()) {
+    if (p.tid !== tid) continue;
+    let t = p.start;
+    for (let i = 0; i < p.samples.length; i++) {
+      t += p.deltas[i] ?? 0;
+      const next = t + (p.deltas[i + 1] ?? 0);
+      const node = p.nodes.get(p.samples[i]);
+      if (node === undefined) continue;
+      const f = node.callFrame;
+      if (f.functionName === '(idle)' || f.functionName === '(program)' || f.functionName === '(root)') continue;
+      const key = f.url?.endsWith('.wasm') ? `wasm ${shortName(f.functionName)}` : `${f.functionName || '(anonymous)'} ${(f.url ?? '').split('/').pop()}:${f.lineNumber + 1}`;
+      windows.forEach(([from, to], k) => {
+        if (t >= from && t <= to) results[k].set(key, (results[k].get(key) ?? 0) + (next - t) / 1000);
+      });
+    }
+  }
+  return results;
+}
+
+/**
+ * The long tasks of the page's main thread in `events` (over `limit` ms), each with
+ * its duration, what started it, its time by kind and its costliest functions.
+ */
+export function longTasks(events, limit = 50) {
+  const thread = mainThread(events);
+  if (thread === null) return [];
+  const [pid, tid] = thread.split(':').map(Number);
+  const own = events.filter((e) => e.pid === pid && e.tid === tid && e.ph === 'X' && typeof e.dur === 'number');
+  own.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const tasks = own.filter((e) => e.name === 'RunTask' && e.dur / 1000 > limit);
+  const windows = tasks.map((t) => [t.ts, t.ts + t.dur]);
+  const selfTimes = profileSelfTimes(events, thread, windows);
+  return tasks.map((task, k) => {
+    const end = task.ts + task.dur;
+    const inside = own.filter((e) => e !== task && e.ts >= task.ts && e.ts + e.dur <= end);
+    const kinds = { script: 0, rendering: 0, gc: 0 };
+    const top = new Map();
+    let coveredUntil = -1;
+    for (const e of inside) {
+      if (wrappers.has(e.name)) continue;
+      if (renderingEvents.has(e.name)) kinds.rendering += e.dur / 1000;
+      if (gcEvents.has(e.name)) kinds.gc += e.dur / 1000;
+      if (e.ts >= coveredUntil && !renderingEvents.has(e.name)) {
+        // Outermost events only: what the task ran.
+        top.set(label(e), (top.get(label(e)) ?? 0) + e.dur / 1000);
+        coveredUntil = e.ts + e.dur;
+      }
+    }
+    const functions = [...selfTimes[k]].sort((a, b) => b[1] - a[1]).slice(0, 8);
+    // The longest events inside, whatever they are (for tasks whose time is not in script).
+    const longest = inside
+      .filter((e) => !wrappers.has(e.name))
+      .sort((a, b) => b.dur - a.dur)
+      .slice(0, 6)
+      .map((e) => `${label(e)} ${(e.dur / 1000).toFixed(1)}${typeof e.tdur === 'number' ? ` (cpu ${(e.tdur / 1000).toFixed(1)})` : ''}`);
+    return {
+      ms: Math.round(task.dur / 1000),
+      // The thread's own running time: far below the wall time when the machine's load took the core away.
+      cpu: typeof task.tdur === 'number' ? Math.round(task.tdur / 1000) : null,
+      ran: [...top].sort((a, b) => b[1] - a[1]).slice(0, 4).map(([name, ms]) => `${name} ${ms.toFixed(1)}`),
+      rendering: Math.round(kinds.rendering),
+      gc: Math.round(kinds.gc),
+      longest,
+      functions: functions.map(([name, ms]) => `${name} ${ms.toFixed(1)}`),
+    };
+  });
+}
+
+/**
+ * Every task of the page's main thread grouped by what it ran (its outermost
+ * event, and the function a timer or frame callback called): count, total and
+ * largest thread time (ms), busiest first.
+ */
+export function taskKinds(events) {
+  const thread = mainThread(events);
+  if (thread === null) return [];
+  const [pid, tid] = thread.split(':').map(Number);
+  const own = events.filter((e) => e.pid === pid && e.tid === tid && e.ph === 'X' && typeof e.dur === 'number');
+  own.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const kinds = new Map();
+  let task = null;
+  let name = null;
+  const close = () => {
+    if (task === null) return;
+    const cpu = (task.tdur ?? task.dur) / 1000;
+    const k = kinds.get(name ?? '(other)') ?? { count: 0, cpu: 0, max: 0, wall: 0, windows: [] };
+    k.windows.push([task.ts, task.ts + task.dur]);
+    k.count++;
+    k.cpu += cpu;
+    k.wall = Math.max(k.wall, task.dur / 1000);
+    k.max = Math.max(k.max, cpu);
+    kinds.set(name ?? '(other)', k);
+  };
+  for (const e of own) {
+    if (e.name === 'RunTask') {
+      if (task !== null && e.ts < task.ts + task.dur) continue;
+      close();
+      task = e;
+      name = null;
+      continue;
+    }
+    if (task === null || e.ts >= task.ts + task.dur || wrappers.has(e.name)) continue;
+    if (name === null) name = label(e);
+    else if (!name.includes(' → ') && e.name === 'FunctionCall' && /^(timer|animation frame|event)/.test(name)) name = `${name} → ${label(e)}`;
+  }
+  close();
+  const sorted = [...kinds].sort((a, b) => b[1].cpu - a[1].cpu);
+  // The costliest functions of the busiest kinds.
+  const top = sorted.slice(0, 4);
+  const windows = top.flatMap(([, k], i) => k.windows.map((w) => [...w, i]));
+  const times = profileSelfTimes(events, thread, windows);
+  top.forEach(([, k], i) => {
+    const sum = new Map();
+    windows.forEach((w, j) => {
+      if (w[2] !== i) return;
+      for (const [f, ms] of times[j]) sum.set(f, (sum.get(f) ?? 0) + ms);
+    });
+    k.functions = [...sum].sort((a, b) => b[1] - a[1]).slice(0, 6).map(([f, ms]) => `${f} ${ms.toFixed(1)}`);
+  });
+  return sorted;
+}
+
+/** The main thread's busiest functions over the whole trace (self ms), for a summary. */
+export function busiestFunctions(events, count = 12) {
+  const thread = mainThread(events);
+  if (thread === null) return [];
+  const times = profileSelfTimes(events, thread, [[-Infinity, Infinity]])[0];
+  return [...times].sort((a, b) => b[1] - a[1]).slice(0, count).map(([name, ms]) => `${name} ${ms.toFixed(1)}`);
+}
+
+/** Runs `run()` under a trace; answers the long tasks and, with `verbose`, the busiest functions. */
+export async function traceLongTasks(page, run, { limit = 50, verbose = false } = {}) {
+  const events = await traceEvents(page, run);
+  const tasks = longTasks(events, limit);
+  return verbose ? { tasks, busiest: busiestFunctions(events), kinds: taskKinds(events) } : { tasks };
+}
+
+/** Prints what `traceLongTasks` answered under a heading. */
+export function printLongTasks(heading, { tasks, busiest, kinds }, verboseTasks = busiest !== undefined) {
+  const longest = tasks.reduce((m, t) => Math.max(m, t.ms), 0);
+  const cpu = tasks.reduce((m, t) => Math.max(m, t.cpu ?? 0), 0);
+  console.log(`${heading}: ${tasks.length} task(s) over the limit, longest ${longest} ms (most cpu in one: ${cpu} ms)`);
+  for (const t of [...tasks].sort((a, b) => b.ms - a.ms).slice(0, 5)) {
+    console.log(`  ${t.ms} ms (cpu ${t.cpu ?? '?'}, rendering ${t.rendering}, gc ${t.gc}): ${t.ran.join('; ')}`);
+    if (verboseTasks) console.log(`    events: ${t.longest.join('; ')}`);
+    for (const f of t.functions) console.log(`      ${f}`);
+  }
+  if (kinds) {
+    console.log('  tasks by kind (count, thread ms in all, most in one, longest wall ms):');
+    for (const [name, k] of kinds.slice(0, 10)) {
+      console.log(`      ${name}: ${k.count}, ${k.cpu.toFixed(0)}, ${k.max.toFixed(1)}, ${k.wall.toFixed(0)}`);
+      for (const f of k.functions ?? []) console.log(`          ${f}`);
+    }
+  }
+  if (busiest) {
+    console.log('  busiest functions over the whole gesture (self ms):');
+    for (const f of busiest) console.log(`      ${f}`);
+  }
+}
+
+/**
+ * The long tasks (over 50 ms) the page's own observer sees while `run` goes on and
+ * for `settleMs` after: their count and the longest (ms). With `trace`, the gesture
+ * runs under a trace too and what ran in each long task is printed under `heading`
+ * (the trace's own start costs are let pass before the observer starts).
+ */
+export async function measureLongTasks(page, heading, run, { trace = false, verbose = false, settleMs = 500 } = {}) {
+  const observe = () =>
+    page.evaluate(() => {
+      window.__longTasks = [];
+      window.__longTaskObserver?.disconnect();
+      window.__longTaskObserver = new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries().map((e) => e.duration)));
+      window.__longTaskObserver.observe({ type: 'longtask' });
+    });
+  const gesture = async () => {
+    await observe();
+    await run();
+    await page.evaluate((ms) => new Promise((r) => setTimeout(r, ms)), settleMs);
+  };
+  if (trace) printLongTasks(heading, await traceLongTasks(page, gesture, { verbose }));
+  else await gesture();
+  return page.evaluate(() => ({ over50: window.__longTasks.length, longest: Math.round(Math.max(0, ...window.__longTasks)) }));
+}
+
+/** Drags the mouse across `box` at mid-height from `from` to `to` (fractions of its width) in `moves` steps. */
+export async function dragAcross(page, box, from, to, moves = 60) {
+  const y = box.y + box.height / 2;
+  await page.mouse.move(box.x + from * box.width, y);
+  await page.mouse.down();
+  for (let i = 1; i <= moves; i++) await page.mouse.move(box.x + (from + ((to - from) * i) / moves) * box.width, y);
+  await page.mouse.up();
+}
+
+/** The script's common options: --runs N, --trace, --verbose. */
+export function measureOptions(argv = process.argv) {
+  const at = argv.indexOf('--runs');
+  return { runs: at > 0 ? Math.max(1, Number(argv[at + 1]) || 1) : 3, trace: argv.includes('--trace'), verbose: argv.includes('--verbose') };
+}
+
+/** Collects each case's figures over the runs and prints them as a table at the end. */
+export class RunFigures {
+  #cases = new Map();
+
+  add(name, figures) {
+    if (!this.#cases.has(name)) this.#cases.set(name, []);
+    this.#cases.get(name).push(figures);
+  }
+
+  print(runs) {
+    console.log(`\nlong tasks over ${runs} run(s) (count over 50 ms / longest ms, per run):`);
+    for (const [name, list] of this.#cases) console.log(`${name}: ${list.map((r) => `${r.over50}/${r.longest}`).join('  ')}`);
+  }
+}
