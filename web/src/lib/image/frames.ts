@@ -1,7 +1,7 @@
 // Brightness lines of a picture turned into frames: light is high, dark is low.
 import { bandlimitFrame } from '$lib/lumencore';
 import { axesCoordinates, axesShape, maxLayoutFrames, tooManyFrames } from '$lib/sample/axes';
-import { finishSteps } from '$lib/sample/frameScheduler';
+import { finishSteps } from '$lib/work/frameScheduler';
 import { layoutResult, type DialogResult } from '$lib/sample/result';
 import { fadeLoopEnds, keptHarmonics, normalizeOrSilence } from '$lib/sample/treatment';
 import type { Frame } from '$lib/table/frames';

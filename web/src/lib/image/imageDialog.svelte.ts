@@ -3,7 +3,7 @@
 // recomputed at most once per animation frame. Page thread only.
 import { megabytes, readFileBytes, stripExtension } from '$lib/import/files';
 import { countText, layoutSize, maxLayoutFrames, tooManyFrames } from '$lib/sample/axes';
-import { FrameScheduler } from '$lib/sample/frameScheduler';
+import { FrameScheduler } from '$lib/work/frameScheduler';
 import { errorText, failedResult, guardedSteps, type DialogResult } from '$lib/sample/result';
 import { canInsertInto, chooseTarget, placeResult, type DialogTarget } from '$lib/sample/target';
 import type { TableModel } from '$lib/table/tableModel.svelte';

@@ -7,7 +7,7 @@ import type { SampleSource } from '$lib/import/types';
 import type { Frame } from '$lib/table/frames';
 import { axesCoordinates, layoutSize, maxLayoutFrames, roleCount, withFixedCounts, type Axis, type Dims } from './axes';
 import { fileFrames, methodFrames, sampleFrameSteps, singleCycleFrames, type SnapshotInput } from './build';
-import { finishSteps } from './frameScheduler';
+import { finishSteps } from '$lib/work/frameScheduler';
 import {
   detectPitch,
   guessFrameSize,

@@ -4,7 +4,7 @@ import { extractCycles, resampleTable, sliceFixed, spectralSnapshots } from '$li
 import { flattenFrames, splitFrames, type Frame } from '$lib/table/frames';
 import { activeAxes, axesCoordinates, axesShape, maxLayoutFrames, roleCount, tooManyFrames, type Axis } from './axes';
 import { maxSingleCycleSamples, snapshotMethods, type SnapshotMethodId } from './methods';
-import { finishSteps } from './frameScheduler';
+import { finishSteps } from '$lib/work/frameScheduler';
 import { layoutResult, type DialogResult } from './result';
 import { cutParts, type SoundPart } from './soundParts';
 import { darkenFrame, driveFrame, fadeLoopEnds, normalizeCentered } from './treatment';

@@ -3,7 +3,7 @@
 import type { SampleSource } from '$lib/import/types';
 import type { TableModel } from '$lib/table/tableModel.svelte';
 import { initialSampleSettings, SampleAnalyzer, type SampleAnalysis, type SampleSettings } from './analysis';
-import { FrameScheduler } from './frameScheduler';
+import { FrameScheduler } from '$lib/work/frameScheduler';
 import { isSnapshotMethod } from './methods';
 import { cellAtPosition } from './result';
 import { findSoundParts, type SoundPart } from './soundParts';
