@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { amountText, attrBasic, attrNone, axisAttribute, buildAttributes } from '$lib/build/attributes';
-import { basicAt, basicPosition, buildTable, noSeedFrame } from '$lib/build/buildTable';
-import { defaultBuildSettings, presetByName, presetSettings, type BuildSettings } from '$lib/build/settings';
+import { axisAmount, basicAt, basicPosition, buildTable, buildTableSteps, noSeedFrame } from '$lib/build/buildTable';
+import { axisSettings, builtShape, defaultBuildSettings, presetByName, presetSettings, type BuildSettings } from '$lib/build/settings';
 import { basicShapes, makeShape } from '$lib/build/shapes';
 import { blendFrames, propagate } from '$lib/lumencore';
 import { splitFrames } from '$lib/table/frames';
@@ -114,5 +114,69 @@ describe('buildTable', () => {
     expect(basicAt(shapes, 1.7)).toBe(shapes[4]);
     expect(basicAt(shapes, -1)).toBe(shapes[0]);
     expect(basicAt(shapes, 0.6)).not.toBe(shapes[2]);
+  });
+});
+
+/** The whole table from one call of the library's `propagate`: what every stepped build must equal. */
+function wholeGrid(s: BuildSettings, seed: Float32Array): Float32Array[] {
+  const { cols, rows, layers } = builtShape(s);
+  const [x, y, z] = axisSettings(s);
+  const flat = propagate(seed, cols, rows, layers, x.attr, x.range, y.attr, y.range, z.attr, z.range, s.centered, s.normalize, s.noiseSeed >>> 0);
+  return splitFrames(flat, seed.length);
+}
+
+const bits = (frames: readonly Float32Array[]) => frames.map((f) => Array.from(new Uint32Array(f.buffer, f.byteOffset, f.length)));
+
+describe('the build one library call at a time', () => {
+  const saw = () => makeShape('saw', n);
+  const cases: [string, Partial<BuildSettings>][] = [
+    ...buildAttributes.map((_, attr): [string, Partial<BuildSettings>] => [
+      `attribute ${attr} along a row, from the start`,
+      { dims: 1, cols: 7, xAttr: attr, xRange: attr % 2 ? -0.9 : 0.73, centered: false },
+    ]),
+    ['a centred grid, not normalised', { dims: 2, cols: 5, rows: 3, xAttr: 4, xRange: 0.8, yAttr: 5, yRange: -0.6, centered: true, normalize: false }],
+    ['a volume with noise on Z', { dims: 3, cols: 3, rows: 2, layers: 4, xAttr: 0, xRange: 0.3, yAttr: 12, yRange: 0.9, zAttr: 9, zRange: 0.7, noiseSeed: 987654 }],
+    ['an axis applying nothing, normalised', { dims: 2, cols: 4, rows: 2, xAttr: attrNone, yAttr: 6, yRange: 1, centered: false }],
+    ['no axis applying anything, not normalised', { dims: 2, cols: 2, rows: 2, xAttr: attrNone, yAttr: attrNone, normalize: false }],
+    ['odd ranges and a single column', { dims: 2, cols: 1, rows: 9, xAttr: 3, xRange: 0.5, yAttr: 15, yRange: 0.3333, centered: true }],
+  ];
+
+  it.each(cases)('%s is bit for bit the whole-grid sweep', (_, over) => {
+    const s = settings({ seed: 'selected', ...over });
+    const seed = saw();
+    expect(bits(buildTable(s, seed, n).frames)).toEqual(bits(wholeGrid(s, seed)));
+  });
+
+  it('works out each amount in single precision as the library does', () => {
+    // The library's amounts at step j: range × j/(count − 1), or range × (2 j/(count − 1) − 1) when centered.
+    const s = settings({ seed: 'selected', dims: 1, cols: 11, xAttr: 0, xRange: 0.7, centered: true, normalize: false });
+    const seed = saw();
+    expect(bits(buildTable(s, seed, n).frames)).toEqual(bits(wholeGrid(s, seed)));
+    expect(axisAmount(0.7, 0, 1, true)).toBe(0);
+    expect(axisAmount(0.7, 10, 11, true)).toBe(Math.fround(0.7));
+    expect(axisAmount(-1, 3, 7, false)).toBe(Math.fround(-Math.fround(3 / 6)));
+    expect(axisAmount(0.7, 5, 11, true)).toBe(0);
+  });
+
+  it('gives a new frame for every cell and spreads the work over steps', () => {
+    const s = settings({ seed: 'selected', dims: 2, cols: 4, rows: 3, xAttr: attrNone, yAttr: attrNone, normalize: false });
+    const seed = saw();
+    const frames = buildTable(s, seed, n).frames;
+    expect(new Set([seed, ...frames]).size).toBe(13);
+    const steps = buildTableSteps(settings({ seed: 'selected', dims: 2, cols: 4, rows: 3, xAttr: 1, yAttr: 2 }), seed, n);
+    let count = 0;
+    while (!steps.next().done) count++;
+    // One per layer, one per row, one per cell.
+    expect(count).toBe(1 + 3 + 12);
+  });
+
+  it('a basic-waveform axis is bit for bit the sweeps of its steps', () => {
+    const preset = presetSettings(presetByName('Waveform grid')!);
+    const built = buildTable(preset, undefined, n);
+    const shapes = basicShapes.map((shape) => makeShape(shape, n));
+    for (let c = 0; c < 8; c++) {
+      const column = wholeGrid({ ...preset, dims: 2, cols: 1, xAttr: attrNone }, basicAt(shapes, basicPosition(c, 8, 1)));
+      expect(bits(built.frames.filter((_, i) => i % 8 === c))).toEqual(bits(column));
+    }
   });
 });

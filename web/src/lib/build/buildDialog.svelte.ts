@@ -1,13 +1,14 @@
 // The Build dialog's state: its settings, the highlighted preset, the classic form,
-// the device it builds for, and the result recomputed whenever a setting changes.
-// Page thread only.
+// the device it builds for, and the result recomputed whenever a setting changes
+// (at most once per animation frame, spread over frames when it is large). Page
+// thread only.
 import type { Frame } from '$lib/table/frames';
 import type { TableModel } from '$lib/table/tableModel.svelte';
 import { Attr, attrBasic } from './attributes';
 import { buildDevice, readBuildFor, withDeviceShape, writeBuildFor } from './buildFor';
 import { createBuiltTable } from './create';
-import { LatestRunner, type Schedule } from './latest';
-import { clampClassicCount, computeBuild, type BuildOutcome, type BuildRequest } from './result';
+import { FrameScheduler, type Schedule } from '$lib/work/frameScheduler';
+import { clampClassicCount, computeBuild, computeBuildSteps, type BuildOutcome, type BuildRequest } from './result';
 import { harmonicCount, seedWarning } from './seedWarning';
 import {
   axisAttr,
@@ -59,7 +60,7 @@ export class BuildDialogModel {
   held = $state.raw<HeldCell | null>(null);
 
   #table: TableModel;
-  #runner: LatestRunner<BuildRequest, BuildOutcome>;
+  #scheduler: FrameScheduler<BuildRequest>;
   #outcomeFor: BuildRequest | null = null;
 
   // Read through a method: the derived members below are lazy and run after construction.
@@ -69,7 +70,7 @@ export class BuildDialogModel {
 
   constructor(table: TableModel, options: { storedDevice?: string; schedule?: Schedule } = {}) {
     this.#table = table;
-    this.#runner = new LatestRunner(computeBuild, (outcome, request) => this.#publish(outcome, request), options.schedule);
+    this.#scheduler = new FrameScheduler((request) => this.#computeSteps(request), { schedule: options.schedule });
     let settings = defaultBuildSettings(table.is3D);
     const device = buildDevice(options.storedDevice ?? readBuildFor());
     if (device !== undefined) {
@@ -119,7 +120,11 @@ export class BuildDialogModel {
 
   /** Asks for the result of the current settings (coalesced: the newest request wins). */
   recompute(): void {
-    this.#runner.request(this.request);
+    this.#scheduler.push(this.request);
+  }
+
+  *#computeSteps(request: BuildRequest): Generator<void, void, undefined> {
+    this.#publish(yield* computeBuildSteps(request), request);
   }
 
   #publish(outcome: BuildOutcome, request: BuildRequest): void {
@@ -219,7 +224,7 @@ export class BuildDialogModel {
     let outcome = this.outcome;
     if (outcome === null || this.#outcomeFor !== this.request) {
       // A change is still waiting to be computed: build what the form shows now.
-      this.#runner.cancel();
+      this.#scheduler.cancel();
       outcome = computeBuild(this.request);
       this.#publish(outcome, this.request);
     }
@@ -231,6 +236,6 @@ export class BuildDialogModel {
   }
 
   dispose(): void {
-    this.#runner.dispose();
+    this.#scheduler.close();
   }
 }

@@ -1,7 +1,8 @@
 // The Build dialog's result for its current settings: the classic morph or a
 // sweep, or the error shown in place of the preview.
 import type { Frame } from '$lib/table/frames';
-import { buildTable } from './buildTable';
+import { finishSteps } from '$lib/work/frameScheduler';
+import { buildTableSteps } from './buildTable';
 import { classicMorph } from './classicMorph';
 import { buildCount, type BuildSettings } from './settings';
 
@@ -45,6 +46,11 @@ const errorText = (error: unknown) => (error instanceof Error ? error.message : 
 
 /** Computes the result; a count outside 1 … 1024 and every thrown error become the error text. */
 export function computeBuild(request: BuildRequest): BuildOutcome {
+  return finishSteps(computeBuildSteps(request));
+}
+
+/** `computeBuild` a library call per step, for work spread over animation frames. */
+export function* computeBuildSteps(request: BuildRequest): Generator<void, BuildOutcome, undefined> {
   const count = requestedCount(request);
   if (!(count >= 1 && count <= maxBuildFrames)) return { result: null, error: tooManyFrames };
   try {
@@ -52,7 +58,7 @@ export function computeBuild(request: BuildRequest): BuildOutcome {
       const morph = classicMorph(request.frameSize, count);
       return { result: { frames: morph.frames, rows: 1, layers: 1, keys: morph.keys }, error: null };
     }
-    const built = buildTable(request.settings, request.seedFrame, request.frameSize);
+    const built = yield* buildTableSteps(request.settings, request.seedFrame, request.frameSize);
     return { result: { ...built, keys: null }, error: null };
   } catch (error) {
     return { result: null, error: errorText(error) };
