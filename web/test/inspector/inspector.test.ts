@@ -27,7 +27,13 @@ function table(count = 8, size = 64, rows = 1, layers = 1): TableModel {
 /** A scheduler run by hand. */
 function manual() {
   const queue: (() => void)[] = [];
-  return { schedule: (run: () => void) => void queue.push(run), flush: () => queue.splice(0).forEach((run) => run()) };
+  return {
+    schedule: (run: () => void) => void queue.push(run),
+    // Until nothing is scheduled: work spread over several frames runs to its end.
+    flush: () => {
+      for (let run = queue.shift(); run !== undefined; run = queue.shift()) run();
+    },
+  };
 }
 
 const same = (a: Float32Array, b: Float32Array) => expect(Array.from(a)).toEqual(Array.from(b));

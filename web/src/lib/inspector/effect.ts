@@ -1,12 +1,13 @@
 // The filter and phase slider: dragging applies the chosen attribute to the target
 // frames live, from the frames as they were at the first move; letting go keeps the
 // result as one undo step (none at amount 0) and the slider springs back to 0.
-// Moves are coalesced: the newest amount wins and one computation runs at a time.
+// Moves are coalesced: the newest amount wins, at most one computation per animation
+// frame, each spread over frames a few frames' effects at a time.
 import { amountText, Attr, buildAttributes } from '$lib/build/attributes';
-import { LatestRunner, type Schedule } from '$lib/build/latest';
 import { applyAttr } from '$lib/lumencore';
 import type { Frame } from '$lib/table/frames';
 import type { TableModel } from '$lib/table/tableModel.svelte';
+import { finishSteps, FrameScheduler, type Schedule } from '$lib/work/frameScheduler';
 
 /** The effects the slider offers, in order. */
 export const effectChoices: readonly number[] = [Attr.lowPass, Attr.highPass, Attr.bandPass, Attr.comb, Attr.dispersion, Attr.allPass];
@@ -35,11 +36,13 @@ export class EffectDrag {
   /** The targets' frames at the first move, by index. */
   #base: Map<number, Frame> | null = null;
   #shown: Step | null = null;
-  #runner: LatestRunner<Step, void>;
+  /** The newest step asked for. */
+  #asked: Step | null = null;
+  #scheduler: FrameScheduler<Step>;
 
   constructor(table: TableModel, schedule?: Schedule) {
     this.#table = table;
-    this.#runner = new LatestRunner<Step, void>((step) => this.#show(step), () => {}, schedule);
+    this.#scheduler = new FrameScheduler<Step>((step) => this.#showSteps(step), { schedule });
   }
 
   get active(): boolean {
@@ -53,14 +56,21 @@ export class EffectDrag {
       this.#base = new Map(this.#table.targets.filter((i) => i < frames.length).map((i) => [i, frames[i]]));
       this.#table.begin();
     }
-    this.#runner.request({ effect, amount });
+    this.#asked = { effect, amount };
+    this.#scheduler.push(this.#asked);
   }
 
-  #show(step: Step): void {
+  /** Shows the targets at `step`, one frame's effect per step. */
+  *#showSteps(step: Step): Generator<void, void, undefined> {
     const base = this.#base;
     if (base === null) return;
     const live = new Map<number, Frame>();
-    for (const [i, frame] of base) live.set(i, step.amount === 0 ? frame : applyAttr(frame, step.effect, step.amount));
+    for (const [i, frame] of base) {
+      live.set(i, step.amount === 0 ? frame : applyAttr(frame, step.effect, step.amount));
+      yield;
+    }
+    // A release or a new drag meanwhile has its own frames.
+    if (this.#base !== base) return;
     this.#table.setFramesLive(live);
     this.#shown = step;
   }
@@ -68,16 +78,22 @@ export class EffectDrag {
   /** Letting go at `amount`: keeps the frames as one undo step, or drops the edit at 0. */
   release(effect: number, amount: number): void {
     if (this.#base === null) return;
-    this.#runner.cancel();
-    const shown = this.#shown;
-    if (shown === null || shown.effect !== effect || shown.amount !== amount) this.#show({ effect, amount });
+    const same = (step: Step | null) => step !== null && step.effect === effect && step.amount === amount;
+    if (same(this.#shown)) this.#scheduler.cancel();
+    else {
+      // The last move's work, when it was for this amount, is finished rather than begun again.
+      if (!same(this.#asked)) this.#scheduler.push({ effect, amount });
+      this.#scheduler.flush();
+      if (!same(this.#shown)) finishSteps(this.#showSteps({ effect, amount }));
+    }
     if (amount === 0) this.#table.discard();
     else this.#table.end();
     this.#base = null;
     this.#shown = null;
+    this.#asked = null;
   }
 
   dispose(): void {
-    this.#runner.dispose();
+    this.#scheduler.close();
   }
 }
