@@ -2,7 +2,7 @@
 // the plug-in's audio bridge.
 
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { init, mipLength } from '$lib/lumencore';
+import { init, mipLength, mipmaps } from '$lib/lumencore';
 import { AUDIO_STOPPED, AudioEngine, mipLevelCount, noteName, type AudioServices } from '$lib/audio/audioEngine.svelte';
 import { readModValue, defaultModValues } from '$lib/audio/modValues';
 import { SCAN_WITH_TRANSPORT_KEY, loadScanWithTransport } from '$lib/audio/scanPreference';
@@ -24,6 +24,7 @@ const frames = (count: number, size = 256, seed = 1) => richTable(count, size, s
 
 afterEach(() => {
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 
 describe('mip levels and names', () => {
@@ -177,6 +178,71 @@ describe('large tables', () => {
     expect(sent[5][0]).toBeCloseTo(0.25, 5);
     e.setTable(edited);
     expect(audio.node.types()).toEqual(['table']);
+  });
+
+  /** The chains an oscillator holds after the messages it was posted. */
+  function held(node: FakeNode): Float32Array[] {
+    let chains: Float32Array[] = [];
+    for (const m of node.posted) {
+      if (m.type === 'table') chains = [...(m.frames as Float32Array[])];
+      if (m.type === 'frame') chains[m.index as number] = m.mips as Float32Array;
+    }
+    return chains;
+  }
+  const chainsOf = (table: Float32Array[]) => table.map((f) => Array.from(mipmaps(f, mipLevelCount(f.length))));
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  /** Every reading of the page clock is a slice's worth later: each chain and each message ends a slice. */
+  function slowClock() {
+    let t = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (t += 10));
+  }
+
+  it('sends the changed frames of a large table over several tasks', async () => {
+    const { e, audio } = engine();
+    await e.ensure();
+    e.setTable(big(0));
+    await e.settled();
+    slowClock();
+    const next = big(2);
+    e.setTable(next);
+    while (audio.node.posted.length < 3) await nextTask();
+    expect(audio.node.posted.length).toBeLessThan(1 + 96);
+    await e.settled();
+    expect(audio.node.types()).toEqual(['table', ...new Array<string>(96).fill('frame')]);
+    expect(held(audio.node).map((c) => Array.from(c))).toEqual(chainsOf(next));
+    // Nothing is left to send.
+    e.setTable(next);
+    await e.settled();
+    expect(audio.node.posted).toHaveLength(97);
+  });
+
+  it('goes on from the frames already sent when a newer table comes while one is sent, and a new oscillator gets it whole', async () => {
+    const { e, audio } = engine();
+    await e.ensure();
+    e.setTable(big(0));
+    await e.settled();
+    slowClock();
+    e.setTable(big(1));
+    while (audio.node.posted.length < 20) await nextTask();
+    const newest = big(4);
+    e.setTable(newest);
+    await e.settled();
+    expect(held(audio.node).map((c) => Array.from(c))).toEqual(chainsOf(newest));
+    // Frames sent of the first table are replaced only where the newest differs.
+    expect(audio.node.posted.length).toBeLessThan(1 + 20 + 96);
+
+    const other = big(5);
+    const before = audio.node.posted.length;
+    e.setTable(other);
+    while (audio.node.posted.length < before + 3) await nextTask();
+    const failed = audio.node;
+    failed.die();
+    expect(failed.posted.length).toBeLessThan(before + 96);
+    await e.settled();
+    expect(audio.node).not.toBe(failed);
+    expect(audio.node.types()).toEqual(['table']);
+    expect(held(audio.node).map((c) => Array.from(c))).toEqual(chainsOf(other));
   });
 
   it('prepares a table given before start-up in the background and sends it on start', async () => {

@@ -13,7 +13,7 @@ import { SvelteSet } from 'svelte/reactivity';
 import { isPlugin } from '$lib/bridge/platform';
 import { notify } from '$lib/shell/toast.svelte';
 import type { SynthSettings } from '$lib/synth/types';
-import type { ControlValues, OscMessage, ParamName } from '../../worklet/messages';
+import type { ControlValues, FrameMessage, OscMessage, ParamName } from '../../worklet/messages';
 import { MipCache, transferMessages, type SentTable } from './mipChains';
 import { defaultModValues, modValuesOf, readModValue, type ModValues } from './modValues';
 import type { OscAttachment, OscContext, OscNode, StandaloneAudio, StartStandalone } from './oscNode';
@@ -346,27 +346,61 @@ export class AudioEngine {
     this.lastSent = { frames, n: frames[0].length, rows, layers };
   }
 
+  /**
+   * `send` with pauses between the frames' messages (each message copies a
+   * chain): the oscillator takes the changed frames over a few tasks. A newer
+   * table asked for meanwhile goes on from the frames sent so far.
+   */
+  private async sendInSlices(table: PageTable, pause: () => Promise<void>): Promise<void> {
+    const node = this.node;
+    if (node === null) return;
+    const { frames, rows, layers } = table;
+    const messages = transferMessages(this.lastSent, frames, rows, layers, (f) => this.mips.chain(f));
+    if (messages.length === 0 || messages[0].type === 'table') {
+      this.send(table);
+      return;
+    }
+    // What the oscillator holds, frame by frame, as the messages go.
+    const holds = [...frames];
+    for (const message of messages as FrameMessage[]) holds[message.index] = this.lastSent!.frames[message.index];
+    this.lastSent = { frames: holds, n: frames[0].length, rows, layers };
+    for (const message of messages as FrameMessage[]) {
+      node.port.postMessage(message);
+      holds[message.index] = frames[message.index];
+      await pause();
+      if (this.node !== node) {
+        // A new oscillator after a failure: it gets the whole table.
+        this.chainsFor ??= table;
+        return;
+      }
+      if (this.chainsFor !== null) return;
+    }
+    this.lastSent = { frames, n: frames[0].length, rows, layers };
+  }
+
   /** Computes the chains of `chainsFor` (the latest table asked for) in slices, then sends it. */
   private async prepareChains(): Promise<void> {
     try {
       // Starts in a task of its own: the caller has `building` set by then,
       // and tables asked for in the same task are prepared once.
       await nextTask();
+      let sliceStart = performance.now();
+      const pause = async (): Promise<void> => {
+        if (performance.now() - sliceStart < SLICE_MS) return;
+        await nextTask();
+        sliceStart = performance.now();
+      };
       let table = this.chainsFor;
       while (table !== null) {
-        let sliceStart = performance.now();
         for (const frame of table.frames) {
           if (this.chainsFor !== table) break;
           if (this.mips.has(frame)) continue;
           this.mips.chain(frame);
-          if (performance.now() - sliceStart >= SLICE_MS) {
-            await nextTask();
-            sliceStart = performance.now();
-          }
+          await pause();
         }
         if (this.chainsFor === table) {
           this.chainsFor = null;
-          if (this.node !== null) this.send(table);
+          await this.sendInSlices(table, pause);
         }
         table = this.chainsFor;
       }
