@@ -29,11 +29,27 @@ export function finishSteps<T>(steps: Iterator<unknown, T, undefined>): T {
   }
 }
 
-/** The next animation frame (every 16 ms where there are none). */
+/**
+ * A task of its own just after the next animation frame: the work then never
+ * lengthens the task that paints the frame. Without animation frames (outside a
+ * page), a timer every 16 ms runs it.
+ */
 function nextFrame(run: () => void): () => void {
-  const frame = paintOnFrame(run);
+  let task: ReturnType<typeof setTimeout> | null = null;
+  const frames = typeof requestAnimationFrame === 'function';
+  const frame = paintOnFrame(() => {
+    if (!frames) return run();
+    task = setTimeout(() => {
+      task = null;
+      run();
+    }, 0);
+  });
   frame.request();
-  return frame.cancel;
+  return () => {
+    frame.cancel();
+    if (task !== null) clearTimeout(task);
+    task = null;
+  };
 }
 
 export interface FrameSchedulerOptions {
