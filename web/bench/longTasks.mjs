@@ -10,16 +10,12 @@
 // Function names are the bundle's: build with `npx vite build --minify false`
 // to read them.
 
-const categories = [
-  'devtools.timeline',
-  'disabled-by-default-devtools.timeline',
-  'disabled-by-default-devtools.timeline.frame',
-  'v8.execute',
-  'disabled-by-default-v8.cpu_profiler',
-  'disabled-by-default-v8.gc',
-  'blink.user_timing',
-  'toplevel',
-];
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const taskCategories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'v8', 'v8.execute', 'disabled-by-default-v8.gc', 'blink.user_timing'];
+/** With the sampling profiler and the collector's events: what ran, by function. */
+const profileCategories = [...taskCategories, 'disabled-by-default-devtools.timeline.frame', 'disabled-by-default-v8.cpu_profiler'];
 
 async function readStream(cdp, handle) {
   let text = '';
@@ -32,13 +28,13 @@ async function readStream(cdp, handle) {
   return text;
 }
 
-/** Runs `run()` under a trace of `page`; answers the trace's events. */
-export async function traceEvents(page, run) {
+/** Runs `run()` under a trace of `page` (with the profiler unless `profile` is false); answers the trace's events. */
+export async function traceEvents(page, run, profile = true) {
   const cdp = await page.context().newCDPSession(page);
   try {
     await cdp.send('Tracing.start', {
       transferMode: 'ReturnAsStream',
-      traceConfig: { includedCategories: categories, recordMode: 'recordAsMuchAsPossible' },
+      traceConfig: { includedCategories: profile ? profileCategories : taskCategories, recordMode: 'recordAsMuchAsPossible' },
     });
     try {
       // The profiler's start interrupts the page's next script for a while: let that pass first.
@@ -247,9 +243,29 @@ export function busiestFunctions(events, count = 12) {
   return [...times].sort((a, b) => b[1] - a[1]).slice(0, count).map(([name, ms]) => `${name} ${ms.toFixed(1)}`);
 }
 
+/**
+ * The page's main-thread tasks in `events` by their own running time (the thread's
+ * time, which the machine's other load does not stretch): the most any one took
+ * and how many took over `limit` ms.
+ */
+export function threadTimes(events, limit = 50) {
+  const thread = mainThread(events);
+  if (thread === null) return { most: 0, over: 0 };
+  const [pid, tid] = thread.split(':').map(Number);
+  let most = 0;
+  let over = 0;
+  for (const e of events) {
+    if (e.pid !== pid || e.tid !== tid || e.ph !== 'X' || e.name !== 'RunTask' || typeof e.tdur !== 'number') continue;
+    const ms = e.tdur / 1000;
+    most = Math.max(most, ms);
+    if (ms > limit) over++;
+  }
+  return { most: Math.round(most), over };
+}
+
 /** Runs `run()` under a trace; answers the long tasks and, with `verbose`, the busiest functions. */
-export async function traceLongTasks(page, run, { limit = 50, verbose = false } = {}) {
-  const events = await traceEvents(page, run);
+export async function traceLongTasks(page, run, { limit = 50, verbose = false, keep = (events) => events } = {}) {
+  const events = keep(await traceEvents(page, run));
   const tasks = longTasks(events, limit);
   return verbose ? { tasks, busiest: busiestFunctions(events), kinds: taskKinds(events) } : { tasks };
 }
@@ -279,11 +295,13 @@ export function printLongTasks(heading, { tasks, busiest, kinds }, verboseTasks 
 
 /**
  * The long tasks (over 50 ms) the page's own observer sees while `run` goes on and
- * for `settleMs` after: their count and the longest (ms). With `trace`, the gesture
- * runs under a trace too and what ran in each long task is printed under `heading`
- * (the trace's own start costs are let pass before the observer starts).
+ * for `settleMs` after: their count and the longest (ms). With `threads`, the gesture
+ * runs under a light trace too, which adds the most thread time one task took and the
+ * count of tasks with over 50 ms of it (the page's own work, whatever the machine's
+ * load). With `trace`, a full trace with the profiler: what ran in each long task is
+ * printed under `heading` (the profiler's own start is let pass before the observer starts).
  */
-export async function measureLongTasks(page, heading, run, { trace = false, verbose = false, settleMs = 500 } = {}) {
+export async function measureLongTasks(page, heading, run, { trace = false, threads = false, verbose = false, save = null, settleMs = 500 } = {}) {
   const observe = () =>
     page.evaluate(() => {
       window.__longTasks = [];
@@ -296,9 +314,16 @@ export async function measureLongTasks(page, heading, run, { trace = false, verb
     await run();
     await page.evaluate((ms) => new Promise((r) => setTimeout(r, ms)), settleMs);
   };
-  if (trace) printLongTasks(heading, await traceLongTasks(page, gesture, { verbose }));
+  let thread = null;
+  const keep = (events) => {
+    if (save !== null) writeFileSync(join(save, `${heading.replace(/[^A-Za-z0-9]+/g, '-')}-${Date.now()}.json`), JSON.stringify(events));
+    return events;
+  };
+  if (trace) printLongTasks(heading, await traceLongTasks(page, gesture, { verbose, keep }));
+  else if (threads) thread = threadTimes(keep(await traceEvents(page, gesture, false)));
   else await gesture();
-  return page.evaluate(() => ({ over50: window.__longTasks.length, longest: Math.round(Math.max(0, ...window.__longTasks)) }));
+  const seen = await page.evaluate(() => ({ over50: window.__longTasks.length, longest: Math.round(Math.max(0, ...window.__longTasks)) }));
+  return thread === null ? seen : { ...seen, threadMost: thread.most, threadOver50: thread.over };
 }
 
 /** Drags the mouse across `box` at mid-height from `from` to `to` (fractions of its width) in `moves` steps. */
@@ -310,10 +335,17 @@ export async function dragAcross(page, box, from, to, moves = 60) {
   await page.mouse.up();
 }
 
-/** The script's common options: --runs N, --trace, --verbose. */
+/** The script's common options: --runs N, --threads, --trace, --verbose, --save DIR (each gesture's trace, for chrome://tracing). */
 export function measureOptions(argv = process.argv) {
   const at = argv.indexOf('--runs');
-  return { runs: at > 0 ? Math.max(1, Number(argv[at + 1]) || 1) : 3, trace: argv.includes('--trace'), verbose: argv.includes('--verbose') };
+  const saveAt = argv.indexOf('--save');
+  return {
+    runs: at > 0 ? Math.max(1, Number(argv[at + 1]) || 1) : 3,
+    save: saveAt > 0 ? argv[saveAt + 1] : null,
+    threads: argv.includes('--threads'),
+    trace: argv.includes('--trace'),
+    verbose: argv.includes('--verbose'),
+  };
 }
 
 /** Collects each case's figures over the runs and prints them as a table at the end. */
@@ -326,7 +358,13 @@ export class RunFigures {
   }
 
   print(runs) {
-    console.log(`\nlong tasks over ${runs} run(s) (count over 50 ms / longest ms, per run):`);
-    for (const [name, list] of this.#cases) console.log(`${name}: ${list.map((r) => `${r.over50}/${r.longest}`).join('  ')}`);
+    const threads = [...this.#cases.values()].some((list) => list.some((r) => r.threadMost !== undefined));
+    console.log(
+      `\nlong tasks over ${runs} run(s), per run: count over 50 ms / longest ms` +
+        (threads ? ' [tasks with over 50 ms of thread time / most thread time in one task, ms]' : '') +
+        ':',
+    );
+    const text = (r) => `${r.over50}/${r.longest}` + (r.threadMost !== undefined ? ` [${r.threadOver50}/${r.threadMost}]` : '');
+    for (const [name, list] of this.#cases) console.log(`${name}: ${list.map(text).join('  ')}`);
   }
 }

@@ -3,8 +3,9 @@
 // dragged (64-frame presets at 2048 samples, recomputed as it moves), silent and
 // with the preview playing, and while the Inspector's effect slider is dragged over
 // all 64 frames of the start-up table. Run after `npm run build`:
-//   node scripts/buildDragTimes.mjs [--runs N] [--trace] [--verbose]
-// --trace lists each long task with what ran in it (see bench/longTasks.mjs; build
+//   node scripts/buildDragTimes.mjs [--runs N] [--threads] [--trace] [--verbose]
+// --threads adds the page's own thread time per task (what the machine's load does not
+// stretch); --trace lists each long task with what ran in it (see bench/longTasks.mjs; build
 // with `npx vite build --minify false` to read the functions' names).
 import { dragAcross, measureLongTasks, measureOptions, RunFigures } from '../bench/longTasks.mjs';
 import { openBuildDialog, openInspector } from '../e2e/buildPage.mjs';

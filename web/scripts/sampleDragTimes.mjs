@@ -2,7 +2,7 @@
 // open on a one-minute recording, and the longest task and the count of tasks over
 // 50 ms while the overview range, a layout slider and an image slider are dragged.
 // Run after `npm run build`:
-//   node scripts/sampleDragTimes.mjs [--runs N] [--trace] [--verbose]
+//   node scripts/sampleDragTimes.mjs [--runs N] [--threads] [--trace] [--verbose]
 // (the options as in scripts/buildDragTimes.mjs).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
