@@ -326,6 +326,37 @@ export async function measureLongTasks(page, heading, run, { trace = false, thre
   return thread === null ? seen : { ...seen, threadMost: thread.most, threadOver50: thread.over };
 }
 
+export const referenceCase = 'reference: the idle page running 8 ms of script per frame for 4 s';
+
+/**
+ * The machine's own share of long tasks: the page, otherwise idle, runs 8 ms of
+ * script per animation frame (each frame's work bounded by the clock) for 4 s,
+ * measured as a gesture is. On a quiet machine no task comes near 50 ms; what
+ * this case shows is what the machine's load adds to any gesture.
+ */
+export function measureReference(page, options) {
+  return measureLongTasks(
+    page,
+    referenceCase,
+    () =>
+      page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const end = performance.now() + 4000;
+            const frame = () => {
+              const until = performance.now() + 8;
+              let x = 0;
+              while (performance.now() < until) x = Math.sqrt(x + 1);
+              if (performance.now() < end) requestAnimationFrame(frame);
+              else resolve(x);
+            };
+            requestAnimationFrame(frame);
+          }),
+      ),
+    options,
+  );
+}
+
 /** Drags the mouse across `box` at mid-height from `from` to `to` (fractions of its width) in `moves` steps. */
 export async function dragAcross(page, box, from, to, moves = 60) {
   const y = box.y + box.height / 2;

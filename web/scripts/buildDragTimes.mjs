@@ -7,7 +7,7 @@
 // --threads adds the page's own thread time per task (what the machine's load does not
 // stretch); --trace lists each long task with what ran in it (see bench/longTasks.mjs; build
 // with `npx vite build --minify false` to read the functions' names).
-import { dragAcross, measureLongTasks, measureOptions, RunFigures } from '../bench/longTasks.mjs';
+import { dragAcross, measureLongTasks, measureOptions, measureReference, referenceCase, RunFigures } from '../bench/longTasks.mjs';
 import { openBuildDialog, openInspector } from '../e2e/buildPage.mjs';
 import { serveDist } from '../e2e/server.mjs';
 import { until, withPage } from '../e2e/shellPage.mjs';
@@ -23,6 +23,7 @@ const server = await serveDist();
 try {
   for (let run = 0; run < options.runs; run++) {
     await withPage(server, {}, async (page) => {
+      figures.add(referenceCase, await measureReference(page, options));
       const dialog = await openBuildDialog(page);
       for (const preview of [false, true]) {
         if (preview) {

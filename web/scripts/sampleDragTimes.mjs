@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { dragAcross, measureLongTasks, measureOptions, RunFigures } from '../bench/longTasks.mjs';
+import { dragAcross, measureLongTasks, measureOptions, measureReference, referenceCase, RunFigures } from '../bench/longTasks.mjs';
 import { dropOn } from '../e2e/dropFiles.mjs';
 import { rings } from '../e2e/imageFiles.mjs';
 import { serveDist } from '../e2e/server.mjs';
@@ -29,6 +29,7 @@ const server = await serveDist();
 try {
   for (let run = 0; run < options.runs; run++) {
     await withPage(server, { viewport: { width: 1280, height: 900 } }, async (page, { consoleLines }) => {
+      figures.add(referenceCase, await measureReference(page, options));
       const dropped = Date.now();
       await dropOn(page, [{ name: 'Minute.wav', bytes: wav, type: 'audio/wav' }]);
       const dialog = page.getByRole('dialog', { name: 'Sample → wavetable: “Minute”' });
