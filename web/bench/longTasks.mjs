@@ -366,6 +366,17 @@ export async function dragAcross(page, box, from, to, moves = 60) {
   await page.mouse.up();
 }
 
+/** A drag across the 3-D view that turns it: 60 moves to the right, swaying up and down. */
+export async function turn3dView(page) {
+  const box = await page.getByTestId('view-3d').boundingBox();
+  const x = box.x + box.width / 2 - 100;
+  const y = box.y + box.height / 2;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  for (let i = 0; i < 60; i++) await page.mouse.move(x + i * 4, y + Math.sin(i / 8) * 40);
+  await page.mouse.up();
+}
+
 /** The script's common options: --runs N, --threads, --trace, --verbose, --save DIR (each gesture's trace, for chrome://tracing). */
 export function measureOptions(argv = process.argv) {
   const at = argv.indexOf('--runs');

@@ -9,6 +9,7 @@
 import { fileURLToPath } from 'node:url';
 import { createServer } from 'vite';
 import { openBrowser } from '../e2e/browser.mjs';
+import { turn3dView } from './longTasks.mjs';
 import { withTable } from '../e2e/devPage.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
@@ -78,17 +79,6 @@ function none(ms) {
   return ms ? `${ms.toFixed(0)} ms` : 'none over 50 ms';
 }
 
-/** A scripted drag across the 3-D view. */
-async function rotate(page) {
-  const box = await page.getByTestId('view-3d').boundingBox();
-  const x = box.x + box.width / 2 - 100;
-  const y = box.y + box.height / 2;
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  for (let i = 0; i < 60; i++) await page.mouse.move(x + i * 4, y + Math.sin(i / 8) * 40);
-  await page.mouse.up();
-}
-
 /** Frames made in the page: a morph of `count` frames of 2048 samples. */
 function morph(t, count) {
   const n = 2048;
@@ -110,7 +100,7 @@ async function pageBenchmarks() {
   await page.getByTestId('frame-count').waitFor({ timeout: 120000 });
   await page.evaluate(() => new Promise((r) => setTimeout(r, 500)));
 
-  const rowTask = await longestTask(page, () => rotate(page));
+  const rowTask = await longestTask(page, () => turn3dView(page));
   console.log(`page, rotation of the start-up row: longest task ${none(rowTask)}`);
 
   let loadMs = 0;
@@ -143,7 +133,7 @@ async function pageBenchmarks() {
   }, morph.toString());
   await page.getByRole('radio', { name: '3D', exact: true }).click();
   await page.waitForTimeout(400);
-  console.log(`page, rotation of an 8 × 8 grid in 3-D: longest task ${none(await longestTask(page, () => rotate(page)))}`);
+  console.log(`page, rotation of an 8 × 8 grid in 3-D: longest task ${none(await longestTask(page, () => turn3dView(page)))}`);
 
   await page.evaluate(async (source) => {
     const { tableStore } = await import('/src/lib/table/tableModel.svelte.ts');
@@ -151,6 +141,6 @@ async function pageBenchmarks() {
   }, morph.toString());
   await page.getByRole('radio', { name: 'Cube', exact: true }).click();
   await page.waitForTimeout(400);
-  console.log(`page, rotation of an 8 × 8 × 8 cube: longest task ${none(await longestTask(page, () => rotate(page)))}`);
+  console.log(`page, rotation of an 8 × 8 × 8 cube: longest task ${none(await longestTask(page, () => turn3dView(page)))}`);
   await page.close();
 }

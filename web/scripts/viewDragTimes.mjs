@@ -4,23 +4,12 @@
 // Run after `npm run build`:
 //   node scripts/viewDragTimes.mjs [--runs N] [--threads] [--trace] [--verbose] [--save DIR]
 // (the options as in scripts/buildDragTimes.mjs).
-import { measureLongTasks, measureOptions, measureReference, referenceCase, RunFigures } from '../bench/longTasks.mjs';
+import { measureLongTasks, measureOptions, measureReference, referenceCase, RunFigures, turn3dView } from '../bench/longTasks.mjs';
 import { serveDist } from '../e2e/server.mjs';
 import { loadTable, withPage } from '../e2e/shellPage.mjs';
 
 const options = measureOptions();
 const figures = new RunFigures();
-
-/** A drag across the 3-D view, as bench/views-chromium.mjs makes it. */
-async function rotate(page) {
-  const box = await page.getByTestId('view-3d').boundingBox();
-  const x = box.x + box.width / 2 - 100;
-  const y = box.y + box.height / 2;
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  for (let i = 0; i < 60; i++) await page.mouse.move(x + i * 4, y + Math.sin(i / 8) * 40);
-  await page.mouse.up();
-}
 
 const settle = (page) => page.evaluate(() => new Promise((r) => setTimeout(r, 400)));
 
@@ -30,17 +19,17 @@ try {
     await withPage(server, { viewport: { width: 1200, height: 900 }, init: () => localStorage.removeItem('lumentide.view3d') }, async (page) => {
       figures.add(referenceCase, await measureReference(page, options));
       await settle(page);
-      figures.add('start-up row turned', await measureLongTasks(page, 'start-up row turned', () => rotate(page), options));
+      figures.add('start-up row turned', await measureLongTasks(page, 'start-up row turned', () => turn3dView(page), options));
 
       await loadTable(page, { name: 'Grid', count: 64, size: 2048, rows: 8 });
       await page.getByRole('radio', { name: '3D', exact: true }).click();
       await settle(page);
-      figures.add('8 × 8 grid turned in 3-D', await measureLongTasks(page, '8 × 8 grid turned in 3-D', () => rotate(page), options));
+      figures.add('8 × 8 grid turned in 3-D', await measureLongTasks(page, '8 × 8 grid turned in 3-D', () => turn3dView(page), options));
 
       await loadTable(page, { name: 'Cube', count: 512, size: 2048, rows: 8, layers: 8 });
       await page.getByRole('radio', { name: 'Cube', exact: true }).click();
       await settle(page);
-      figures.add('8 × 8 × 8 cube turned', await measureLongTasks(page, '8 × 8 × 8 cube turned', () => rotate(page), options));
+      figures.add('8 × 8 × 8 cube turned', await measureLongTasks(page, '8 × 8 × 8 cube turned', () => turn3dView(page), options));
     });
   }
 } finally {

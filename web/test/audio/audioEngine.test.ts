@@ -192,18 +192,22 @@ describe('large tables', () => {
   const chainsOf = (table: Float32Array[]) => table.map((f) => Array.from(mipmaps(f, mipLevelCount(f.length))));
   const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-  /** Every reading of the page clock is a slice's worth later: each chain and each message ends a slice. */
-  function slowClock() {
+  /**
+   * A running engine that has sent a large table; from then on every reading of the
+   * page clock is a slice's worth later, so each chain and each message ends a slice.
+   */
+  async function sentThenSlow() {
+    const running = engine();
+    await running.e.ensure();
+    running.e.setTable(big(0));
+    await running.e.settled();
     let t = 0;
     vi.spyOn(performance, 'now').mockImplementation(() => (t += 10));
+    return running;
   }
 
   it('sends the changed frames of a large table over several tasks', async () => {
-    const { e, audio } = engine();
-    await e.ensure();
-    e.setTable(big(0));
-    await e.settled();
-    slowClock();
+    const { e, audio } = await sentThenSlow();
     const next = big(2);
     e.setTable(next);
     while (audio.node.posted.length < 3) await nextTask();
@@ -218,11 +222,7 @@ describe('large tables', () => {
   });
 
   it('goes on from the frames already sent when a newer table comes while one is sent, and a new oscillator gets it whole', async () => {
-    const { e, audio } = engine();
-    await e.ensure();
-    e.setTable(big(0));
-    await e.settled();
-    slowClock();
+    const { e, audio } = await sentThenSlow();
     e.setTable(big(1));
     while (audio.node.posted.length < 20) await nextTask();
     const newest = big(4);

@@ -75,6 +75,25 @@ function manualFrames() {
   };
 }
 
+/** A scheduler whose work on an input takes `steps` steps of `ms` each on the hand-run clock. */
+function steppedWork<T>(steps: number, ms: number) {
+  const frames = manualFrames();
+  const started: T[] = [];
+  const finished: T[] = [];
+  const scheduler = new FrameScheduler<T>(
+    function* (input) {
+      started.push(input);
+      for (let i = 0; i < steps; i++) {
+        frames.spend(ms);
+        yield;
+      }
+      finished.push(input);
+    },
+    { schedule: frames.schedule, now: frames.now },
+  );
+  return { frames, scheduler, started, finished };
+}
+
 describe('FrameScheduler, steps and newest input', () => {
   it('runs steps until the budget is spent, then goes on in the next frame, in order', () => {
     const frames = manualFrames();
@@ -102,20 +121,7 @@ describe('FrameScheduler, steps and newest input', () => {
   });
 
   it('newer inputs wait for the work in progress; only the newest of them runs, once', () => {
-    const frames = manualFrames();
-    const started: number[] = [];
-    const finished: number[] = [];
-    const scheduler = new FrameScheduler<number>(
-      function* (n) {
-        started.push(n);
-        for (let i = 0; i < 4; i++) {
-          frames.spend(5);
-          yield;
-        }
-        finished.push(n);
-      },
-      { schedule: frames.schedule, now: frames.now },
-    );
+    const { frames, scheduler, started, finished } = steppedWork<number>(4, 5);
     scheduler.push(1);
     frames.frame();
     scheduler.push(2);
@@ -129,18 +135,7 @@ describe('FrameScheduler, steps and newest input', () => {
   });
 
   it('flush finishes the work at once, but drops unfinished work a newer input replaced', () => {
-    const frames = manualFrames();
-    const finished: string[] = [];
-    const scheduler = new FrameScheduler<string>(
-      function* (name) {
-        for (let i = 0; i < 10; i++) {
-          frames.spend(5);
-          yield;
-        }
-        finished.push(name);
-      },
-      { schedule: frames.schedule, now: frames.now },
-    );
+    const { frames, scheduler, finished } = steppedWork<string>(10, 5);
     scheduler.push('old');
     frames.frame();
     scheduler.flush();
@@ -157,16 +152,7 @@ describe('FrameScheduler, steps and newest input', () => {
   });
 
   it('cancel drops waiting and unfinished work and later inputs still run; close ends everything', () => {
-    const frames = manualFrames();
-    const finished: number[] = [];
-    const scheduler = new FrameScheduler<number>(
-      function* (n) {
-        frames.spend(10);
-        yield;
-        finished.push(n);
-      },
-      { schedule: frames.schedule, now: frames.now },
-    );
+    const { frames, scheduler, finished } = steppedWork<number>(1, 10);
     scheduler.push(1);
     frames.frame();
     scheduler.push(2);
