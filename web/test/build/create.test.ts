@@ -131,6 +131,21 @@ describe('the Build dialog model', () => {
     expect(table.selected).toBe(0);
   });
 
+  it('warns about a seed with too few harmonics, following the seed choice as the other settings move', () => {
+    const dialog = new BuildDialogModel(classicTable(), { storedDevice: '', schedule: () => {} });
+    dialog.update({ seed: 'sine', dims: 1, cols: 8, xAttr: 10, xRange: 0.5 });
+    expect(dialog.harmonics).toBe(1);
+    expect(dialog.warning).toMatch(/^This seed has a single harmonic/);
+    dialog.update({ xRange: -0.7 });
+    expect(dialog.warning).toMatch(/^This seed has a single harmonic/);
+    dialog.update({ seed: 'saw' });
+    expect(dialog.harmonics).toBeGreaterThan(2);
+    expect(dialog.warning).toBeNull();
+    dialog.update({ seed: 'noise' });
+    expect(dialog.harmonics).toBeNull();
+    dialog.dispose();
+  });
+
   it('an error leaves the table alone', () => {
     const table = classicTable();
     const frames = table.frames;

@@ -331,7 +331,9 @@ export class AudioEngine {
     const table = { frames, rows, layers };
     if (this.node === null) this.pendingTable = table;
     if (this.building !== null || this.mips.missingSamples(frames) > CHAINS_AT_ONCE) {
-      this.chainsFor = table;
+      // The same table asked for again (by each of a dialog's previews) changes nothing.
+      const waiting = this.chainsFor;
+      if (waiting === null || waiting.frames !== frames || waiting.rows !== rows || waiting.layers !== layers) this.chainsFor = table;
       this.building ??= this.prepareChains();
       return;
     }

@@ -94,9 +94,11 @@ export class BuildDialogModel {
     frameSize: this.#tableNow().frameSize,
   });
 
+  /** The seed choice alone: the harmonic count below is not worked out again as the other settings move. */
+  #seedChoice = $derived(this.settings.seed);
   /** The seed's harmonic count, or null when there is no seed to judge (none, or noise). */
   harmonics = $derived.by(() => {
-    const { seed } = this.settings;
+    const seed = this.#seedChoice;
     if (seed === 'noise') return null;
     const frame = seed === 'selected' ? this.#tableNow().current : makeShape(seed, this.#tableNow().frameSize);
     return frame === undefined || frame.length < 2 ? null : harmonicCount(frame);
