@@ -377,17 +377,30 @@ export async function turn3dView(page) {
   await page.mouse.up();
 }
 
-/** The script's common options: --runs N, --threads, --trace, --verbose, --save DIR (each gesture's trace, for chrome://tracing). */
+/**
+ * The script's common options: --runs N, --threads, --trace, --verbose, --save DIR
+ * (each gesture's trace, for chrome://tracing), --slow N (the page's processor N times
+ * slower: what is the page's own work then stands out from the machine's stalls).
+ */
 export function measureOptions(argv = process.argv) {
   const at = argv.indexOf('--runs');
   const saveAt = argv.indexOf('--save');
+  const slowAt = argv.indexOf('--slow');
   return {
+    slow: slowAt > 0 ? Math.max(1, Number(argv[slowAt + 1]) || 1) : 1,
     runs: at > 0 ? Math.max(1, Number(argv[at + 1]) || 1) : 3,
     save: saveAt > 0 ? argv[saveAt + 1] : null,
     threads: argv.includes('--threads'),
     trace: argv.includes('--trace'),
     verbose: argv.includes('--verbose'),
   };
+}
+
+/** Runs the page's processor `rate` times slower than the machine's (DevTools' throttling) for the rest of its life. */
+export async function slowDown(page, rate) {
+  if (!(rate > 1)) return;
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
 }
 
 /** Collects each case's figures over the runs and prints them as a table at the end. */
@@ -399,7 +412,8 @@ export class RunFigures {
     this.#cases.get(name).push(figures);
   }
 
-  print(runs) {
+  print(runs, slow = 1) {
+    if (slow > 1) console.log(`\n(the page's processor ${slow} times slower than the machine's)`);
     const threads = [...this.#cases.values()].some((list) => list.some((r) => r.threadMost !== undefined));
     console.log(
       `\nlong tasks over ${runs} run(s), per run: count over 50 ms / longest ms` +

@@ -3,11 +3,11 @@
 // dragged (64-frame presets at 2048 samples, recomputed as it moves), silent and
 // with the preview playing, and while the Inspector's effect slider is dragged over
 // all 64 frames of the start-up table. Run after `npm run build`:
-//   node scripts/buildDragTimes.mjs [--runs N] [--threads] [--trace] [--verbose]
+//   node scripts/buildDragTimes.mjs [--runs N] [--slow N] [--threads] [--trace] [--verbose]
 // --threads adds the page's own thread time per task (what the machine's load does not
 // stretch); --trace lists each long task with what ran in it (see bench/longTasks.mjs; build
 // with `npx vite build --minify false` to read the functions' names).
-import { dragAcross, measureLongTasks, measureOptions, measureReference, referenceCase, RunFigures } from '../bench/longTasks.mjs';
+import { dragAcross, measureLongTasks, measureOptions, measureReference, referenceCase, RunFigures, slowDown } from '../bench/longTasks.mjs';
 import { openBuildDialog, openInspector } from '../e2e/buildPage.mjs';
 import { serveDist } from '../e2e/server.mjs';
 import { until, withPage } from '../e2e/shellPage.mjs';
@@ -23,6 +23,7 @@ const server = await serveDist();
 try {
   for (let run = 0; run < options.runs; run++) {
     await withPage(server, {}, async (page) => {
+      await slowDown(page, options.slow);
       figures.add(referenceCase, await measureReference(page, options));
       const dialog = await openBuildDialog(page);
       for (const preview of [false, true]) {
@@ -50,4 +51,4 @@ try {
 } finally {
   await server.close();
 }
-figures.print(options.runs);
+figures.print(options.runs, options.slow);

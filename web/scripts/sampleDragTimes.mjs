@@ -2,13 +2,13 @@
 // open on a one-minute recording, and the longest task and the count of tasks over
 // 50 ms while the overview range, a layout slider and an image slider are dragged.
 // Run after `npm run build`:
-//   node scripts/sampleDragTimes.mjs [--runs N] [--threads] [--trace] [--verbose]
+//   node scripts/sampleDragTimes.mjs [--runs N] [--slow N] [--threads] [--trace] [--verbose]
 // (the options as in scripts/buildDragTimes.mjs).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { dragAcross, measureLongTasks, measureOptions, measureReference, referenceCase, RunFigures } from '../bench/longTasks.mjs';
+import { dragAcross, measureLongTasks, measureOptions, measureReference, referenceCase, RunFigures, slowDown } from '../bench/longTasks.mjs';
 import { dropOn } from '../e2e/dropFiles.mjs';
 import { rings } from '../e2e/imageFiles.mjs';
 import { serveDist } from '../e2e/server.mjs';
@@ -29,6 +29,7 @@ const server = await serveDist();
 try {
   for (let run = 0; run < options.runs; run++) {
     await withPage(server, { viewport: { width: 1280, height: 900 } }, async (page, { consoleLines }) => {
+      await slowDown(page, options.slow);
       figures.add(referenceCase, await measureReference(page, options));
       const dropped = Date.now();
       await dropOn(page, [{ name: 'Minute.wav', bytes: wav, type: 'audio/wav' }]);
@@ -64,4 +65,4 @@ try {
   await server.close();
   rmSync(scratch, { recursive: true, force: true });
 }
-figures.print(options.runs);
+figures.print(options.runs, options.slow);

@@ -2,9 +2,9 @@
 // the count of tasks over 50 ms while a scripted drag turns the start-up row, an
 // 8 × 8 grid and an 8 × 8 × 8 cube of 2048-sample frames (the table panel's view).
 // Run after `npm run build`:
-//   node scripts/viewDragTimes.mjs [--runs N] [--threads] [--trace] [--verbose] [--save DIR]
+//   node scripts/viewDragTimes.mjs [--runs N] [--slow N] [--threads] [--trace] [--verbose] [--save DIR]
 // (the options as in scripts/buildDragTimes.mjs).
-import { measureLongTasks, measureOptions, measureReference, referenceCase, RunFigures, turn3dView } from '../bench/longTasks.mjs';
+import { measureLongTasks, measureOptions, measureReference, referenceCase, RunFigures, slowDown, turn3dView } from '../bench/longTasks.mjs';
 import { serveDist } from '../e2e/server.mjs';
 import { loadTable, withPage } from '../e2e/shellPage.mjs';
 
@@ -17,6 +17,7 @@ const server = await serveDist();
 try {
   for (let run = 0; run < options.runs; run++) {
     await withPage(server, { viewport: { width: 1200, height: 900 }, init: () => localStorage.removeItem('lumentide.view3d') }, async (page) => {
+      await slowDown(page, options.slow);
       figures.add(referenceCase, await measureReference(page, options));
       await settle(page);
       figures.add('start-up row turned', await measureLongTasks(page, 'start-up row turned', () => turn3dView(page), options));
@@ -35,4 +36,4 @@ try {
 } finally {
   await server.close();
 }
-figures.print(options.runs);
+figures.print(options.runs, options.slow);
