@@ -75,7 +75,7 @@ std::unique_ptr<EditorSession> EditorSession::open(const wire::Frame& open, int 
         event);
   });
   self->hooks_->failed = [self](const std::string& text) {
-    self->channel_->send(wire::FrameBuilder(wire::Kind::Failed).bytes(text).finish());
+    if (self->channel_) self->channel_->send(wire::FrameBuilder(wire::Kind::Failed).bytes(text).finish());
   };
   self->view_ = EditorView::place(options, self->hooks_, why);
   if (!self->view_) return nullptr;  // the caller answers on the descriptor
