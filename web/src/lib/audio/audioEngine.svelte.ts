@@ -14,6 +14,13 @@ export interface ModValues {
   cc: [number, number, number];
 }
 
+const noteNames = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
+
+/** "C4" for 60, "C#4" for 61, "C-1" for 0. */
+export function noteName(note: number): string {
+  return `${noteNames[((note % 12) + 12) % 12]}${Math.floor(note / 12) - 1}`;
+}
+
 export const modValueDefaults: ModValues = { lfo: [0, 0, 0], env: 0, env2: 0, vel: 0, wheel: 0, pressure: 0, key: 0, cc: [0, 0, 0] };
 
 export interface ScanPosition {
@@ -46,6 +53,8 @@ class AudioEngine {
   previewHeld = $state.raw<{ x: number; y: number } | null>(null);
   volume = 0.3;
 
+  /** Registers the plug-in session's bridge factory; `ensure` uses it inside the plug-in. */
+  useBridge(_create: () => unknown): void {}
   async ensure(): Promise<void> {}
   setSynth(_settings: SynthSettings): void {}
   setTable(_frames: Frame[], _rows = 1, _layers = 1): void {}

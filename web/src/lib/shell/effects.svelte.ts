@@ -10,6 +10,7 @@ import { livePosition, nativeError } from '$lib/session/pluginStores.svelte';
 import { synthSnapshot } from '$lib/synth/synthSettings.svelte';
 import { tableStore } from '$lib/table/tableModel.svelte';
 import { audition } from './audition.svelte';
+import { releaseAllKeys } from './commands';
 import { cellAt, positionsOf } from './positions';
 import { notify } from './toast.svelte';
 
@@ -61,6 +62,11 @@ export function shellEffects(): void {
       untrack(() => audition.setPositions({ x, y, z }));
     });
   } else {
+    // Note keys held across an octave change are let go, like on leaving the window.
+    $effect(() => {
+      void audition.octave;
+      untrack(releaseAllKeys);
+    });
     for (const axis of ['x', 'y', 'z'] as const) {
       $effect(() => {
         const { value, n } = midiAxisValues[axis];
