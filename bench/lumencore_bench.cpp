@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<float> testFrame(std::size_t n, std::size_t seed = 0) {
+std::vector<float> test_frame(std::size_t n, std::size_t seed = 0) {
   std::vector<float> out(n);
   for (std::size_t t = 0; t < n; ++t) {
     const double u = static_cast<double>(t) / static_cast<double>(n);
@@ -20,7 +20,7 @@ std::vector<float> testFrame(std::size_t n, std::size_t seed = 0) {
 }
 
 void MipmapsOneFrame2048(benchmark::State& state) {
-  const auto frame = testFrame(2048);
+  const auto frame = test_frame(2048);
   for (auto _ : state) {
     auto set = lumencore::mipmaps(frame, 11);
     benchmark::DoNotOptimize(set.data());
@@ -30,7 +30,7 @@ BENCHMARK(MipmapsOneFrame2048)->Unit(benchmark::kMicrosecond);
 
 void MipmapsTable256x2048(benchmark::State& state) {
   std::vector<std::vector<float>> frames;
-  for (std::size_t f = 0; f < 256; ++f) frames.push_back(testFrame(2048, f));
+  for (std::size_t f = 0; f < 256; ++f) frames.push_back(test_frame(2048, f));
   for (auto _ : state) {
     for (const auto& frame : frames) {
       auto set = lumencore::mipmaps(frame, 11);
@@ -41,7 +41,7 @@ void MipmapsTable256x2048(benchmark::State& state) {
 BENCHMARK(MipmapsTable256x2048)->Unit(benchmark::kMillisecond);
 
 void MipmapsPrimeFrame4093(benchmark::State& state) {
-  const auto frame = testFrame(4093);
+  const auto frame = test_frame(4093);
   for (auto _ : state) {
     auto set = lumencore::mipmaps(frame, 12);
     benchmark::DoNotOptimize(set.data());
@@ -49,22 +49,36 @@ void MipmapsPrimeFrame4093(benchmark::State& state) {
 }
 BENCHMARK(MipmapsPrimeFrame4093)->Unit(benchmark::kMicrosecond);
 
-// Any frame length from a file: a large prime goes through the chirp convolution.
+// Any frame length from a file: a large prime goes through the chirp convolution
+// (plan cached after the first call).
 void ForwardFftPrime65521(benchmark::State& state) {
-  const auto frame = testFrame(65521);
+  const auto frame = test_frame(65521);
   std::vector<lumencore::Complex> spectrum(frame.size());
   for (auto _ : state) {
-    lumencore::fft::forwardReal(frame, spectrum);
+    lumencore::fft::forward_real(frame, spectrum);
     benchmark::DoNotOptimize(spectrum.data());
   }
 }
 BENCHMARK(ForwardFftPrime65521)->Unit(benchmark::kMicrosecond);
 
-void ForwardFftPrime1048573(benchmark::State& state) {
-  const auto frame = testFrame(1048573);
+// The same with its plan built in every call: a file of a one-off length pays
+// for the plan (chirp, kernel and its transform) once.
+void ForwardFftPrime65521WithPlanBuilt(benchmark::State& state) {
+  const auto frame = test_frame(65521);
   std::vector<lumencore::Complex> spectrum(frame.size());
   for (auto _ : state) {
-    lumencore::fft::forwardReal(frame, spectrum);
+    lumencore::fft::release_thread_cache();
+    lumencore::fft::forward_real(frame, spectrum);
+    benchmark::DoNotOptimize(spectrum.data());
+  }
+}
+BENCHMARK(ForwardFftPrime65521WithPlanBuilt)->Unit(benchmark::kMicrosecond);
+
+void ForwardFftPrime1048573(benchmark::State& state) {
+  const auto frame = test_frame(1048573);
+  std::vector<lumencore::Complex> spectrum(frame.size());
+  for (auto _ : state) {
+    lumencore::fft::forward_real(frame, spectrum);
     benchmark::DoNotOptimize(spectrum.data());
   }
 }

@@ -35,11 +35,6 @@ std::vector<float> rich_frame(std::size_t n) {
   return out;
 }
 
-void BM_Mipmaps2048x11(benchmark::State& state) {
-  const auto frame = rich_frame(2048);
-  for (auto _ : state) benchmark::DoNotOptimize(mipmaps(frame, 11));
-}
-BENCHMARK(BM_Mipmaps2048x11)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyAttr(benchmark::State& state) {
   const auto frame = rich_frame(2048);

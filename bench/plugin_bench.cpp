@@ -81,13 +81,15 @@ struct Running {
   Events events;
 };
 
-void BM_ProcessWithoutEvents(benchmark::State& state) {
+// The silent path: no events and no sounding voice, so this measures the cost
+// of a block in which the instance may sleep (not of rendering).
+void BM_ProcessSilentWithoutEvents(benchmark::State& state) {
   Running run(static_cast<uint32_t>(state.range(0)));
   for (auto _ : state) {
     benchmark::DoNotOptimize(run.plugin->process(run.plugin, &run.process));
   }
 }
-BENCHMARK(BM_ProcessWithoutEvents)->Arg(1)->Arg(32)->Arg(512);
+BENCHMARK(BM_ProcessSilentWithoutEvents)->Arg(1)->Arg(32)->Arg(512);
 
 void BM_Process512ParamEvents8Voices(benchmark::State& state) {
   constexpr uint32_t kFrames = 512;

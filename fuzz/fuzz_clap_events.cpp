@@ -1,7 +1,8 @@
 // The CLAP shell's process and flush with host event lists of any shape:
 // arbitrary headers (sizes, spaces, types, times in and out of order), an
-// optional transport, any block length. The output must stay finite, and a
-// block that did not fail must carry the same samples in both channels.
+// optional transport, any block length. Every input gets a fresh instance, so
+// that a finding reproduces alone. With a usable output no block may fail; the
+// output must stay finite and carry the same samples in both channels.
 #include "lumentide_plugin/clap_abi.h"
 #include "lumentide_plugin/entry.h"
 #include "lumentide_plugin/instance.h"
@@ -43,17 +44,21 @@ struct Events {
 bool CLAP_ABI take(const clap_output_events_t*, const clap_event_header_t*) { return true; }
 const clap_output_events_t kOut = {nullptr, take};
 
-const clap_plugin_t* plugin() {
-  static const clap_plugin_t* p = [] {
-    const clap_plugin_t* created =
-        lumentide::plugin::create_plugin_instance(&kHost, &lumentide::plugin::plugin_descriptor());
-    created->init(created);
-    created->activate(created, 48000.0, 1, kMaxFrames);
-    created->start_processing(created);
-    return created;
-  }();
-  return p;
-}
+// A fresh, active instance for one input, destroyed with it.
+struct Instance {
+  const clap_plugin_t* p =
+      lumentide::plugin::create_plugin_instance(&kHost, &lumentide::plugin::plugin_descriptor());
+  Instance() {
+    if (!p->init(p) || !p->activate(p, 48000.0, 1, kMaxFrames) || !p->start_processing(p)) std::abort();
+  }
+  ~Instance() {
+    p->stop_processing(p);
+    p->deactivate(p);
+    p->destroy(p);
+  }
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+};
 
 }  // namespace
 
@@ -87,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (events.bytes.empty()) events.bytes.resize(kSlot);
   clap_input_events_t in{&events, Events::size, Events::get};
 
-  const clap_plugin_t* p = plugin();
+  const Instance instance;
+  const clap_plugin_t* p = instance.p;
   if ((mode & 2) != 0) {
     const auto* params = static_cast<const clap_plugin_params_t*>(p->get_extension(p, CLAP_EXT_PARAMS));
     params->flush(p, &in, &kOut);
@@ -112,9 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (uint32_t i = 0; i < frames; ++i) {
     if (!std::isfinite(left[i])) std::abort();
   }
-  if (status != CLAP_PROCESS_ERROR && std::memcmp(left, right, sizeof(float) * frames) != 0) {
-    std::abort();
-  }
-  if ((mode & 4) != 0) p->stop_processing(p);
+  // Host quirks are played through: only an unusable output may fail a block.
+  if (status == CLAP_PROCESS_ERROR) std::abort();
+  if (std::memcmp(left, right, sizeof(float) * frames) != 0) std::abort();
   return 0;
 }

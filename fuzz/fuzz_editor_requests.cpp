@@ -6,27 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "lumencore/utf8.hpp"
 #include "lumentide_plugin/assets.h"
 #include "lumentide_plugin/editor.h"
 #include "lumentide_plugin/picked_files.h"
 
-namespace {
-
-bool valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t n = b < 0x80 ? 1 : b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n;
-  }
-  return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumentide::plugin;
@@ -43,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
-  if (!valid_utf8(utf8_lossy(text))) std::abort();
+  if (!lumencore::is_valid_utf8(utf8_lossy(text))) std::abort();
   return 0;
 }

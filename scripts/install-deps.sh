@@ -12,6 +12,7 @@ packages=(
   chromium
   sox
   xvfb xauth libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev
+  unicode-data  # the database tools/unicode_classes makes the typed-value character classes from
 )
 
 missing=()

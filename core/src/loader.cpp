@@ -114,7 +114,7 @@ std::variant<TableData, std::string> table_from_file_bytes(std::string_view path
     auto surge = lumencore::read_surge_wt(bytes);
     if (!surge) return "Not a Surge wavetable: " + surge.error().text();
     table.frame_size = surge->frameSize();
-    table.data = surge->takeSamples();
+    table.data = surge->take_samples();
     return table;
   }
 

@@ -85,67 +85,64 @@ Lfo read_lfo_params(const ParamStore& store, std::uint32_t id) noexcept {
   return lfo;
 }
 
-Route read_route_params(const ParamStore& store, std::uint32_t id) noexcept {
+namespace {
+
+// The Route fields in the order of a source's seven depth rows.
+using RouteRows = std::array<float Route::*, 7>;
+constexpr RouteRows LFO_ROUTE_ROWS{&Route::x, &Route::y, &Route::z, &Route::cutoff, &Route::res, &Route::pitch,
+                                   &Route::amp};
+constexpr RouteRows AMP_FIRST_ROUTE_ROWS{&Route::amp, &Route::x, &Route::y, &Route::z, &Route::cutoff, &Route::res,
+                                         &Route::pitch};
+
+Route read_route(const ParamStore& store, std::uint32_t id, const RouteRows& rows) noexcept {
   Route r;
-  r.x = read(store, id);
-  r.y = read(store, id + 1);
-  r.z = read(store, id + 2);
-  r.cutoff = read(store, id + 3);
-  r.res = read(store, id + 4);
-  r.pitch = read(store, id + 5);
-  r.amp = read(store, id + 6);
+  for (std::uint32_t i = 0; i < rows.size(); ++i) r.*rows[i] = read(store, id + i);
   return r;
 }
 
+void write_route(ParamStore& store, std::uint32_t id, const Route& r, const RouteRows& rows) noexcept {
+  for (std::uint32_t i = 0; i < rows.size(); ++i) write(store, id + i, r.*rows[i]);
+}
+
+}  // namespace
+
+Route read_route_params(const ParamStore& store, std::uint32_t id) noexcept {
+  return read_route(store, id, LFO_ROUTE_ROWS);
+}
+
 Route read_route_params_amp_first(const ParamStore& store, std::uint32_t id) noexcept {
-  Route r;
-  r.amp = read(store, id);
-  r.x = read(store, id + 1);
-  r.y = read(store, id + 2);
-  r.z = read(store, id + 3);
-  r.cutoff = read(store, id + 4);
-  r.res = read(store, id + 5);
-  r.pitch = read(store, id + 6);
-  return r;
+  return read_route(store, id, AMP_FIRST_ROUTE_ROWS);
 }
 
 std::array<std::uint8_t, 3> pack_cc_numbers(const ParamStore& store) noexcept {
   std::array<std::uint8_t, 3> cc{};
   for (std::uint32_t i = 0; i < 3; ++i) {
-    const std::uint32_t n = round_to_u32(read(store, 520 + i));
+    const std::uint32_t n = round_to_u32(read(store, param_id::CC_NUMBERS + i));
     cc[i] = static_cast<std::uint8_t>(n > 127 ? 127 : n);
   }
   return cc;
 }
 
 void write_param_group(ParamStore& store, std::uint32_t id, const Route& r) noexcept {
-  write(store, id, r.amp);
-  write(store, id + 1, r.x);
-  write(store, id + 2, r.y);
-  write(store, id + 3, r.z);
-  write(store, id + 4, r.cutoff);
-  write(store, id + 5, r.res);
-  write(store, id + 6, r.pitch);
+  write_route(store, id, r, AMP_FIRST_ROUTE_ROWS);
 }
 
 Settings settings_from_params(const ParamStore& store) noexcept {
   Settings s;
-  s.adsr = read_envelope_params(store, 100);
-  s.adsr2 = read_envelope_params(store, 110);
-  s.filter.type = filter_type(read(store, 200));
-  s.filter.cutoff = read(store, 201);
-  s.filter.resonance = read(store, 202);
+  s.adsr = read_envelope_params(store, param_id::ENV1);
+  s.adsr2 = read_envelope_params(store, param_id::ENV2);
+  s.filter.type = filter_type(read(store, param_id::FILTER_TYPE));
+  s.filter.cutoff = read(store, param_id::FILTER_CUTOFF);
+  s.filter.resonance = read(store, param_id::FILTER_RESONANCE);
   for (std::uint32_t i = 0; i < 3; ++i) {
-    s.lfos[i] = read_lfo_params(store, 300 + 10 * i);
-    s.mod.lfo[i] = read_route_params(store, 400 + 10 * i);
+    s.lfos[i] = read_lfo_params(store, param_id::LFO1 + param_id::GROUP_STRIDE * i);
+    s.mod.lfo[i] = read_route_params(store, param_id::LFO1_DEPTHS + param_id::GROUP_STRIDE * i);
   }
-  s.mod.env = read_route_params_amp_first(store, 430);
-  s.mod.env2 = read_route_params_amp_first(store, 440);
-  s.mod.vel = read_route_params_amp_first(store, 450);
-  s.mod.wheel = read_route_params_amp_first(store, 460);
-  s.mod.pressure = read_route_params_amp_first(store, 470);
-  s.mod.key = read_route_params_amp_first(store, 480);
-  for (std::uint32_t i = 0; i < 3; ++i) s.mod.cc[i] = read_route_params_amp_first(store, 490 + 10 * i);
+  const std::array<Route*, 9> others{&s.mod.env, &s.mod.env2, &s.mod.vel,   &s.mod.wheel, &s.mod.pressure,
+                                     &s.mod.key, &s.mod.cc[0], &s.mod.cc[1], &s.mod.cc[2]};
+  for (std::uint32_t i = 0; i < 9; ++i) {
+    *others[i] = read_route_params_amp_first(store, param_id::ENV1_DEPTHS + param_id::GROUP_STRIDE * i);
+  }
   s.cc = pack_cc_numbers(store);
   return s;
 }
@@ -153,38 +150,30 @@ Settings settings_from_params(const ParamStore& store) noexcept {
 void apply_settings_to_params(ParamStore& store, const Settings& s) noexcept {
   const std::array<const Adsr*, 2> envelopes{&s.adsr, &s.adsr2};
   for (std::uint32_t e = 0; e < 2; ++e) {
-    const std::uint32_t base = 100 + 10 * e;
+    const std::uint32_t base = param_id::ENV1 + param_id::GROUP_STRIDE * e;
     write(store, base, envelopes[e]->a);
     write(store, base + 1, envelopes[e]->d);
     write(store, base + 2, envelopes[e]->s);
     write(store, base + 3, envelopes[e]->r);
   }
-  write(store, 200, static_cast<float>(static_cast<std::uint8_t>(s.filter.type)));
-  write(store, 201, s.filter.cutoff);
-  write(store, 202, s.filter.resonance);
+  write(store, param_id::FILTER_TYPE, static_cast<float>(static_cast<std::uint8_t>(s.filter.type)));
+  write(store, param_id::FILTER_CUTOFF, s.filter.cutoff);
+  write(store, param_id::FILTER_RESONANCE, s.filter.resonance);
   for (std::uint32_t i = 0; i < 3; ++i) {
     const Lfo& lfo = s.lfos[i];
-    const std::uint32_t base = 300 + 10 * i;
+    const std::uint32_t base = param_id::LFO1 + param_id::GROUP_STRIDE * i;
     write(store, base, lfo.rate);
     write(store, base + 1, static_cast<float>(static_cast<std::uint8_t>(lfo.shape)));
     write(store, base + 2, lfo.unipolar ? 1.0f : 0.0f);
     write(store, base + 3, static_cast<float>(sync_index_for_beats(lfo.sync)));
   }
   for (std::uint32_t i = 0; i < 3; ++i) {
-    const Route& r = s.mod.lfo[i];
-    const std::uint32_t base = 400 + 10 * i;
-    write(store, base, r.x);
-    write(store, base + 1, r.y);
-    write(store, base + 2, r.z);
-    write(store, base + 3, r.cutoff);
-    write(store, base + 4, r.res);
-    write(store, base + 5, r.pitch);
-    write(store, base + 6, r.amp);
+    write_route(store, param_id::LFO1_DEPTHS + param_id::GROUP_STRIDE * i, s.mod.lfo[i], LFO_ROUTE_ROWS);
   }
   const std::array<const Route*, 9> others{&s.mod.env,  &s.mod.env2,  &s.mod.vel,   &s.mod.wheel, &s.mod.pressure,
                                            &s.mod.key,  &s.mod.cc[0], &s.mod.cc[1], &s.mod.cc[2]};
-  for (std::uint32_t i = 0; i < 9; ++i) write_param_group(store, 430 + 10 * i, *others[i]);
-  for (std::uint32_t i = 0; i < 3; ++i) write(store, 520 + i, static_cast<float>(s.cc[i]));
+  for (std::uint32_t i = 0; i < 9; ++i) write_param_group(store, param_id::ENV1_DEPTHS + param_id::GROUP_STRIDE * i, *others[i]);
+  for (std::uint32_t i = 0; i < 3; ++i) write(store, param_id::CC_NUMBERS + i, static_cast<float>(s.cc[i]));
 }
 
 }  // namespace lumentide

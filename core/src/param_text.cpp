@@ -1,6 +1,8 @@
 // Parameter value text: display forms and the reader for typed values.
 #include "lumentide/param_text.hpp"
 
+#include "lumencore/utf8.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -40,45 +42,12 @@ void append_fixed(std::string& out, float v, int decimals, bool with_sign) {
 
 // ---- UTF-8 scanning ------------------------------------------------------
 
-// Decodes one code point starting at s[i]; returns its length in bytes (1 for
-// a byte that starts no valid sequence, reported as U+FFFD).
+// Decodes one code point starting at s[i]; returns its length in bytes (an
+// invalid sequence is read as U+FFFD).
 std::size_t decode_at(std::string_view s, std::size_t i, char32_t& cp) noexcept {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  }
-  std::size_t len = 0;
-  char32_t value = 0;
-  char32_t min_value = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2, value = b0 & 0x1F, min_value = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, value = b0 & 0x0F, min_value = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, value = b0 & 0x07, min_value = 0x10000;
-  } else {
-    cp = 0xFFFD;
-    return 1;
-  }
-  if (i + len > s.size()) {
-    cp = 0xFFFD;
-    return 1;
-  }
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      cp = 0xFFFD;
-      return 1;
-    }
-    value = (value << 6) | (b & 0x3F);
-  }
-  if (value < min_value || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    cp = 0xFFFD;
-    return 1;
-  }
-  cp = value;
-  return len;
+  const lumencore::Utf8Step step = lumencore::utf8_step(s, i);
+  cp = step.code_point;
+  return step.length;
 }
 
 // The last code point of a non-empty text and its length in bytes.

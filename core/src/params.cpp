@@ -136,6 +136,25 @@ constexpr bool table_is_sound() {
 }
 static_assert(table_is_sound(), "every row needs min < max, a default inside its range and an id up to 522");
 
+// The named ids lead to the rows they name.
+constexpr bool names_row(std::uint32_t id, std::string_view name) {
+  return id <= MAX_ID && LOOKUP[id] != NO_ROW && SPECS[static_cast<std::size_t>(LOOKUP[id])].name == name;
+}
+static_assert(names_row(param_id::POSITION_X, "Position X") && names_row(param_id::POSITION_Y, "Position Y") &&
+              names_row(param_id::POSITION_Z, "Position Z"));
+static_assert(names_row(param_id::SCAN_X_SPEED, "Scan X Speed") && names_row(param_id::SCAN_Z_SPEED, "Scan Z Speed"));
+static_assert(names_row(param_id::ENV1, "Env 1 Attack") && names_row(param_id::ENV2 + 3, "Env 2 Release"));
+static_assert(names_row(param_id::FILTER_TYPE, "Filter Type") && names_row(param_id::FILTER_CUTOFF, "Filter Cutoff") &&
+              names_row(param_id::FILTER_RESONANCE, "Filter Resonance"));
+static_assert(names_row(param_id::LFO1, "LFO 1 Rate") &&
+              names_row(param_id::LFO1 + 2 * param_id::GROUP_STRIDE + 3, "LFO 3 Sync"));
+static_assert(names_row(param_id::LFO1_DEPTHS, "LFO 1 \u2192 X") &&
+              names_row(param_id::ENV1_TO_AMP, "Env 1 \u2192 Amp") &&
+              names_row(param_id::ENV1_DEPTHS + 8 * param_id::GROUP_STRIDE + 6, "CC C \u2192 Pitch"));
+static_assert(names_row(param_id::CC_NUMBERS, "CC A Number") && names_row(param_id::CC_NUMBERS + 2, "CC C Number"));
+static_assert(POSITION_X_INDEX == LOOKUP[param_id::POSITION_X] && POSITION_Y_INDEX == LOOKUP[param_id::POSITION_Y] &&
+              POSITION_Z_INDEX == LOOKUP[param_id::POSITION_Z]);
+
 }  // namespace
 
 constinit const std::array<ParamSpec, PARAM_COUNT> PARAM_SPECS = SPECS;

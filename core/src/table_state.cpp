@@ -37,16 +37,16 @@ Status TableSlots::set_frame(std::uint64_t index, std::span<const float> samples
   {
     std::lock_guard data_guard(data_lock_);
     const std::size_t n = data_.frame_size;
-    if (n == 0 || samples.size() != n) return Status::failure(FRAME_DOESNT_FIT);
+    if (n == 0 || samples.size() != n) return failure(FRAME_DOESNT_FIT);
     const auto end = index < SIZE_MAX ? checked_mul(static_cast<std::size_t>(index) + 1, n) : std::nullopt;
-    if (!end || *end > data_.data.size()) return Status::failure(FRAME_DOESNT_FIT);
+    if (!end || *end > data_.data.size()) return failure(FRAME_DOESNT_FIT);
     const auto at = data_.data.begin() + static_cast<std::ptrdiff_t>(*end - n);
     if (previewing_) {
       // The table playing is a preview: the edit starts from the stored table.
       TableData edited = data_;
       std::copy(samples.begin(), samples.end(), edited.data.begin() + (at - data_.data.begin()));
       next = prepare_table(edited);
-      if (!next) return Status::failure(FRAME_DOESNT_FIT);
+      if (!next) return failure(FRAME_DOESNT_FIT);
       data_.data = std::move(edited.data);
       previewing_ = false;
     } else {
@@ -59,12 +59,12 @@ Status TableSlots::set_frame(std::uint64_t index, std::span<const float> samples
         }
       }
       // Only a prepared frame is stored, so stored and prepared tables stay alike.
-      if (!next) return Status::failure(FRAME_DOESNT_FIT);
+      if (!next) return failure(FRAME_DOESNT_FIT);
       std::copy(samples.begin(), samples.end(), at);
     }
   }
   publish_table(std::move(next));
-  return Status::success();
+  return success();
 }
 
 Status TableSlots::replace_table_data(std::size_t frame_size, std::size_t rows, std::size_t layers,
@@ -75,7 +75,7 @@ Status TableSlots::replace_table_data(std::size_t frame_size, std::size_t rows, 
     const bool same = frame_size == data_.frame_size && rows == data_.rows && layers == data_.layers &&
                       samples.size() == data_.data.size() &&
                       std::equal(samples.begin(), samples.end(), data_.data.begin());  // float ==: +0 == -0, NaN never
-    if (same && !previewing_) return Status::success();
+    if (same && !previewing_) return success();
     name = data_.name;
   }
   return set_table(TableData{std::move(name), frame_size, rows, layers, std::move(samples)});
@@ -83,7 +83,7 @@ Status TableSlots::replace_table_data(std::size_t frame_size, std::size_t rows, 
 
 Status TableSlots::set_table(TableData table) {
   MipTablePtr prepared = prepare_table(table);
-  if (!prepared) return Status::failure(TABLE_DOESNT_FIT);
+  if (!prepared) return failure(TABLE_DOESNT_FIT);
   publish_table(std::move(prepared));
   TableData old;
   {
@@ -91,35 +91,35 @@ Status TableSlots::set_table(TableData table) {
     old = std::exchange(data_, std::move(table));
     previewing_ = false;
   }
-  return Status::success();  // the old samples are released here, outside the lock
+  return success();  // the old samples are released here, outside the lock
 }
 
 Status TableSlots::preview_table(std::size_t frame_size, std::size_t rows, std::size_t layers,
                                  std::vector<float> samples) {
   MipTablePtr prepared = prepare_table(TableData{{}, frame_size, rows, layers, std::move(samples)});
-  if (!prepared) return Status::failure(TABLE_DOESNT_FIT);
+  if (!prepared) return failure(TABLE_DOESNT_FIT);
   publish_table(std::move(prepared));
   std::lock_guard guard(data_lock_);
   previewing_ = true;
-  return Status::success();
+  return success();
 }
 
 Status TableSlots::preview_frame(std::uint64_t index, std::span<const float> samples) {
   MipTablePtr next;
   {
     std::lock_guard guard(current_lock_);
-    if (index >= current_->frame_count()) return Status::failure(FRAME_DOESNT_FIT);
+    if (index >= current_->frame_count()) return failure(FRAME_DOESNT_FIT);
     try {
       next = lumensynth::with_frame_replaced(*current_, static_cast<std::size_t>(index), samples);
     } catch (const std::bad_alloc&) {
       next = nullptr;
     }
   }
-  if (!next) return Status::failure(FRAME_DOESNT_FIT);
+  if (!next) return failure(FRAME_DOESNT_FIT);
   publish_table(std::move(next));
   std::lock_guard guard(data_lock_);
   previewing_ = true;
-  return Status::success();
+  return success();
 }
 
 void TableSlots::end_preview() {

@@ -70,8 +70,9 @@ void apply_param_event(ParamStore& store, const clap_event_header_t& header) noe
   apply_param(store, header);
 }
 
-void report_param_changes(ParamStore& store, ReportBacklog& backlog,
+bool report_param_changes(ParamStore& store, ReportBacklog& backlog,
                           const clap_output_events_t* out) noexcept {
+  bool delivered = true;
   for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
     // Plain loads first: the exchanges run only for raised flags, which keeps
     // a quiet block's report to 232 loads.
@@ -94,7 +95,9 @@ void report_param_changes(ParamStore& store, ReportBacklog& backlog,
     const bool taken = out != nullptr && out->try_push != nullptr && out->try_push(out, &e.header);
     // A refused change is offered again at the next report.
     if (!taken) backlog.mark(i);
+    if (out == nullptr) delivered = false;
   }
+  return delivered;
 }
 
 }  // namespace lumentide::plugin

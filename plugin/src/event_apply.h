@@ -23,8 +23,16 @@ void apply_event(Engine& engine, ParamStore& store, const clap_event_header_t& e
 void apply_param_event(ParamStore& store, const clap_event_header_t& event) noexcept;
 
 // For every row whose change flag (or backlog mark) is raised: one parameter
-// value event at time 0. A row whose event the host refuses stays marked.
-void report_param_changes(ParamStore& store, ReportBacklog& backlog,
+// value event at time 0. A row whose event the host refuses stays marked, as
+// do all of them without an output list. False when a change waits because
+// there was no list.
+bool report_param_changes(ParamStore& store, ReportBacklog& backlog,
                           const clap_output_events_t* out) noexcept;
+
+// Host quirks that process and flush play through, logged once per instance.
+extern const char* const kInvalidTransportText;
+extern const char* const kEventTimeText;
+extern const char* const kNoInputEventsText;
+extern const char* const kNoOutputEventsText;
 
 }  // namespace lumentide::plugin

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "lumencore/utf8.hpp"
 #include "lumentide/replies.hpp"
 #include "lumentide_plugin/callback_guard.h"
 #include "lumentide_plugin/editor.h"
@@ -155,7 +156,7 @@ bool CLAP_ABI gui_set_transient(const clap_plugin_t* plugin, const clap_window_t
 void CLAP_ABI gui_suggest_title(const clap_plugin_t* plugin, const char* title) noexcept {
   guarded_void(plugin, GuardMode::Normal, [&](PluginInstance&) -> Outcome<Done> {
     if (title == nullptr) return null_pointer("title");
-    if (!valid_utf8(title)) return host_misbehaving("Plugin method was called with a title that is not valid UTF-8");
+    if (!lumencore::is_valid_utf8(title)) return host_misbehaving("Plugin method was called with a title that is not valid UTF-8");
     return Done{};
   });
 }

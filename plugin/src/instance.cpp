@@ -89,6 +89,18 @@ void report_failure(const clap_plugin_t* plugin, const Failure& failure) noexcep
   log_to_host(instance != nullptr ? instance->host : nullptr, failure);
 }
 
+void note_host_fault(const clap_plugin_t* plugin, const Failure& failure) noexcept {
+  PluginInstance* instance = instance_of(plugin);
+  if (instance == nullptr) {
+    log_to_host(nullptr, failure);
+    return;
+  }
+  const clap_host_t* host = instance->host;
+  if (instance->faults.record(failure) && host != nullptr && host->request_callback != nullptr) {
+    host->request_callback(host);
+  }
+}
+
 namespace {
 
 // ---- life cycle -----------------------------------------------------------------
@@ -96,7 +108,7 @@ namespace {
 bool CLAP_ABI plugin_init(const clap_plugin_t* plugin) noexcept {
   Outcome<PluginInstance*> record = record_instance(plugin);
   if (!record.ok()) {
-    report_failure(plugin, record.failure());
+    report_failure(plugin, record.error());
     return false;
   }
   PluginInstance* instance = record.value();
@@ -141,11 +153,12 @@ void drop_engine(PluginInstance& instance) noexcept {
 void CLAP_ABI plugin_destroy(const clap_plugin_t* plugin) noexcept {
   Outcome<PluginInstance*> checked = record_instance(plugin);
   if (!checked.ok()) {
-    report_failure(plugin, checked.failure());
+    report_failure(plugin, checked.error());
     return;
   }
   PluginInstance* instance = checked.value();
   drop_engine(*instance);
+  instance->faults.report_repeats(instance->host);
   instance->state.exchange(InstanceState::Destroying, std::memory_order_acq_rel);
   auto* record = reinterpret_cast<PluginRecord*>(const_cast<clap_plugin_t*>(plugin));
   // Contents go in this order: engine (above), the main-thread part (with any
@@ -174,12 +187,13 @@ void CLAP_ABI plugin_deactivate(const clap_plugin_t* plugin) noexcept {
   guarded_void(plugin, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<Done> {
     if (!instance.engine_present.load(std::memory_order_acquire)) return host_misbehaving(kNotActiveText);
     drop_engine(instance);
+    instance.faults.report_repeats(instance.host);
     return Done{};
   });
 }
 
 bool CLAP_ABI plugin_start_processing(const clap_plugin_t* plugin) noexcept {
-  return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<bool> {
+  return guarded<bool>(plugin, false, GuardMode::Realtime, [&](PluginInstance& instance) -> Outcome<bool> {
     if (!instance.engine_present.load(std::memory_order_acquire)) return host_misbehaving(kNotActiveText);
     return true;
   });
@@ -188,7 +202,7 @@ bool CLAP_ABI plugin_start_processing(const clap_plugin_t* plugin) noexcept {
 // stop_processing and reset: every voice back to idle at once. CLAP asks reset
 // to kill all voices, so it does the same as stop_processing.
 void CLAP_ABI plugin_stop_processing(const clap_plugin_t* plugin) noexcept {
-  guarded_void(plugin, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<Done> {
+  guarded_void(plugin, GuardMode::Realtime, [&](PluginInstance& instance) -> Outcome<Done> {
     if (!instance.engine_present.load(std::memory_order_acquire)) return host_misbehaving(kNotActiveText);
     instance.engine->synth().reset_voices();
     return Done{};
@@ -209,7 +223,11 @@ const void* CLAP_ABI plugin_get_extension(const clap_plugin_t* plugin, const cha
   });
 }
 
+// The host's answer to request_callback: host faults met on the audio thread
+// are logged here, the first of each kind.
 void CLAP_ABI plugin_on_main_thread(const clap_plugin_t* plugin) noexcept {
+  Outcome<PluginInstance*> record = record_instance(plugin);
+  if (record.ok()) record.value()->faults.report_new(record.value()->host);
   guarded_void(plugin, GuardMode::Normal, [](PluginInstance&) -> Outcome<Done> { return Done{}; });
 }
 

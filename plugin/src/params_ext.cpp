@@ -7,6 +7,7 @@
 #include "lumentide/param_text.hpp"
 #include "lumentide/params.hpp"
 #include "lumentide/shared_state.hpp"
+#include "lumencore/utf8.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -36,7 +37,7 @@ bool CLAP_ABI get_info(const clap_plugin_t* plugin, uint32_t index,
     if (info == nullptr) return null_pointer("clap_param_info");
     if (index >= PARAM_COUNT) return false;
     const ParamSpec& row = PARAM_SPECS[index];
-    const bool hidden = row.id >= 10 && row.id <= 12;
+    const bool hidden = is_hidden_param(row.id);
     uint32_t flags = hidden ? CLAP_PARAM_IS_HIDDEN : CLAP_PARAM_IS_AUTOMATABLE;
     if (row.kind == ParamKind::Choice || row.kind == ParamKind::Integer) {
       flags |= CLAP_PARAM_IS_STEPPED;
@@ -89,7 +90,7 @@ bool CLAP_ABI text_to_value(const clap_plugin_t* plugin, clap_id param_id, const
     const auto index = param_index(param_id);
     if (!index) return false;
     const std::string_view text(display);
-    if (!valid_utf8(text)) return false;
+    if (!lumencore::is_valid_utf8(text)) return false;
     const auto parsed = param_text_to_value(PARAM_SPECS[*index], text);
     if (!parsed) return false;
     *value = static_cast<double>(*parsed);
@@ -99,9 +100,9 @@ bool CLAP_ABI text_to_value(const clap_plugin_t* plugin, clap_id param_id, const
 
 void CLAP_ABI flush(const clap_plugin_t* plugin, const clap_input_events_t* in,
                     const clap_output_events_t* out) noexcept {
-  guarded_void(plugin, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<Done> {
-    if (in == nullptr) return null_pointer("clap_input_events");
-    if (out == nullptr) return null_pointer("clap_output_events");
+  // While active this runs on the audio thread: faults are counted, not logged.
+  guarded_void(plugin, GuardMode::Realtime, [&](PluginInstance& instance) -> Outcome<Done> {
+    if (in == nullptr) note_host_fault(plugin, host_misbehaving(kNoInputEventsText));
     ParamStore& store = instance.shared->params;
     const uint32_t n = event_count(in);
     // Active: the audio thread, in place of a process call. Inactive: the main
@@ -116,7 +117,9 @@ void CLAP_ABI flush(const clap_plugin_t* plugin, const clap_input_events_t* in,
         apply_param_event(store, *event);
       }
     }
-    report_param_changes(store, instance.backlog, out);
+    if (!report_param_changes(store, instance.backlog, out)) {
+      note_host_fault(plugin, host_misbehaving(kNoOutputEventsText));
+    }
     return Done{};
   });
 }

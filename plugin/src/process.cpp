@@ -1,7 +1,10 @@
 // The process callback: transport to the engine, output checks, the block's
 // events in runs of equal time with each event-free stretch rendered into
 // output channel 0, then the copy to the other channels and the report of
-// editor-made parameter changes.
+// editor-made parameter changes. Harmless host quirks (a transport without its
+// header, events out of time order, missing event lists) are played through
+// and counted for the main thread to log once; only a block without a usable
+// output fails.
 #include "lumentide_plugin/callback_guard.h"
 
 #include "event_apply.h"
@@ -13,9 +16,18 @@
 #include <span>
 
 namespace lumentide::plugin {
-namespace {
 
-Failure panic() noexcept { return Failure(CLAP_LOG_PLUGIN_MISBEHAVING, kPanicText); }
+// What the host's log hears, once per instance, of the quirks played through.
+const char* const kInvalidTransportText =
+    "The host's transport has an invalid header; playing without it";
+const char* const kEventTimeText =
+    "The host's events are out of time order or past the end of the block; each takes effect at "
+    "the earliest time still open";
+const char* const kNoInputEventsText = "The host gave no input event list; going on without events";
+const char* const kNoOutputEventsText =
+    "The host gave no output event list; parameter changes made in the editor wait for the next one";
+
+namespace {
 
 // Copies channel 0 into the later channels, stopping at the first null one.
 void copy_to_other_channels(const clap_audio_buffer_t& port, uint32_t frames) noexcept {
@@ -66,24 +78,32 @@ struct Transport {
 constexpr uint32_t kHasTempo = CLAP_TRANSPORT_HAS_TEMPO;
 constexpr uint32_t kPlayingOnTimeline = CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_IS_PLAYING;
 
-bool read_transport(const clap_event_transport_t* t, Transport& out) noexcept {
-  if (t == nullptr) return true;
-  if (t->header.space_id != CLAP_CORE_EVENT_SPACE_ID || t->header.type != CLAP_EVENT_TRANSPORT ||
-      t->header.size < sizeof(clap_event_transport_t)) {
-    return false;
-  }
-  out.tempo_present = (t->flags & kHasTempo) != 0;
-  out.tempo = to_f32(t->tempo);
-  out.position_present = (t->flags & kPlayingOnTimeline) == kPlayingOnTimeline;
-  out.position = static_cast<double>(t->song_pos_beats) * (1.0 / static_cast<double>(CLAP_BEATTIME_FACTOR));
-  return true;
+// True when the record is a whole core-space transport event.
+bool valid_transport(const clap_event_transport_t& t) noexcept {
+  return t.header.space_id == CLAP_CORE_EVENT_SPACE_ID && t.header.type == CLAP_EVENT_TRANSPORT &&
+         t.header.size >= sizeof(clap_event_transport_t);
 }
 
-Outcome<clap_process_status> process_block(PluginInstance& instance, const clap_process_t& process) noexcept {
+Transport read_transport(const clap_event_transport_t& t) noexcept {
+  Transport out;
+  out.tempo_present = (t.flags & kHasTempo) != 0;
+  out.tempo = to_f32(t.tempo);
+  out.position_present = (t.flags & kPlayingOnTimeline) == kPlayingOnTimeline;
+  out.position = static_cast<double>(t.song_pos_beats) * (1.0 / static_cast<double>(CLAP_BEATTIME_FACTOR));
+  return out;
+}
+
+Outcome<clap_process_status> process_block(const clap_plugin_t* plugin, PluginInstance& instance,
+                                           const clap_process_t& process) noexcept {
+  // A transport that is not a transport event (some hosts never fill in its
+  // header) counts as none: the engine plays at its own tempo.
   Transport transport;
-  if (!read_transport(process.transport, transport)) {
-    silence_unrendered(process, 0);
-    return panic();
+  if (process.transport != nullptr) {
+    if (valid_transport(*process.transport)) {
+      transport = read_transport(*process.transport);
+    } else {
+      note_host_fault(plugin, host_misbehaving(kInvalidTransportText));
+    }
   }
   Engine& engine = *instance.engine;
   ParamStore& store = instance.shared->params;
@@ -109,41 +129,35 @@ Outcome<clap_process_status> process_block(PluginInstance& instance, const clap_
     return error("InvalidChannelBuffer");
   }
 
+  // The events in list order, each stretch between two event times rendered
+  // before the later event applies. An event earlier than what is already
+  // rendered, or past the block's end, takes effect at the nearest time still
+  // open (the end of the block at the latest).
   const clap_input_events_t* in = process.in_events;
+  if (in == nullptr) note_host_fault(plugin, host_misbehaving(kNoInputEventsText));
   const uint32_t count = event_count(in);
-  uint32_t index = 0;
-  const clap_event_header_t* next = count > 0 ? in->get(in, 0) : nullptr;
   uint32_t rendered = 0;
-
-  // A leading stretch before the first event, or the whole block without events.
-  const uint32_t first_end = next != nullptr ? next->time : n;
-  if (first_end > n) {
-    silence_unrendered(process, rendered);
-    return panic();
-  }
-  if (first_end > 0) {
-    engine.render_block(std::span<float>(target, first_end));
-    rendered = first_end;
-  }
-  while (next != nullptr) {
-    const uint32_t start = next->time;
-    while (next != nullptr && next->time == start) {
-      apply_event(engine, store, *next);
-      ++index;
-      next = index < count ? in->get(in, index) : nullptr;
+  for (uint32_t index = 0; index < count; ++index) {
+    const clap_event_header_t* event = in->get(in, index);
+    if (event == nullptr) break;
+    uint32_t at = event->time;
+    if (at < rendered || at > n) {
+      note_host_fault(plugin, host_misbehaving(kEventTimeText));
+      at = at < rendered ? rendered : n;
     }
-    const uint32_t end = next != nullptr ? next->time : n;
-    if (end > n || start > end) {
-      silence_unrendered(process, rendered);
-      return panic();
+    if (at > rendered) {
+      engine.render_block(std::span<float>(target + rendered, at - rendered));
+      rendered = at;
     }
-    if (end > start) engine.render_block(std::span<float>(target + start, end - start));
-    rendered = end;
+    apply_event(engine, store, *event);
   }
+  if (rendered < n) engine.render_block(std::span<float>(target + rendered, n - rendered));
 
   engine.end_block();
   copy_to_other_channels(port, n);
-  report_param_changes(store, instance.backlog, process.out_events);
+  if (!report_param_changes(store, instance.backlog, process.out_events)) {
+    note_host_fault(plugin, host_misbehaving(kNoOutputEventsText));
+  }
   return engine.any_voice_active() ? CLAP_PROCESS_CONTINUE : CLAP_PROCESS_SLEEP;
 }
 
@@ -152,22 +166,14 @@ Outcome<clap_process_status> process_block(PluginInstance& instance, const clap_
 clap_process_status CLAP_ABI plugin_process(const clap_plugin_t* plugin,
                                             const clap_process_t* process) noexcept {
   return guarded<clap_process_status>(
-      plugin, CLAP_PROCESS_ERROR, GuardMode::Normal,
+      plugin, CLAP_PROCESS_ERROR, GuardMode::Realtime,
       [&](PluginInstance& instance) -> Outcome<clap_process_status> {
         if (process == nullptr) return null_pointer("clap_process");
         if (!instance.engine_present.load(std::memory_order_acquire)) {
           silence_unrendered(*process, 0);
           return host_misbehaving(kNotActiveText);
         }
-        if (process->in_events == nullptr) {
-          silence_unrendered(*process, 0);
-          return null_pointer("clap_input_events");
-        }
-        if (process->out_events == nullptr) {
-          silence_unrendered(*process, 0);
-          return null_pointer("clap_output_events");
-        }
-        return process_block(instance, *process);
+        return process_block(plugin, instance, *process);
       });
 }
 

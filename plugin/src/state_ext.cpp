@@ -71,7 +71,7 @@ bool CLAP_ABI save(const clap_plugin_t* plugin, const clap_ostream_t* stream) no
       return error("Couldn't save the plugin state");
     }
     auto written = write_all(*stream, bytes);
-    if (!written.ok()) return written.failure();
+    if (!written.ok()) return written.error();
     return true;
   });
 }
@@ -82,7 +82,7 @@ bool CLAP_ABI load(const clap_plugin_t* plugin, const clap_istream_t* stream) no
     PluginMainThread& main = *instance.main_thread;
     SharedState& shared = *main.shared();
     auto bytes = read_all(*stream);
-    if (!bytes.ok()) return bytes.failure();
+    if (!bytes.ok()) return bytes.error();
     const uint32_t generation_before = shared.params.generation();
     const auto decoded = decode_state(bytes.value(), shared.params, shared.table);
     if (!decoded) {

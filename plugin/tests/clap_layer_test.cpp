@@ -2,6 +2,7 @@
 // cannot take, and the UTF-8 check.
 #include "test_host.h"
 
+#include "lumencore/utf8.hpp"
 #include "lumentide_plugin/clap_layer.h"
 #include "lumentide_plugin/entry.h"
 #include "lumentide_plugin/instance.h"
@@ -93,7 +94,7 @@ TEST(ClapLayer, Utf8) {
       {"a\x80", false},                // stray continuation
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(lumentide::plugin::valid_utf8(c.text), c.valid) << c.text;
+    EXPECT_EQ(lumencore::is_valid_utf8(c.text), c.valid) << c.text;
   }
 }
 

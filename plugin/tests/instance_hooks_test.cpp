@@ -59,6 +59,29 @@ TEST_F(Hooks, EditorChangeIsReportedOnceByProcess) {
   plugin->deactivate(plugin);
 }
 
+// Without an output list the change waits; the next block that has one
+// reports it, and the log hears of the missing list once.
+TEST_F(Hooks, EditorChangeWaitsForAnOutputList) {
+  ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
+  editor_sets(201, 440.0f);
+  for (int i = 0; i < 3; ++i) {
+    Block block(64);
+    block.process().out_events = nullptr;
+    EXPECT_EQ(plugin->process(plugin, &block.process()), CLAP_PROCESS_SLEEP);
+  }
+  EXPECT_EQ(host.callback_requests.load(), 1);
+  plugin->on_main_thread(plugin);
+  EXPECT_EQ(host.log_texts(),
+            std::vector<std::string>{
+                "The host gave no output event list; parameter changes made in the editor wait for the next one"});
+  Block block(64);
+  plugin->process(plugin, &block.process());
+  ASSERT_EQ(block.out.params.size(), 1u);
+  EXPECT_EQ(block.out.params[0].param_id, 201u);
+  EXPECT_EQ(block.out.params[0].value, 440.0);
+  plugin->deactivate(plugin);
+}
+
 TEST_F(Hooks, RefusedReportIsOfferedAgain) {
   ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
   editor_sets(1, 0.5f);

@@ -61,12 +61,19 @@ TEST(Lifecycle, AudioThreadCallsNeedActivation) {
   p->stop_processing(p);
   p->reset(p);
   EXPECT_EQ(plugin.process(block), CLAP_PROCESS_ERROR);
-  const auto log = host.log();
-  ASSERT_EQ(log.size(), 5u);
+  // deactivate (main thread) is logged at once; the four audio-thread calls
+  // are one kind, logged once from the main-thread callback they asked for.
+  auto log = host.log();
+  ASSERT_EQ(log.size(), 2u);
   for (const auto& line : log) {
     EXPECT_EQ(line.text, kNotActive);
     EXPECT_EQ(line.severity, CLAP_LOG_HOST_MISBEHAVING);
   }
+  EXPECT_EQ(host.callback_requests.load(), 1);
+  plugin.destroy();
+  log = host.log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[2].text, std::string(kNotActive) + " (and 3 more times)");
 }
 
 TEST(Lifecycle, FullRoundsOfActivation) {
@@ -159,6 +166,7 @@ TEST(Lifecycle, WithoutHostLogMessagesGoToStandardError) {
   Plugin plugin(scope, host);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(plugin.p()->start_processing(plugin.p()));
+  plugin.serve_callbacks();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             std::string("[CLAP_PLUGIN_ERROR] ") + kNotActive + "\n");
 }

@@ -159,15 +159,19 @@ TEST_F(Params, FlushWithEngineStartsNotes) {
   plugin.p()->deactivate(plugin.p());
 }
 
-TEST_F(Params, FlushRefusesNullLists) {
+// A flush without lists applies what it can and reports each missing list once.
+TEST_F(Params, FlushToleratesNullLists) {
   EventList in;
+  in.param(0, 202, 0.5);
   OutputEvents out;
-  ext->flush(plugin.p(), nullptr, out.clap());
-  ext->flush(plugin.p(), in.clap(), nullptr);
+  for (int i = 0; i < 3; ++i) {
+    ext->flush(plugin.p(), nullptr, out.clap());
+    ext->flush(plugin.p(), in.clap(), nullptr);
+  }
+  plugin.serve_callbacks();
+  EXPECT_EQ(plugin.value(202), 0.5);
   EXPECT_EQ(host.log_texts(),
-            (std::vector<std::string>{
-                "Plugin method was called with null clap_input_events pointer",
-                "Plugin method was called with null clap_output_events pointer"}));
+            std::vector<std::string>{"The host gave no input event list; going on without events"});
 }
 
 }  // namespace

@@ -109,11 +109,41 @@ TEST_F(Process, KeysOutsideMidiRangeAreNoNotes) {
   EXPECT_TRUE(all_equal(block.channel(0), 0.0f));
 }
 
+// A MIDI note on sounds; its note off (0x80, or a note on with velocity 0)
+// releases it until the instance may sleep, while a twin without the note off
+// keeps sounding.
 TEST_F(Process, MidiNoteOnAndOff) {
-  Block block(64);
-  block.events.midi(0, 0x90, 69, 100);
-  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
-  EXPECT_GT(peak(block.channel(0)), 0.0f);
+  const uint8_t offs[][2] = {{0x80, 64}, {0x90, 0}};
+  for (const auto& off : offs) {
+    Plugin released(scope, host);
+    Plugin held(scope, host);
+    for (Plugin* p : {&released, &held}) {
+      ASSERT_TRUE(p->activate(48000.0, 1024));
+      Block block(64);
+      block.events.midi(0, 0x90, 69, 100);
+      EXPECT_EQ(p->process(block), CLAP_PROCESS_CONTINUE);
+      EXPECT_GT(peak(block.channel(0)), 0.0f);
+    }
+    Block off_block(1024);
+    off_block.events.midi(0, off[0], 69, off[1]);
+    EXPECT_EQ(released.process(off_block), CLAP_PROCESS_CONTINUE);  // the release sounds
+    EXPECT_GT(peak(off_block.channel(0)), 0.0f);
+    // The release of 0.25 s ends well within a second.
+    clap_process_status last = CLAP_PROCESS_CONTINUE;
+    for (int i = 0; i < 47 && last != CLAP_PROCESS_SLEEP; ++i) {
+      Block block(1024);
+      last = released.process(block);
+    }
+    EXPECT_EQ(last, CLAP_PROCESS_SLEEP) << int(off[0]);
+    Block after(1024);
+    EXPECT_EQ(released.process(after), CLAP_PROCESS_SLEEP);
+    EXPECT_TRUE(all_equal(after.channel(0), 0.0f));
+    for (int i = 0; i < 48; ++i) {
+      Block block(1024);
+      ASSERT_EQ(held.process(block), CLAP_PROCESS_CONTINUE);
+    }
+    for (Plugin* p : {&released, &held}) p->p()->deactivate(p->p());
+  }
 }
 
 TEST_F(Process, ParameterEventsClampAndSkipUnknownIds) {
@@ -160,32 +190,48 @@ TEST_F(Process, EventsAtTheLastFrameApplyAndRenderNothing) {
   EXPECT_TRUE(all_equal(block.channel(0), 0.0f));
 }
 
-TEST_F(Process, EventAfterTheBlockPanicsAndSilences) {
+constexpr const char* kEventTimeText =
+    "The host's events are out of time order or past the end of the block; each takes effect at "
+    "the earliest time still open";
+
+// An event past the block's end is applied at its end: nothing of it sounds in
+// this block, and the next block plays it.
+TEST_F(Process, EventAfterTheBlockTakesEffectAtItsEnd) {
   Block block(64);
   block.fill(0.5f);
   block.events.note_on(65, 60);
-  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_ERROR);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
   ASSERT_EQ(host.log().size(), 1u);
-  EXPECT_EQ(host.log()[0].text, "Plugin panicked");
-  EXPECT_EQ(host.log()[0].severity, CLAP_LOG_PLUGIN_MISBEHAVING);
+  EXPECT_EQ(host.log()[0].text, kEventTimeText);
+  EXPECT_EQ(host.log()[0].severity, CLAP_LOG_HOST_MISBEHAVING);
   EXPECT_TRUE(all_equal(block.channel(0), 0.0f));
   EXPECT_TRUE(all_equal(block.channel(1), 0.0f));
+  Block next(64);
+  EXPECT_EQ(plugin.process(next), CLAP_PROCESS_CONTINUE);
+  EXPECT_GT(peak(next.channel(0)), 0.0f);
 }
 
-TEST_F(Process, EventsOutOfOrderPanicAfterTheRunsBefore) {
+// An event earlier than what is already rendered takes effect at once: the
+// block sounds as if its time were that of the event before it.
+TEST_F(Process, EventsOutOfOrderTakeEffectAtTheEarliestOpenTime) {
+  Plugin twin(scope, host);
+  ASSERT_TRUE(twin.activate(48000.0, 1024));
   Block block(128);
   block.fill(0.5f);
   block.events.note_on(0, 60, 1.0);
   block.events.note_on(96, 64);
   block.events.note_on(32, 67);
-  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_ERROR);
-  EXPECT_EQ(host.log_texts(), std::vector<std::string>{"Plugin panicked"});
-  EXPECT_GT(peak(block.channel(0), 0, 96), 0.0f);  // rendered before the fault
-  EXPECT_TRUE(all_equal(block.channel(0), 0.0f, 96));
+  Block ordered(128);
+  ordered.events.note_on(0, 60, 1.0);
+  ordered.events.note_on(96, 64);
+  ordered.events.note_on(96, 67);
+  EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
+  EXPECT_EQ(twin.process(ordered), CLAP_PROCESS_CONTINUE);
+  EXPECT_EQ(host.log_texts(), std::vector<std::string>{kEventTimeText});
+  EXPECT_GT(peak(block.channel(0), 96), 0.0f);
+  EXPECT_EQ(std::memcmp(block.channel(0).data(), ordered.channel(0).data(), 128 * sizeof(float)), 0);
   EXPECT_EQ(std::memcmp(block.channel(0).data(), block.channel(1).data(), 128 * sizeof(float)), 0);
-  // The instance keeps working.
-  Block next(64);
-  EXPECT_EQ(plugin.process(next), CLAP_PROCESS_CONTINUE);
+  twin.p()->deactivate(twin.p());
 }
 
 TEST_F(Process, EventListWithAHoleEndsThere) {
@@ -195,30 +241,6 @@ TEST_F(Process, EventListWithAHoleEndsThere) {
   block.events.hole_at(1);
   EXPECT_EQ(plugin.process(block), CLAP_PROCESS_SLEEP);
   EXPECT_EQ(plugin.value(1), 0.5);
-}
-
-TEST_F(Process, TransportMustBeACoreTransportEvent) {
-  clap_event_transport_t transport{};
-  transport.header = {sizeof transport, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
-  transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
-                    CLAP_TRANSPORT_IS_PLAYING;
-  transport.tempo = 120.0;
-  transport.song_pos_beats = CLAP_BEATTIME_FACTOR * 4;
-  {
-    Block block(64);
-    block.process().transport = &transport;
-    EXPECT_EQ(plugin.process(block), CLAP_PROCESS_SLEEP);
-  }
-  for (auto broken : {clap_event_header_t{sizeof transport, 0, 1, CLAP_EVENT_TRANSPORT, 0},
-                      clap_event_header_t{sizeof transport, 0, 0, CLAP_EVENT_MIDI, 0},
-                      clap_event_header_t{16, 0, 0, CLAP_EVENT_TRANSPORT, 0}}) {
-    host.clear_log();
-    transport.header = broken;
-    Block block(64);
-    block.process().transport = &transport;
-    EXPECT_EQ(plugin.process(block), CLAP_PROCESS_ERROR);
-    EXPECT_EQ(host.log_texts(), std::vector<std::string>{"Plugin panicked"});
-  }
 }
 
 TEST_F(Process, OutputFailures) {
@@ -278,19 +300,11 @@ TEST_F(Process, NullChannelPointers) {
   EXPECT_TRUE(host.log().empty());
 }
 
-TEST_F(Process, NullRecordsAreRefused) {
+TEST_F(Process, NullProcessRecordIsRefused) {
   EXPECT_EQ(plugin.p()->process(plugin.p(), nullptr), CLAP_PROCESS_ERROR);
-  Block no_in(64);
-  no_in.process().in_events = nullptr;
-  EXPECT_EQ(plugin.process(no_in), CLAP_PROCESS_ERROR);
-  Block no_out(64);
-  no_out.process().out_events = nullptr;
-  EXPECT_EQ(plugin.process(no_out), CLAP_PROCESS_ERROR);
+  plugin.serve_callbacks();
   EXPECT_EQ(host.log_texts(),
-            (std::vector<std::string>{
-                "Plugin method was called with null clap_process pointer",
-                "Plugin method was called with null clap_input_events pointer",
-                "Plugin method was called with null clap_output_events pointer"}));
+            std::vector<std::string>{"Plugin method was called with null clap_process pointer"});
 }
 
 TEST_F(Process, ZeroFramesBlock) {

@@ -257,7 +257,8 @@ int64_t CLAP_ABI IStream::read(const clap_istream_t* s, void* buffer, uint64_t s
 // ---- plug-in ----------------------------------------------------------------------
 
 Plugin::Plugin(const EntryScope& scope, Host& host, bool init)
-    : plugin_(scope.factory()->create_plugin(scope.factory(), host.clap(), "app.lumentide.plugin")) {
+    : plugin_(scope.factory()->create_plugin(scope.factory(), host.clap(), "app.lumentide.plugin")),
+      host_(&host) {
   if (plugin_ == nullptr) throw std::runtime_error("create_plugin failed");
   if (init && !plugin_->init(plugin_)) throw std::runtime_error("init failed");
 }
@@ -288,7 +289,18 @@ bool Plugin::activate(double rate, uint32_t max_frames) {
   return plugin_->activate(plugin_, rate, 1, max_frames);
 }
 
-clap_process_status Plugin::process(Block& block) { return plugin_->process(plugin_, &block.process()); }
+clap_process_status Plugin::process(Block& block) {
+  const clap_process_status status = plugin_->process(plugin_, &block.process());
+  serve_callbacks();
+  return status;
+}
+
+void Plugin::serve_callbacks() {
+  while (callbacks_served_ < host_->callback_requests.load()) {
+    ++callbacks_served_;
+    plugin_->on_main_thread(plugin_);
+  }
+}
 
 double Plugin::value(clap_id id) const {
   double v = std::nan("");

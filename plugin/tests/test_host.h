@@ -211,7 +211,11 @@ class Plugin {
   const clap_plugin_note_ports_t* note_ports() const;
 
   bool activate(double rate = 48000.0, uint32_t max_frames = 512);
+  // One process call, then the main-thread callbacks it asked for, as a
+  // host's main loop would run them.
   clap_process_status process(Block& block);
+  // Runs on_main_thread once for every request_callback not yet answered.
+  void serve_callbacks();
   double value(clap_id id) const;
   std::string save() const;
   bool load(const std::string& bytes) const;
@@ -219,6 +223,8 @@ class Plugin {
 
  private:
   const clap_plugin_t* plugin_;
+  Host* host_;
+  int callbacks_served_ = 0;
 };
 
 // Largest magnitude of a span.

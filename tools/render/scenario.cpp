@@ -116,8 +116,8 @@ bool read_all(const json& v, Scenario& s, std::string& err) {
     err = "the scenario must be a JSON object";
     return false;
   }
-  if (v.contains("sampleRate") && !get_float(v["sampleRate"], "sampleRate", s.sampleRate, err)) return false;
-  if (!(s.sampleRate >= 1.0f)) {
+  if (v.contains("sampleRate") && !get_float(v["sampleRate"], "sampleRate", s.sample_rate, err)) return false;
+  if (!(s.sample_rate >= 1.0f)) {
     err = "sampleRate must be at least 1";
     return false;
   }
@@ -126,7 +126,7 @@ bool read_all(const json& v, Scenario& s, std::string& err) {
     if (err.empty()) err = "frameSize is missing";
     return false;
   }
-  s.frameSize = static_cast<std::size_t>(u);
+  s.frame_size = static_cast<std::size_t>(u);
   if (v.contains("rows")) {
     if (!get_count(v["rows"], "rows", std::numeric_limits<std::uint32_t>::max(), u, err)) return false;
     s.rows = static_cast<std::size_t>(u);
@@ -141,12 +141,12 @@ bool read_all(const json& v, Scenario& s, std::string& err) {
     return false;
   }
   // Prepared tables hold about three times the samples; keep them modest.
-  if (frames.size() * s.frameSize > (std::size_t{1} << 24)) {
+  if (frames.size() * s.frame_size > (std::size_t{1} << 24)) {
     err = "the table holds more than 16777216 samples";
     return false;
   }
   for (const auto& f : frames) {
-    if (!f.is_array() || f.size() != s.frameSize) {
+    if (!f.is_array() || f.size() != s.frame_size) {
       err = "every frame must be an array of frameSize numbers";
       return false;
     }
@@ -159,7 +159,7 @@ bool read_all(const json& v, Scenario& s, std::string& err) {
   if (v.contains("settings") && !get_settings(v["settings"], s.settings, err)) return false;
   if (v.contains("position") && !get_position(v["position"], s.position, err)) return false;
   if (v.contains("tempo")) {
-    s.tempoPresent = true;
+    s.tempo_present = true;
     if (!get_float(v["tempo"], "tempo", s.tempo, err)) return false;
   }
   if (v.contains("beats")) {
@@ -200,19 +200,19 @@ void set_targets(lumensynth::Synth& synth, const std::array<float, 3>& position)
 lumencore::Result<Scenario> read_scenario(const nlohmann::json& value) {
   Scenario s;
   std::string err;
-  if (!read_all(value, s, err)) return Error::invalidArgument(err);
+  if (!read_all(value, s, err)) return Error::invalid_argument(err);
   return s;
 }
 
 lumencore::Result<std::uint64_t> run_scenario(const Scenario& sc,
                                               const std::function<void(std::span<const float>)>& sink) {
-  auto table = lumensynth::mip_table_from_samples(sc.samples, sc.frameSize, sc.rows, sc.layers);
-  if (!table) return Error::invalidArgument("frames do not fit the frame size, rows and layers");
-  lumensynth::Synth synth(sc.sampleRate);
+  auto table = lumensynth::mip_table_from_samples(sc.samples, sc.frame_size, sc.rows, sc.layers);
+  if (!table) return Error::invalid_argument("frames do not fit the frame size, rows and layers");
+  lumensynth::Synth synth(sc.sample_rate);
   synth.swap_table(table);
   synth.synth = sc.settings;
   set_targets(synth, sc.position);
-  synth.hostTempoValid = sc.tempoPresent && std::isfinite(sc.tempo) && sc.tempo > 0.0f;
+  synth.hostTempoValid = sc.tempo_present && std::isfinite(sc.tempo) && sc.tempo > 0.0f;
   synth.hostTempo = sc.tempo;
   synth.playing = sc.playing;
   synth.beats = sc.beats;

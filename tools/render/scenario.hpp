@@ -27,14 +27,14 @@ struct Event {
 };
 
 struct Scenario {
-  float sampleRate = 48000.0f;
+  float sample_rate = 48000.0f;
   std::vector<float> samples;  // all frames back to back
-  std::size_t frameSize = 0;
+  std::size_t frame_size = 0;
   std::size_t rows = 1;
   std::size_t layers = 1;
   lumensynth::Settings settings{};
   std::array<float, 3> position{};
-  bool tempoPresent = false;
+  bool tempo_present = false;
   float tempo = 120.0f;
   bool playing = false;
   double beats = 0.0;

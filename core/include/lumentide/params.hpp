@@ -50,6 +50,39 @@ inline std::optional<std::size_t> param_index(std::uint32_t id) noexcept {
   return static_cast<std::size_t>(row);
 }
 
+// Parameter ids by name. Ids are stable: hosts and saved states name a
+// parameter by its id. Groups of rows share a base id and count up from it.
+namespace param_id {
+inline constexpr std::uint32_t POSITION_X = 1;
+inline constexpr std::uint32_t POSITION_Y = 2;
+inline constexpr std::uint32_t POSITION_Z = 3;
+// The scan speeds: stored and saved, hidden from the host, not played.
+inline constexpr std::uint32_t SCAN_X_SPEED = 10;
+inline constexpr std::uint32_t SCAN_Z_SPEED = 12;
+// Envelopes: attack, decay, sustain, release at base + 0 .. 3.
+inline constexpr std::uint32_t ENV1 = 100;
+inline constexpr std::uint32_t ENV2 = 110;
+inline constexpr std::uint32_t FILTER_TYPE = 200;
+inline constexpr std::uint32_t FILTER_CUTOFF = 201;
+inline constexpr std::uint32_t FILTER_RESONANCE = 202;
+// LFO i (0-2): rate, shape, polarity, sync at LFO1 + GROUP_STRIDE * i + 0 .. 3.
+inline constexpr std::uint32_t LFO1 = 300;
+// Modulation depths: twelve sources GROUP_STRIDE apart, seven rows each. The
+// three LFO sources list X, Y, Z, cutoff, resonance, pitch, amp at base + 0 .. 6;
+// the nine others (from ENV1_DEPTHS on) amp, X, Y, Z, cutoff, resonance, pitch.
+inline constexpr std::uint32_t LFO1_DEPTHS = 400;
+inline constexpr std::uint32_t ENV1_DEPTHS = 430;
+inline constexpr std::uint32_t ENV1_TO_AMP = ENV1_DEPTHS;
+// The controller numbers of CC A, B, C.
+inline constexpr std::uint32_t CC_NUMBERS = 520;
+inline constexpr std::uint32_t GROUP_STRIDE = 10;
+}  // namespace param_id
+
+// The rows the host does not see: the scan speeds.
+inline constexpr bool is_hidden_param(std::uint32_t id) noexcept {
+  return id >= param_id::SCAN_X_SPEED && id <= param_id::SCAN_Z_SPEED;
+}
+
 // The rows of the three position parameters ("Position X", "Position Y", "Position Z").
 inline constexpr std::size_t POSITION_X_INDEX = 0;
 inline constexpr std::size_t POSITION_Y_INDEX = 1;

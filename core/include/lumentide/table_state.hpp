@@ -10,25 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "lumencore/result.hpp"
 #include "lumensynth/mip_table.hpp"
 #include "lumentide/table_data.hpp"
 
 namespace lumentide {
 
-// Success, or the text that says why not.
-class [[nodiscard]] Status {
- public:
-  static Status success() { return Status(); }
-  static Status failure(std::string_view text) { return Status(std::string(text)); }
-  bool ok() const noexcept { return error_.empty(); }
-  explicit operator bool() const noexcept { return ok(); }
-  const std::string& error() const noexcept { return error_; }
-
- private:
-  Status() = default;
-  explicit Status(std::string text) : error_(std::move(text)) {}
-  std::string error_;
-};
+// Success, or the text that says why not (shown to the user as it is).
+using Status = lumencore::Result<lumencore::Done, std::string>;
+inline Status success() { return lumencore::Done{}; }
+inline Status failure(std::string_view text) { return std::string(text); }
 
 inline constexpr std::string_view FRAME_DOESNT_FIT = "That frame doesn't fit the table.";
 inline constexpr std::string_view TABLE_DOESNT_FIT = "That table's frames don't fit its shape.";

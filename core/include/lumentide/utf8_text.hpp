@@ -1,18 +1,18 @@
 #pragma once
-// UTF-8 checks for text that comes from outside (file names, the system), and
-// the ASCII case folding that typed values and file extensions use.
+// UTF-8 checks for text that comes from outside (file names, the system), from
+// the wavetable library, and the ASCII case folding that typed values and file
+// extensions use.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "lumencore/utf8.hpp"
+
 namespace lumentide {
 
-// True when `bytes` is valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool is_valid_utf8(std::string_view bytes) noexcept;
-
-// Bytes as UTF-8 text, each maximal invalid subsequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
+using lumencore::is_valid_utf8;
+using lumencore::utf8_lossy;
 
 // A-Z as a-z; every other byte unchanged.
 constexpr char ascii_lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -2,75 +2,35 @@
 // the heap. This executable replaces the global allocator to count.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "counting_allocator.hpp"
+
 #include "lumentide/engine.hpp"
-
-namespace {
-
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
-std::atomic<long> releases{0};
-
-void* allocate(std::size_t size) {
-  if (counting) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-void release(void* p) noexcept {
-  if (p == nullptr) return;
-  if (counting) releases.fetch_add(1, std::memory_order_relaxed);
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace lumentide {
 namespace {
 
-struct Counted {
-  Counted() {
-    allocations = 0;
-    releases = 0;
-    counting = true;
-  }
-  ~Counted() { counting = false; }
+using counting_allocator::CountingScope;
+
+struct alignas(64) Wide {
+  float lanes[16];
 };
 
 TEST(BlockPath, TheCounterSeesHeapUse) {
   long seen = 0;
   {
-    Counted scope;
-    auto p = std::make_unique<int>(1);
-    seen = allocations.load() + releases.load();
+    CountingScope scope;
+    // Through volatile pointers, so that no pair can be elided; the
+    // over-aligned forms count too.
+    int* volatile plain = new int(1);
+    delete plain;
+    Wide* volatile wide = new Wide{};
+    delete wide;
+    seen = scope.allocations() + scope.releases();
   }
-  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(seen, 4);
 }
 
 TEST(BlockPath, NeverAllocatesOrFrees) {
@@ -87,7 +47,7 @@ TEST(BlockPath, NeverAllocatesOrFrees) {
     if (round % 3 == 2) push_editor_note(*shared, NoteEvent::all_notes_off());
     shared->params.set_param_notify(0, static_cast<float>(round % 10) / 10.0f);
     {
-      Counted scope;
+      CountingScope scope;
       engine.begin_block(true, 120.0f, true, round * 1.0);
       for (int e = 0; e < 32; ++e) {
         const std::size_t index = static_cast<std::size_t>((round * 7 + e) % static_cast<int>(PARAM_COUNT));
@@ -97,8 +57,8 @@ TEST(BlockPath, NeverAllocatesOrFrees) {
         engine.render_block(std::span<float>(out).subspan(static_cast<std::size_t>(e) * 16, 16));
       }
       engine.end_block();
-      seen_allocations += allocations.load();
-      seen_releases += releases.load();
+      seen_allocations += scope.allocations();
+      seen_releases += scope.releases();
     }
     if (round % 5 == 4) shared->table.free_retired();
   }

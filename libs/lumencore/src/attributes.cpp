@@ -289,7 +289,7 @@ Frame transform_frame(std::span<const float> frame, Attribute attribute, float a
 OpResult<Frame> applyAttr(std::span<const float> frame, std::uint32_t attribute, float amount) {
   if (attribute >= kAttributeCount) return PlainError{"unknown attribute"};
   if (frame.size() > kMaxAttributeFrame) {
-    return Error::invalidArgument("frame of " + std::to_string(frame.size()) + " samples is too long");
+    return Error::invalid_argument("frame of " + std::to_string(frame.size()) + " samples is too long");
   }
   return transform_frame(frame, static_cast<Attribute>(attribute), amount, 0);
 }

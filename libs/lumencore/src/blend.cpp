@@ -55,8 +55,8 @@ class SpectralPair {
     meanDelta0_ = detail::magnitude(sb[0]) / sizeB - mean0_;
     amplitude_.assign(bins_, 0.0f);
     delta_.assign(bins_, 0.0f);
-    dirRe_.assign(bins_, 1.0f);
-    dirIm_.assign(bins_, 0.0f);
+    dir_re_.assign(bins_, 1.0f);
+    dir_im_.assign(bins_, 0.0f);
     turn_.assign(bins_, 0.0f);
     analyse(reinterpret_cast<const float*>(sa.data()), reinterpret_cast<const float*>(sb.data()),
             detail::unit_scale(sa), detail::unit_scale(sb), sizeA, sizeB);
@@ -75,8 +75,8 @@ class SpectralPair {
     float* out = reinterpret_cast<float*>(half.data());
     const float* amplitude = amplitude_.data();
     const float* delta = delta_.data();
-    const float* dirRe = dirRe_.data();
-    const float* dirIm = dirIm_.data();
+    const float* dirRe = dir_re_.data();
+    const float* dirIm = dir_im_.data();
     const float* turn = turn_.data();
     for (std::size_t k = 1; k < bins_; ++k) {
       const float scale = ((amplitude[k] + t * delta[k]) * size) * 0.5f;
@@ -100,8 +100,8 @@ class SpectralPair {
                float sizeB) {
     float* __restrict amplitude = amplitude_.data();
     float* __restrict delta = delta_.data();
-    float* __restrict dirRe = dirRe_.data();
-    float* __restrict dirIm = dirIm_.data();
+    float* __restrict dirRe = dir_re_.data();
+    float* __restrict dirIm = dir_im_.data();
     float* __restrict turns = turn_.data();
     const float unscaleA = 1.0f / scaleA;  // exact: powers of two
     const float unscaleB = 1.0f / scaleB;
@@ -134,7 +134,7 @@ class SpectralPair {
   float mean0_ = 0.0f;       // |mean a|
   float meanDelta0_ = 0.0f;  // |mean b| - |mean a|
   // Per harmonic k >= 1: a's amplitude, b's minus a's, a's direction, the turn.
-  std::vector<float> amplitude_, delta_, dirRe_, dirIm_, turn_;
+  std::vector<float> amplitude_, delta_, dir_re_, dir_im_, turn_;
 };
 
 Frame spectral_morph(std::span<const float> a, std::span<const float> b, float t) {
@@ -198,17 +198,17 @@ Frame morph_frames(std::span<const float> a, std::span<const float> b, float t, 
 
 namespace {
 
-// Morphs between a and b at each position from `positionAt(i)`, i < count, back
+// Morphs between a and b at each position from `position_at(i)`, i < count, back
 // to back. A spectral pair is analysed once, on the first position strictly
 // between the two frames, and serves every later one.
 template <class PositionAt>
 std::vector<float> morph_series(std::span<const float> a, std::span<const float> b, std::size_t count,
-                                std::size_t total, bool spectral, PositionAt positionAt) {
+                                std::size_t total, bool spectral, PositionAt position_at) {
   std::vector<float> out;
   out.reserve(total);
   std::optional<SpectralPair> pair;
   for (std::size_t i = 0; i < count; ++i) {
-    const float t = positionAt(i);
+    const float t = position_at(i);
     if (spectral && !(t <= 0.0f) && !(t >= 1.0f)) {
       if (!pair) pair.emplace(a, b);
       if (pair->spectral()) {

@@ -30,21 +30,21 @@ inline double f64(const std::uint8_t* p) noexcept {
   return value;
 }
 
-inline void putU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+inline void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-inline void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+inline void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
-inline void putF32(std::vector<std::uint8_t>& out, float v) {
+inline void put_f32(std::vector<std::uint8_t>& out, float v) {
   std::uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
-  putU32(out, bits);
+  put_u32(out, bits);
 }
-inline void putTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
+inline void put_tag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
   out.insert(out.end(), tag, tag + 4);
 }
-inline bool hasTag(const std::uint8_t* p, const char (&tag)[5]) noexcept { return std::memcmp(p, tag, 4) == 0; }
+inline bool has_tag(const std::uint8_t* p, const char (&tag)[5]) noexcept { return std::memcmp(p, tag, 4) == 0; }
 
 }  // namespace lumencore::bytes

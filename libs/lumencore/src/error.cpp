@@ -2,7 +2,7 @@
 
 namespace lumencore {
 
-std::string_view kindName(ErrorKind kind) noexcept {
+std::string_view kind_name(ErrorKind kind) noexcept {
   switch (kind) {
     case ErrorKind::InvalidFormat: return "InvalidFormat";
     case ErrorKind::Unsupported: return "Unsupported";
@@ -11,7 +11,7 @@ std::string_view kindName(ErrorKind kind) noexcept {
   return "InvalidArgument";
 }
 
-std::string_view kindPrefix(ErrorKind kind) noexcept {
+std::string_view kind_prefix(ErrorKind kind) noexcept {
   switch (kind) {
     case ErrorKind::InvalidFormat: return "invalid format: ";
     case ErrorKind::Unsupported: return "unsupported: ";
@@ -21,7 +21,7 @@ std::string_view kindPrefix(ErrorKind kind) noexcept {
 }
 
 std::string Error::text() const {
-  std::string out(kindPrefix(kind));
+  std::string out(kind_prefix(kind));
   out += message;
   return out;
 }

@@ -30,7 +30,7 @@ constexpr std::size_t kCacheBudgetBytes = std::size_t{64} << 20;
 // Rough operation count of kissfft for length n: its radix 2-5 butterflies cost
 // about their radix per sample; its generic butterfly is O(p) per sample with a
 // heavier inner loop (and a scratch allocation per call).
-double directCost(std::size_t n) {
+double direct_cost(std::size_t n) {
   double perSample = 0.0;
   std::size_t rest = n;
   auto add = [&](std::size_t p) { perSample += p <= 5 ? static_cast<double>(p) : 4.0 * static_cast<double>(p); };
@@ -44,7 +44,7 @@ double directCost(std::size_t n) {
 }
 
 // Two power-of-two transforms of length m per call plus the pointwise products.
-double bluesteinCost(std::size_t m) {
+double bluestein_cost(std::size_t m) {
   const double dm = static_cast<double>(m);
   return 2.0 * dm * 2.0 * std::log2(dm) + 4.0 * dm;
 }
@@ -53,7 +53,7 @@ double bluesteinCost(std::size_t m) {
 struct Plan {
   std::size_t n = 0;
   std::size_t bytes = 0;
-  std::uint64_t lastUse = 0;
+  std::uint64_t last_use = 0;
   std::unique_ptr<kissfft<float>> direct;  // mixed radix, length n
   std::unique_ptr<Pow2Fft> pow2;           // length n when n is a power of two (runs instead of `direct`)
   // Bluestein: X[k] = w[k] * sum_t (x[t] w[t]) conj(w[k - t]), w[t] = e^(-i pi t^2 / n).
@@ -63,18 +63,25 @@ struct Plan {
   std::vector<Complex> kernel;             // DFT of the wrapped conj(w), times 1/m
   // For a direct plan of length h: e^(2 pi i k / 2h), k < h, made on first use
   // by the inverse real transform of length 2h.
-  std::vector<float> realTwiddleRe;
-  std::vector<float> realTwiddleIm;
+  std::vector<float> real_twiddle_re;
+  std::vector<float> real_twiddle_im;
 };
 
 // One per thread (thread_local), never shared: plans and scratch need no lock.
+// Between calls it holds at most kCacheBudgetBytes (its plans and scratch) and
+// kMaxCachedPlans plans.
 struct ThreadCache {
   std::vector<std::unique_ptr<Plan>> plans;
   std::uint64_t tick = 0;
-  std::size_t bytes = 0;
+  std::size_t bytes = 0;      // of `plans`
+  std::size_t budget = kCacheBudgetBytes;
   std::vector<Complex> copy;  // input copy for aliased or conjugated calls
   std::vector<Complex> work;  // Bluestein convolution buffer
   std::vector<Complex> full;  // whole spectrum for half-spectrum calls without a packed plan
+  // Plans of the running call that the cache does not keep (larger than the
+  // budget, or evicted while in use): freed when the outermost call returns.
+  std::vector<std::unique_ptr<Plan>> transient;
+  int depth = 0;  // public calls running on this thread (they nest)
 };
 
 ThreadCache& cache() {
@@ -82,11 +89,50 @@ ThreadCache& cache() {
   return instance;
 }
 
-std::unique_ptr<Plan> makePlan(std::size_t n) {
+std::size_t scratch_bytes(const ThreadCache& c) {
+  return (c.copy.capacity() + c.work.capacity() + c.full.capacity()) * sizeof(Complex);
+}
+
+// Gives the scratch memory back (assigning {} would keep the capacity).
+void free_scratch(ThreadCache& c) {
+  std::vector<Complex>().swap(c.copy);
+  std::vector<Complex>().swap(c.work);
+  std::vector<Complex>().swap(c.full);
+}
+
+// Moves the least recently used plan out of the cache. It stays alive until
+// the outermost call returns, so a plan in use is never freed under it.
+void evict_oldest(ThreadCache& c) {
+  auto oldest = std::min_element(c.plans.begin(), c.plans.end(),
+                                 [](const auto& a, const auto& b) { return a->last_use < b->last_use; });
+  c.bytes -= (*oldest)->bytes;
+  c.transient.push_back(std::move(*oldest));
+  c.plans.erase(oldest);
+}
+
+// Opened by every public transform: when the outermost one returns, the plans
+// the cache does not keep are freed, and scratch that would carry the cache
+// past its budget is released.
+class CallScope {
+ public:
+  CallScope() : c_(cache()) { ++c_.depth; }
+  ~CallScope() {
+    if (--c_.depth > 0) return;
+    c_.transient.clear();
+    if (c_.bytes + scratch_bytes(c_) > c_.budget) free_scratch(c_);
+  }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+
+ private:
+  ThreadCache& c_;
+};
+
+std::unique_ptr<Plan> make_plan(std::size_t n) {
   auto plan = std::make_unique<Plan>();
   plan->n = n;
   const std::size_t m = std::bit_ceil(2 * n - 1);
-  if (n <= 8 || directCost(n) <= bluesteinCost(m)) {
+  if (n <= 8 || direct_cost(n) <= bluestein_cost(m)) {
     plan->direct = std::make_unique<kissfft<float>>(n, false);
     plan->bytes = n * sizeof(Complex);
     if (std::has_single_bit(n) && n >= 4) {
@@ -121,23 +167,25 @@ std::unique_ptr<Plan> makePlan(std::size_t n) {
   return plan;
 }
 
-Plan& planFor(std::size_t n) {
+Plan& plan_for(std::size_t n) {
   ThreadCache& c = cache();
   ++c.tick;
   for (auto& plan : c.plans) {
     if (plan->n == n) {
-      plan->lastUse = c.tick;
+      plan->last_use = c.tick;
       return *plan;
     }
   }
-  auto fresh = makePlan(n);
-  while (!c.plans.empty() && (c.plans.size() >= kMaxCachedPlans || c.bytes + fresh->bytes > kCacheBudgetBytes)) {
-    auto oldest = std::min_element(c.plans.begin(), c.plans.end(),
-                                   [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
-    c.bytes -= (*oldest)->bytes;
-    c.plans.erase(oldest);
+  auto fresh = make_plan(n);
+  fresh->last_use = c.tick;
+  if (fresh->bytes > c.budget) {
+    // Too large to keep: it serves this call only.
+    c.transient.push_back(std::move(fresh));
+    return *c.transient.back();
   }
-  fresh->lastUse = c.tick;
+  while (!c.plans.empty() && (c.plans.size() >= kMaxCachedPlans || c.bytes + fresh->bytes > c.budget)) {
+    evict_oldest(c);
+  }
   c.bytes += fresh->bytes;
   c.plans.push_back(std::move(fresh));
   return *c.plans.back();
@@ -158,7 +206,7 @@ void bluestein(const Plan& plan, const Complex* in, Complex* out) {
 }
 
 // The forward transform of a direct plan.
-void runDirect(const Plan& plan, const Complex* in, Complex* out) {
+void run_direct(const Plan& plan, const Complex* in, Complex* out) {
   if (plan.pow2) {
     plan.pow2->transform(in, out);
   } else {
@@ -167,51 +215,53 @@ void runDirect(const Plan& plan, const Complex* in, Complex* out) {
 }
 
 // Forward transform of n >= 2 values; `in` must not alias `out` for direct plans.
-void forwardDistinct(const Complex* in, Complex* out, std::size_t n) {
-  const Plan& plan = planFor(n);
+void forward_distinct(const Complex* in, Complex* out, std::size_t n) {
+  const Plan& plan = plan_for(n);
   if (plan.direct) {
-    runDirect(plan, in, out);
+    run_direct(plan, in, out);
   } else {
     bluestein(plan, in, out);
   }
 }
 
-void setSingle(Complex& out, Complex in) { out = in; }
-void setSingle(Complex& out, float in) { out = Complex(in, 0.0f); }
-void setSingle(float& out, Complex in) { out = in.real(); }
+void set_single(Complex& out, Complex in) { out = in; }
+void set_single(Complex& out, float in) { out = Complex(in, 0.0f); }
+void set_single(float& out, Complex in) { out = in.real(); }
 
 // Every transform of fewer than two values is the input itself: nothing, or
 // the one value (a real input as a complex one, a complex output's real part
 // as a real one). Aborts when the lengths differ. True when the call is done.
 template <class In, class Out>
-bool shortTransform(std::span<const In> in, std::span<Out> out) {
+bool short_transform(std::span<const In> in, std::span<Out> out) {
   if (in.size() != out.size()) std::abort();
   if (in.size() > 1) return false;
-  if (in.size() == 1) setSingle(out[0], in[0]);
+  if (in.size() == 1) set_single(out[0], in[0]);
   return true;
 }
 
 }  // namespace
 
 void forward(std::span<const Complex> in, std::span<Complex> out) {
-  if (shortTransform(in, out)) return;
+  const CallScope scope;
+  if (short_transform(in, out)) return;
   const std::size_t n = in.size();
   if (in.data() == out.data()) {
     std::vector<Complex>& copy = cache().copy;
     copy.assign(in.begin(), in.end());
-    forwardDistinct(copy.data(), out.data(), n);
+    forward_distinct(copy.data(), out.data(), n);
   } else {
-    forwardDistinct(in.data(), out.data(), n);
+    forward_distinct(in.data(), out.data(), n);
   }
 }
 
 void inverse(std::span<const Complex> in, std::span<Complex> out) {
-  if (shortTransform(in, out)) return;
+  const CallScope scope;
+  if (short_transform(in, out)) return;
   const std::size_t n = in.size();
   std::vector<Complex>& copy = cache().copy;
   copy.resize(n);
   for (std::size_t k = 0; k < n; ++k) copy[k] = std::conj(in[k]);
-  forwardDistinct(copy.data(), out.data(), n);
+  forward_distinct(copy.data(), out.data(), n);
   for (auto& value : out) value = std::conj(value);
 }
 
@@ -219,10 +269,10 @@ namespace {
 
 // The direct plan of length n/2 when n is even and at least 4, else null: the
 // lengths whose real transforms run as one half-length complex transform.
-Plan* packedPlan(std::size_t n) {
+Plan* packed_plan(std::size_t n) {
   const std::size_t half = n / 2;
   if (n % 2 != 0 || half < 2) return nullptr;
-  Plan& plan = planFor(half);
+  Plan& plan = plan_for(half);
   return plan.direct ? &plan : nullptr;
 }
 
@@ -233,34 +283,39 @@ struct RealTwiddles {
   const float* im;
 };
 
-RealTwiddles realTwiddles(Plan& plan) {
+RealTwiddles real_twiddles(Plan& plan) {
   const std::size_t half = plan.n;
-  if (plan.realTwiddleRe.empty()) {
-    plan.realTwiddleRe.resize(half);
-    plan.realTwiddleIm.resize(half);
+  if (plan.real_twiddle_re.empty()) {
+    plan.real_twiddle_re.resize(half);
+    plan.real_twiddle_im.resize(half);
     const double step = std::numbers::pi / static_cast<double>(half);
     for (std::size_t k = 0; k < half; ++k) {
       const double angle = step * static_cast<double>(k);
-      plan.realTwiddleRe[k] = static_cast<float>(std::cos(angle));
-      plan.realTwiddleIm[k] = static_cast<float>(std::sin(angle));
+      plan.real_twiddle_re[k] = static_cast<float>(std::cos(angle));
+      plan.real_twiddle_im[k] = static_cast<float>(std::sin(angle));
     }
     plan.bytes += half * sizeof(Complex);
-    cache().bytes += half * sizeof(Complex);
+    ThreadCache& c = cache();
+    const bool kept = std::any_of(c.plans.begin(), c.plans.end(), [&](const auto& p) { return p.get() == &plan; });
+    if (kept) {
+      c.bytes += half * sizeof(Complex);
+      while (c.bytes > c.budget) evict_oldest(c);  // the grown plan itself, if need be
+    }
   }
-  return {plan.realTwiddleRe.data(), plan.realTwiddleIm.data()};
+  return {plan.real_twiddle_re.data(), plan.real_twiddle_im.data()};
 }
 
 // Bins 0 .. h of n = 2h reals through one complex transform of length h (the
 // reals taken as h complex values), then the split of that spectrum into the
 // even and odd samples' spectra. `out` holds h + 1 values.
-void forwardPacked(Plan& plan, const float* in, Complex* out) {
+void forward_packed(Plan& plan, const float* in, Complex* out) {
   const std::size_t half = plan.n;
-  const RealTwiddles twiddles = realTwiddles(plan);
+  const RealTwiddles twiddles = real_twiddles(plan);
   const float* zRe = nullptr;
   const float* zIm = nullptr;
   if (plan.pow2) {
-    float* __restrict re = plan.pow2->inputRe();
-    float* __restrict im = plan.pow2->inputIm();
+    float* __restrict re = plan.pow2->input_re();
+    float* __restrict im = plan.pow2->input_im();
     LUMENCORE_VECTOR_LOOP
     for (std::size_t t = 0; t < half; ++t) {
       re[t] = in[2 * t];
@@ -302,17 +357,17 @@ void forwardPacked(Plan& plan, const float* in, Complex* out) {
   }
 }
 
-// inverseRealHalf through one half-length transform, as inversePacked below
+// inverse_real_half through one half-length transform, as inverse_packed below
 // with Z[k] = in[k] and Z[k+h] = conj(in[h-k]) (bins 0 and h real).
-void inverseHalfPacked(Plan& plan, const Complex* in, float* out) {
+void inverse_half_packed(Plan& plan, const Complex* in, float* out) {
   const std::size_t half = plan.n;
-  const RealTwiddles twiddles = realTwiddles(plan);
+  const RealTwiddles twiddles = real_twiddles(plan);
   std::vector<Complex>& scratch = cache().copy;
   float* packedRe = nullptr;
   float* packedIm = nullptr;
   if (plan.pow2) {
-    packedRe = plan.pow2->inputRe();
-    packedIm = plan.pow2->inputIm();
+    packedRe = plan.pow2->input_re();
+    packedIm = plan.pow2->input_im();
   } else {
     scratch.resize(3 * half);
     packedRe = reinterpret_cast<float*>(scratch.data() + 2 * half);
@@ -368,10 +423,10 @@ void inverseHalfPacked(Plan& plan, const Complex* in, float* out) {
 // E[k] = Z[k] + Z[k+h], O[k] = (Z[k] - Z[k+h]) e^(2 pi i k / n); that inverse
 // runs as a forward transform of the conjugate.
 template <class Hermitian>
-void inversePacked(Plan& plan, Hermitian hermitian, std::span<float> out) {
+void inverse_packed(Plan& plan, Hermitian hermitian, std::span<float> out) {
   ThreadCache& c = cache();
   const std::size_t half = plan.n;
-  const RealTwiddles twiddles = realTwiddles(plan);
+  const RealTwiddles twiddles = real_twiddles(plan);
   c.copy.resize(2 * half);
   Complex* packed = c.copy.data();
   Complex* result = c.copy.data() + half;
@@ -382,7 +437,7 @@ void inversePacked(Plan& plan, Hermitian hermitian, std::span<float> out) {
     const Complex odd = (low - high) * Complex(twiddles.re[k], twiddles.im[k]);
     packed[k] = std::conj(even + Complex(0.0f, 1.0f) * odd);
   }
-  runDirect(plan, packed, result);
+  run_direct(plan, packed, result);
   for (std::size_t m = 0; m < half; ++m) {
     out[2 * m] = result[m].real();
     out[2 * m + 1] = -result[m].imag();
@@ -391,28 +446,30 @@ void inversePacked(Plan& plan, Hermitian hermitian, std::span<float> out) {
 
 }  // namespace
 
-void forwardReal(std::span<const float> in, std::span<Complex> out) {
-  if (shortTransform(in, out)) return;
+void forward_real(std::span<const float> in, std::span<Complex> out) {
+  const CallScope scope;
+  if (short_transform(in, out)) return;
   const std::size_t n = in.size();
-  if (Plan* plan = packedPlan(n)) {
+  if (Plan* plan = packed_plan(n)) {
     const std::size_t half = n / 2;
-    forwardPacked(*plan, in.data(), out.data());
+    forward_packed(*plan, in.data(), out.data());
     for (std::size_t k = 1; k < half; ++k) out[n - k] = std::conj(out[k]);
     return;
   }
   std::vector<Complex>& copy = cache().copy;
   copy.resize(n);
   for (std::size_t t = 0; t < n; ++t) copy[t] = Complex(in[t], 0.0f);
-  forwardDistinct(copy.data(), out.data(), n);
+  forward_distinct(copy.data(), out.data(), n);
 }
 
-void inverseReal(std::span<const Complex> in, std::span<float> out) {
-  if (shortTransform(in, out)) return;
+void inverse_real(std::span<const Complex> in, std::span<float> out) {
+  const CallScope scope;
+  if (short_transform(in, out)) return;
   const std::size_t n = in.size();
-  if (Plan* plan = packedPlan(n)) {
+  if (Plan* plan = packed_plan(n)) {
     // The real part of the inverse of any spectrum is the inverse of its
     // Hermitian part Z[k] = (in[k] + conj(in[n-k])) / 2, a real sequence.
-    inversePacked(*plan, [&](std::size_t k) { return 0.5f * (in[k] + std::conj(in[(n - k) % n])); }, out);
+    inverse_packed(*plan, [&](std::size_t k) { return 0.5f * (in[k] + std::conj(in[(n - k) % n])); }, out);
     return;
   }
   ThreadCache& c = cache();
@@ -420,12 +477,13 @@ void inverseReal(std::span<const Complex> in, std::span<float> out) {
   Complex* conjugated = c.copy.data();
   Complex* result = c.copy.data() + n;
   for (std::size_t k = 0; k < n; ++k) conjugated[k] = std::conj(in[k]);
-  forwardDistinct(conjugated, result, n);
+  forward_distinct(conjugated, result, n);
   // Re(conj(z)) = Re(z): the real parts need no second conjugation.
   for (std::size_t t = 0; t < n; ++t) out[t] = result[t].real();
 }
 
-void forwardRealHalf(std::span<const float> in, std::span<Complex> out) {
+void forward_real_half(std::span<const float> in, std::span<Complex> out) {
+  const CallScope scope;
   const std::size_t n = in.size();
   if (n == 0) return;
   const std::size_t half = n / 2;
@@ -434,17 +492,18 @@ void forwardRealHalf(std::span<const float> in, std::span<Complex> out) {
     out[0] = Complex(in[0], 0.0f);
     return;
   }
-  if (Plan* plan = packedPlan(n)) {
-    forwardPacked(*plan, in.data(), out.data());
+  if (Plan* plan = packed_plan(n)) {
+    forward_packed(*plan, in.data(), out.data());
     return;
   }
   std::vector<Complex>& full = cache().full;
   full.resize(n);
-  forwardReal(in, full);
+  forward_real(in, full);
   std::copy(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(half + 1), out.begin());
 }
 
-void inverseRealHalf(std::span<const Complex> in, std::span<float> out) {
+void inverse_real_half(std::span<const Complex> in, std::span<float> out) {
+  const CallScope scope;
   const std::size_t n = out.size();
   if (n == 0) return;
   const std::size_t half = n / 2;
@@ -454,8 +513,8 @@ void inverseRealHalf(std::span<const Complex> in, std::span<float> out) {
     return;
   }
   // Bins 0 and (for even n) n/2 are their own mirrors: only their real parts count.
-  if (Plan* plan = packedPlan(n)) {
-    inverseHalfPacked(*plan, in.data(), out.data());
+  if (Plan* plan = packed_plan(n)) {
+    inverse_half_packed(*plan, in.data(), out.data());
     return;
   }
   std::vector<Complex>& full = cache().full;
@@ -466,17 +525,30 @@ void inverseRealHalf(std::span<const Complex> in, std::span<float> out) {
     full[n - k] = std::conj(in[k]);
   }
   if (n % 2 == 0) full[half] = Complex(in[half].real(), 0.0f);
-  inverseReal(full, out);
+  inverse_real(full, out);
 }
 
-void releaseThreadCache() noexcept {
+std::size_t thread_cache_bytes() noexcept {
+  const ThreadCache& c = cache();
+  return c.bytes + scratch_bytes(c);
+}
+
+void set_thread_cache_budget(std::size_t bytes) noexcept {
+  ThreadCache& c = cache();
+  c.budget = bytes;
+  while (!c.plans.empty() && c.bytes > c.budget) {
+    evict_oldest(c);
+  }
+  if (c.depth == 0) c.transient.clear();
+}
+
+void release_thread_cache() noexcept {
   ThreadCache& c = cache();
   c.plans.clear();
   c.plans.shrink_to_fit();
   c.bytes = 0;
-  c.copy = {};
-  c.work = {};
-  c.full = {};
+  free_scratch(c);
+  if (c.depth == 0) c.transient.clear();
 }
 
 }  // namespace lumencore::fft

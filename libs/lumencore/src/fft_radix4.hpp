@@ -35,8 +35,8 @@ class Pow2Fft {
   std::size_t bytes() const { return (scratch_.size() + 2 * twiddleRe_.size()) * sizeof(float); }
 
   // Split input of the next run(): n real parts, then n imaginary parts.
-  float* inputRe() const { return scratch_.data(); }
-  float* inputIm() const { return scratch_.data() + n_; }
+  float* input_re() const { return scratch_.data(); }
+  float* input_im() const { return scratch_.data() + n_; }
 
   // Unnormalised forward transform of the split input; the result's real and
   // imaginary parts, which stay valid until the next call.
@@ -53,7 +53,7 @@ class Pow2Fft {
     while (len >= 4) {
       const std::size_t quarter = len / 4;
       if (stride == 1) {
-        firstPass(xr, xi, yr, yi, wr, wi, quarter);
+        first_pass(xr, xi, yr, yi, wr, wi, quarter);
       } else {
         for (std::size_t p = 0; p < quarter; ++p) {
           butterflies(xr + stride * p, xi + stride * p, yr + stride * 4 * p, yi + stride * 4 * p, stride,
@@ -85,8 +85,8 @@ class Pow2Fft {
 
   // Unnormalised forward transform; `in` may alias `out`.
   void transform(const std::complex<float>* in, std::complex<float>* out) const {
-    float* xr = inputRe();
-    float* xi = inputIm();
+    float* xr = input_re();
+    float* xi = input_im();
     for (std::size_t t = 0; t < n_; ++t) {
       xr[t] = in[t].real();
       xi[t] = in[t].imag();
@@ -125,7 +125,7 @@ class Pow2Fft {
   }
 
   // The first pass (stride 1): the butterflies run along p instead.
-  static void firstPass(const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+  static void first_pass(const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
                         float* __restrict yi, const float* __restrict wr, const float* __restrict wi,
                         std::size_t quarter) {
     for (std::size_t p = 0; p < quarter; ++p) {

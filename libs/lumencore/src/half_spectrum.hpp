@@ -14,7 +14,7 @@ namespace lumencore::detail {
 /// Bins 0 .. floor(n/2) of the frame's forward transform.
 inline Spectrum half_spectrum(std::span<const float> frame) {
   Spectrum half(frame.size() / 2 + 1);
-  if (!frame.empty()) fft::forwardRealHalf(frame, half);
+  if (!frame.empty()) fft::forward_real_half(frame, half);
   return half;
 }
 
@@ -22,7 +22,7 @@ inline Spectrum half_spectrum(std::span<const float> frame) {
 /// `half` (floor(n/2) + 1 bins): the inverse transform scaled by 1/n.
 inline Frame half_spectrum_to_frame(std::span<const Complex> half, std::size_t n) {
   Frame frame(n);
-  fft::inverseRealHalf(half, frame);
+  fft::inverse_real_half(half, frame);
   const float scale = 1.0f / static_cast<float>(n);
   for (float& sample : frame) sample *= scale;
   return frame;

@@ -12,15 +12,15 @@ namespace {
 
 // Highest harmonic kept at `level`: floor(n/2) >> level, at least 1; levels of
 // 32 and above keep one harmonic.
-std::uint64_t levelHarmonics(std::uint64_t frameSize, std::uint32_t level) noexcept {
+std::uint64_t level_harmonics(std::uint64_t frameSize, std::uint32_t level) noexcept {
   if (level >= 32) return 1;
   return std::max<std::uint64_t>(1, (frameSize / 2) >> level);
 }
 
 }  // namespace
 
-std::uint64_t mipLength64(std::uint64_t frameSize, std::uint32_t level) noexcept {
-  const std::uint64_t harmonics = levelHarmonics(frameSize, level);
+std::uint64_t mip_length64(std::uint64_t frameSize, std::uint32_t level) noexcept {
+  const std::uint64_t harmonics = level_harmonics(frameSize, level);
   const std::uint64_t cap = std::max<std::uint64_t>(frameSize, 8);
   // Smallest power of two strictly above 2H; beyond 2^63 the cap decides.
   const std::uint64_t doubled = 2 * harmonics + 1;
@@ -30,16 +30,16 @@ std::uint64_t mipLength64(std::uint64_t frameSize, std::uint32_t level) noexcept
 }
 
 std::uint32_t mipLength(std::uint32_t frameSize, std::uint32_t level) {
-  return static_cast<std::uint32_t>(mipLength64(frameSize, level));
+  return static_cast<std::uint32_t>(mip_length64(frameSize, level));
 }
 
-std::uint64_t mipSetLength(std::uint64_t frameSize, std::uint32_t levels) noexcept {
+std::uint64_t mip_set_length(std::uint64_t frameSize, std::uint32_t levels) noexcept {
   if (frameSize == 0) return 0;
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t total = 0;
   const std::uint32_t distinct = std::min<std::uint32_t>(levels, 32);
   for (std::uint32_t k = 0; k < distinct; ++k) {
-    const std::uint64_t length = mipLength64(frameSize, k);
+    const std::uint64_t length = mip_length64(frameSize, k);
     if (total > kMax - length) return kMax;
     total += length;
   }
@@ -48,11 +48,11 @@ std::uint64_t mipSetLength(std::uint64_t frameSize, std::uint32_t levels) noexce
   return total > kMax - tail ? kMax : total + tail;
 }
 
-Result<MipSet> mipmapsChecked(std::span<const float> frame, std::uint32_t levels) {
+Result<MipSet> mipmaps_checked(std::span<const float> frame, std::uint32_t levels) {
   const std::size_t n = frame.size();
   if (n == 0 || levels == 0) return MipSet{};
-  const std::uint64_t total = mipSetLength(n, levels);
-  if (total > kMaxMipSetSamples) return Error::invalidArgument("too many mip levels");
+  const std::uint64_t total = mip_set_length(n, levels);
+  if (total > kMaxMipSetSamples) return Error::invalid_argument("too many mip levels");
 
   const Spectrum source = frame_spectrum(frame);
   MipSet set(static_cast<std::size_t>(total));
@@ -62,8 +62,8 @@ Result<MipSet> mipmapsChecked(std::span<const float> frame, std::uint32_t levels
   std::uint64_t lastHarmonics = 0;
   std::size_t lastLength = 0;
   for (std::uint32_t k = 0; k < levels; ++k) {
-    const std::uint64_t harmonics = levelHarmonics(n, k);
-    const std::size_t length = static_cast<std::size_t>(mipLength64(n, k));
+    const std::uint64_t harmonics = level_harmonics(n, k);
+    const std::size_t length = static_cast<std::size_t>(mip_length64(n, k));
     float* out = set.data() + offset;
     if (k > 0 && harmonics == lastHarmonics && length == lastLength) {
       // Same band and length as the level before: the same samples.
@@ -84,7 +84,7 @@ Result<MipSet> mipmapsChecked(std::span<const float> frame, std::uint32_t levels
       level[length - i] = source[n - i];
     }
     if (length == n && n % 2 == 0 && harmonics >= n / 2) level[n / 2] = source[n / 2];
-    fft::inverseReal(level, std::span<float>(out, length));
+    fft::inverse_real(level, std::span<float>(out, length));
     for (std::size_t t = 0; t < length; ++t) out[t] *= scale;
     offset += length;
     lastHarmonics = harmonics;
@@ -94,7 +94,7 @@ Result<MipSet> mipmapsChecked(std::span<const float> frame, std::uint32_t levels
 }
 
 MipSet mipmaps(std::span<const float> frame, std::uint32_t levels) {
-  auto result = mipmapsChecked(frame, levels);
+  auto result = mipmaps_checked(frame, levels);
   if (!result) return {};
   return std::move(result).value();
 }

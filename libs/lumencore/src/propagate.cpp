@@ -46,7 +46,7 @@ OpResult<std::vector<float>> propagate(std::span<const float> seed, std::uint32_
     return PlainError{"seed, columns, rows and layers must be non-empty"};
   }
   if (seed.size() > kMaxAttributeFrame) {
-    return Error::invalidArgument("frame of " + std::to_string(seed.size()) + " samples is too long");
+    return Error::invalid_argument("frame of " + std::to_string(seed.size()) + " samples is too long");
   }
   const std::uint64_t plane = std::uint64_t{cols} * rows;
   const std::uint64_t cells = plane > UINT64_MAX / layers ? UINT64_MAX : plane * layers;

@@ -45,9 +45,9 @@ std::uint64_t spread_start(std::uint64_t i, std::uint64_t length, std::uint64_t 
 }  // namespace
 
 Result<std::vector<float>> sliceFixed(std::span<const float> audio, std::size_t frameSize) {
-  if (frameSize == 0) return Error::invalidArgument("frame size must be > 0");
+  if (frameSize == 0) return Error::invalid_argument("frame size must be > 0");
   if (audio.size() < frameSize) {
-    return Error::invalidArgument("audio is shorter than one " + std::to_string(frameSize) + "-sample frame");
+    return Error::invalid_argument("audio is shorter than one " + std::to_string(frameSize) + "-sample frame");
   }
   const std::size_t kept = audio.size() / frameSize * frameSize;
   return std::vector<float>(audio.begin(), audio.begin() + static_cast<std::ptrdiff_t>(kept));
@@ -56,10 +56,10 @@ Result<std::vector<float>> sliceFixed(std::span<const float> audio, std::size_t 
 Result<std::vector<float>> extractCycles(std::span<const float> audio, float period, std::uint32_t count,
                                          std::uint32_t frameSize, bool snap) {
   if (!(period >= 2.0f) || count == 0 || frameSize == 0) {
-    return Error::invalidArgument("period, frame count and frame size must be positive");
+    return Error::invalid_argument("period, frame count and frame size must be positive");
   }
   const float span = static_cast<float>(audio.size()) - period - 3.0f;
-  if (!(span >= 1.0f)) return Error::invalidArgument("audio is shorter than one cycle");
+  if (!(span >= 1.0f)) return Error::invalid_argument("audio is shorter than one cycle");
   auto total = checked_result_size(count, frameSize);
   if (!total) return total.error();
 
@@ -85,12 +85,12 @@ Result<std::vector<float>> spectralSnapshots(std::span<const float> audio, std::
                                              std::uint32_t count, std::uint32_t frameSize, float pitch,
                                              std::uint32_t window, std::uint32_t maxHarmonic) {
   if (count == 0 || frameSize < 4 || !(pitch > 0.0f) || window < 16) {
-    return Error::invalidArgument("frame count, frame size, pitch and window must be positive");
+    return Error::invalid_argument("frame count, frame size, pitch and window must be positive");
   }
   std::uint64_t n = 1;
   while (n < window) n <<= 1;
   if (audio.size() < n) {
-    return Error::invalidArgument("audio is shorter than the " + std::to_string(n) + "-sample window");
+    return Error::invalid_argument("audio is shorter than the " + std::to_string(n) + "-sample window");
   }
   auto total = checked_result_size(count, frameSize);
   if (!total) return total.error();
@@ -115,7 +115,7 @@ Result<std::vector<float>> spectralSnapshots(std::span<const float> audio, std::
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint64_t start = std::min(room, count == 1 ? room / 2 : spread_start(i, room, count));
     for (std::size_t k = 0; k < points; ++k) windowed[k] = audio[static_cast<std::size_t>(start) + k] * hann[k];
-    fft::forwardReal(windowed, bins);
+    fft::forward_real(windowed, bins);
 
     std::fill(amplitudes.begin(), amplitudes.end(), 0.0f);
     for (std::size_t h = 1; h <= harmonics; ++h) {

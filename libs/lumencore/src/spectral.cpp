@@ -8,14 +8,14 @@ namespace lumencore {
 
 Spectrum frame_spectrum(std::span<const float> frame) {
   Spectrum spectrum(frame.size());
-  fft::forwardReal(frame, spectrum);
+  fft::forward_real(frame, spectrum);
   return spectrum;
 }
 
 Frame spectrum_to_frame(Spectrum spectrum, std::size_t norm) {
   Frame frame(spectrum.size(), 0.0f);
   if (norm == 0) return frame;
-  fft::inverseReal(spectrum, frame);
+  fft::inverse_real(spectrum, frame);
   const float scale = 1.0f / static_cast<float>(norm);
   for (float& sample : frame) sample *= scale;
   return frame;
@@ -52,10 +52,10 @@ Frame bandlimitFrame(std::span<const float> frame, std::uint32_t highestHarmonic
 Result<std::vector<float>> resampleTable(std::span<const float> samples, std::size_t frameSize,
                                          std::size_t newFrameSize) {
   if (auto error = check_table(samples.size(), frameSize)) return std::move(*error);
-  if (newFrameSize == 0) return Error::invalidArgument("new frame size must be > 0");
+  if (newFrameSize == 0) return Error::invalid_argument("new frame size must be > 0");
   const std::size_t frames = samples.size() / frameSize;
   if (frames == 0) return std::vector<float>{};
-  if (newFrameSize > kMaxMipSetSamples / frames) return Error::invalidArgument("resampled table is too large");
+  if (newFrameSize > kMaxMipSetSamples / frames) return Error::invalid_argument("resampled table is too large");
   std::vector<float> out;
   out.reserve(frames * newFrameSize);
   for (std::size_t f = 0; f < frames; ++f) {

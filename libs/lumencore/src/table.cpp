@@ -5,14 +5,14 @@
 namespace lumencore {
 
 std::span<const float> Table::frame(std::size_t index) const noexcept {
-  if (index >= frameCount()) return {};
+  if (index >= frame_count()) return {};
   return std::span<const float>(samples_).subspan(index * frameSize_, frameSize_);
 }
 
 std::optional<Error> check_table(std::size_t sampleCount, std::size_t frameSize) {
-  if (frameSize == 0) return Error::invalidArgument("frame size must be > 0");
+  if (frameSize == 0) return Error::invalid_argument("frame size must be > 0");
   if (sampleCount % frameSize != 0) {
-    return Error::invalidArgument(std::to_string(sampleCount) + " samples is not a whole number of " +
+    return Error::invalid_argument(std::to_string(sampleCount) + " samples is not a whole number of " +
                                   std::to_string(frameSize) + "-sample frames");
   }
   return std::nullopt;

@@ -1,102 +1,78 @@
-#include "utf8.hpp"
+#include "lumencore/utf8.hpp"
 
-namespace lumencore::utf8 {
+namespace lumencore {
 namespace {
 
-void appendCodePoint(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-constexpr std::uint32_t kReplacement = 0xFFFD;
-
-// Decodes with replacement of maximal invalid subparts; calls `emit` per code
-// point and returns the number of replacements made.
-template <class Emit>
-std::size_t decode(std::span<const std::uint8_t> bytes, Emit&& emit) {
-  std::size_t errors = 0;
-  std::uint32_t cp = 0;
-  int needed = 0;
-  int seen = 0;
-  std::uint8_t lower = 0x80;
-  std::uint8_t upper = 0xBF;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::uint8_t b = bytes[i];
-    if (needed == 0) {
-      ++i;
-      if (b <= 0x7F) {
-        emit(b);
-      } else if (b >= 0xC2 && b <= 0xDF) {
-        needed = 1;
-        cp = b & 0x1Fu;
-      } else if (b >= 0xE0 && b <= 0xEF) {
-        if (b == 0xE0) lower = 0xA0;
-        if (b == 0xED) upper = 0x9F;
-        needed = 2;
-        cp = b & 0x0Fu;
-      } else if (b >= 0xF0 && b <= 0xF4) {
-        if (b == 0xF0) lower = 0x90;
-        if (b == 0xF4) upper = 0x8F;
-        needed = 3;
-        cp = b & 0x07u;
-      } else {
-        ++errors;
-        emit(kReplacement);
-      }
-      continue;
-    }
-    if (b < lower || b > upper) {
-      // The broken sequence is replaced; this byte starts afresh.
-      cp = 0;
-      needed = seen = 0;
-      lower = 0x80;
-      upper = 0xBF;
-      ++errors;
-      emit(kReplacement);
-      continue;
-    }
-    ++i;
-    lower = 0x80;
-    upper = 0xBF;
-    cp = (cp << 6) | (b & 0x3Fu);
-    if (++seen == needed) {
-      emit(cp);
-      cp = 0;
-      needed = seen = 0;
-    }
-  }
-  if (needed != 0) {
-    ++errors;
-    emit(kReplacement);
-  }
-  return errors;
+std::string_view as_text(std::span<const std::uint8_t> bytes) noexcept {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace
 
-bool isValid(std::span<const std::uint8_t> bytes) noexcept {
-  return decode(bytes, [](std::uint32_t) {}) == 0;
+Utf8Step utf8_step(std::string_view bytes, std::size_t i) noexcept {
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const unsigned char b = at(i);
+  if (b < 0x80) return {1, b, true};
+  std::size_t need = 0;
+  char32_t value = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the first continuation byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+    value = b & 0x1Fu;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    value = b & 0x0Fu;
+    if (b == 0xE0) lo = 0xA0;  // no overlong forms
+    if (b == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    value = b & 0x07u;
+    if (b == 0xF0) lo = 0x90;  // no overlong forms
+    if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  }
+  std::size_t length = 1;
+  bool complete = need > 0;
+  for (std::size_t k = 0; k < need; ++k) {
+    const std::size_t pos = i + 1 + k;
+    const unsigned char min = k == 0 ? lo : 0x80;
+    const unsigned char max = k == 0 ? hi : 0xBF;
+    if (pos >= bytes.size() || at(pos) < min || at(pos) > max) {
+      complete = false;
+      break;
+    }
+    value = (value << 6) | (at(pos) & 0x3Fu);
+    ++length;
+  }
+  if (!complete) return {length, U'\uFFFD', false};
+  return {length, value, true};
 }
 
-std::string decodeLossy(std::span<const std::uint8_t> bytes) {
+bool is_valid_utf8(std::string_view bytes) noexcept {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8Step step = utf8_step(bytes, i);
+    if (!step.valid) return false;
+    i += step.length;
+  }
+  return true;
+}
+
+bool is_valid_utf8(std::span<const std::uint8_t> bytes) noexcept { return is_valid_utf8(as_text(bytes)); }
+
+std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  decode(bytes, [&](std::uint32_t cp) { appendCodePoint(out, cp); });
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8Step step = utf8_step(bytes, i);
+    if (step.valid) {
+      out.append(bytes.substr(i, step.length));
+    } else {
+      out.append("\xEF\xBF\xBD");
+    }
+    i += step.length;
+  }
   return out;
 }
 
-}  // namespace lumencore::utf8
+std::string utf8_lossy(std::span<const std::uint8_t> bytes) { return utf8_lossy(as_text(bytes)); }
+
+}  // namespace lumencore

@@ -12,7 +12,7 @@
 
 #include "byte_io.hpp"
 #include "lumencore/wav.hpp"
-#include "utf8.hpp"
+#include "lumencore/utf8.hpp"
 #include "wav_samples.hpp"
 
 namespace lumencore {
@@ -25,16 +25,41 @@ constexpr std::uint16_t kTagFloat = 3;
 constexpr std::uint16_t kTagExtensible = 0xFFFE;
 
 struct Format {
-  bool isFloat = false;
+  bool is_float = false;
   std::uint16_t channels = 0;
-  std::uint32_t sampleRate = 0;
-  std::uint16_t bitsPerSample = 0;
+  std::uint32_t sample_rate = 0;
+  std::uint16_t block_align = 0;
+  std::uint16_t bits_per_sample = 0;
 };
+
+// Where each channel's sample sits in the data: one sample frame every
+// `stride` bytes, channel c at c * `slot` + `offset`.
+struct Layout {
+  std::uint64_t stride = 0;
+  std::uint32_t slot = 0;
+  std::uint32_t offset = 0;
+};
+
+// The layout the block align gives. When it agrees with the channels and bits
+// (or is not given, 0) the samples are packed. Some programs keep 16- or
+// 24-bit integer samples in wider slots of up to four bytes (24-bit samples in
+// 4-byte slots); the sample then fills the slot's top bytes, as in the
+// extensible format's containers. Any other disagreement cannot be read.
+std::optional<Layout> layout_for(const Format& format) {
+  const std::uint32_t bytes_per_sample = format.bits_per_sample / 8u;
+  const std::uint64_t packed = static_cast<std::uint64_t>(bytes_per_sample) * format.channels;
+  if (format.block_align == 0 || format.block_align == packed) return Layout{packed, bytes_per_sample, 0};
+  if (format.is_float || (format.bits_per_sample != 16 && format.bits_per_sample != 24)) return std::nullopt;
+  if (format.block_align % format.channels != 0) return std::nullopt;
+  const std::uint32_t slot = format.block_align / format.channels;
+  if (slot <= bytes_per_sample || slot > 4) return std::nullopt;
+  return Layout{format.block_align, slot, slot - bytes_per_sample};
+}
 
 // A hint value with the index of the chunk it came from (for file order).
 struct Hint {
   std::size_t value = 0;
-  std::uint64_t chunkIndex = 0;
+  std::uint64_t chunk_index = 0;
 };
 
 std::string hex(std::uint32_t value) {
@@ -48,8 +73,8 @@ std::string hex(std::uint32_t value) {
 }
 
 // The "clm " value: the digits after the first "<!>" of a valid UTF-8 body.
-std::optional<std::size_t> clmValue(Bytes body) {
-  if (!utf8::isValid(body)) return std::nullopt;
+std::optional<std::size_t> clm_value(Bytes body) {
+  if (!is_valid_utf8(body)) return std::nullopt;
   const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
   const std::size_t marker = text.find("<!>");
   if (marker == std::string_view::npos) return std::nullopt;
@@ -78,7 +103,7 @@ std::vector<std::string> split_names(Bytes block, std::uint32_t layers) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= block.size(); ++i) {
     if (i == block.size() || block[i] == 0) {
-      names.push_back(utf8::decodeLossy(block.subspan(start, i - start)));
+      names.push_back(utf8_lossy(block.subspan(start, i - start)));
       start = i + 1;
     }
   }
@@ -92,7 +117,7 @@ struct Wt3d {
   Bytes names;
 };
 
-std::optional<Wt3d> wt3dChunk(Bytes body) {
+std::optional<Wt3d> wt3d_chunk(Bytes body) {
   if (body.size() < 28) return std::nullopt;
   const std::uint8_t* p = body.data();
   const std::uint32_t version = bytes::u32(p);
@@ -112,7 +137,7 @@ std::optional<Wt3d> wt3dChunk(Bytes body) {
 }
 
 // frameSize x cols x rows x layers == count, without overflow.
-bool shapeFits(const Wt3dShape& shape, std::uint64_t count) {
+bool shape_fits(const Wt3dShape& shape, std::uint64_t count) {
   std::uint64_t product = shape.frameSize;
   for (const std::uint64_t factor : {shape.cols, shape.rows, shape.layers}) {
     if (product > count / factor) return false;
@@ -121,13 +146,13 @@ bool shapeFits(const Wt3dShape& shape, std::uint64_t count) {
   return product == count;
 }
 
-wav::SampleDecoder decoderFor(const Format& format) {
-  if (format.isFloat) {
-    if (format.bitsPerSample == 32) return wav::decode_f32_sample;
-    if (format.bitsPerSample == 64) return wav::decode_f64_sample;
+wav::SampleDecoder decoder_for(const Format& format) {
+  if (format.is_float) {
+    if (format.bits_per_sample == 32) return wav::decode_f32_sample;
+    if (format.bits_per_sample == 64) return wav::decode_f64_sample;
     return nullptr;
   }
-  switch (format.bitsPerSample) {
+  switch (format.bits_per_sample) {
     case 8: return wav::decode_u8_sample;
     case 16: return wav::decode_i16_sample;
     case 24: return wav::decode_i24_sample;
@@ -139,8 +164,8 @@ wav::SampleDecoder decoderFor(const Format& format) {
 }  // namespace
 
 Result<DecodedAudio> decodeWav(Bytes input) {
-  if (input.size() < 12 || !bytes::hasTag(input.data(), "RIFF") || !bytes::hasTag(input.data() + 8, "WAVE")) {
-    return Error::invalidFormat("not a RIFF/WAVE file");
+  if (input.size() < 12 || !bytes::has_tag(input.data(), "RIFF") || !bytes::has_tag(input.data() + 8, "WAVE")) {
+    return Error::invalid_format("not a RIFF/WAVE file");
   }
   const std::uint64_t size = input.size();
   std::optional<Format> format;
@@ -150,40 +175,41 @@ Result<DecodedAudio> decodeWav(Bytes input) {
   std::optional<Wt3d> wt3d;
   bool wt3dSeen = false;
 
-  std::uint64_t chunkIndex = 0;
-  for (std::uint64_t pos = 12; size - pos >= 8; ++chunkIndex) {
+  std::uint64_t chunk_index = 0;
+  for (std::uint64_t pos = 12; size - pos >= 8; ++chunk_index) {
     const std::uint8_t* header = input.data() + static_cast<std::size_t>(pos);
     const std::uint64_t declared = bytes::u32(header + 4);
     const std::uint64_t bodyStart = pos + 8;
     const Bytes body = input.subspan(static_cast<std::size_t>(bodyStart),
                                      static_cast<std::size_t>(std::min(declared, size - bodyStart)));
-    if (bytes::hasTag(header, "fmt ")) {
-      if (body.size() < 16) return Error::invalidFormat("fmt chunk too short");
+    if (bytes::has_tag(header, "fmt ")) {
+      if (body.size() < 16) return Error::invalid_format("fmt chunk too short");
       std::uint16_t tag = bytes::u16(body.data());
       if (tag == kTagExtensible && body.size() >= 26) tag = bytes::u16(body.data() + 24);
       if (tag != kTagPcm && tag != kTagFloat) return Error::unsupported("WAV format tag " + hex(tag));
       Format next;
-      next.isFloat = tag == kTagFloat;
+      next.is_float = tag == kTagFloat;
       next.channels = bytes::u16(body.data() + 2);
-      if (next.channels == 0) return Error::invalidFormat("zero channels");
-      next.sampleRate = bytes::u32(body.data() + 4);
-      next.bitsPerSample = bytes::u16(body.data() + 14);
+      if (next.channels == 0) return Error::invalid_format("zero channels");
+      next.sample_rate = bytes::u32(body.data() + 4);
+      next.block_align = bytes::u16(body.data() + 12);
+      next.bits_per_sample = bytes::u16(body.data() + 14);
       format = next;
-    } else if (bytes::hasTag(header, "data")) {
+    } else if (bytes::has_tag(header, "data")) {
       data = body;
-    } else if (bytes::hasTag(header, "clm ")) {
+    } else if (bytes::has_tag(header, "clm ")) {
       if (!clm) {
-        if (auto value = clmValue(body)) clm = Hint{*value, chunkIndex};
+        if (auto value = clm_value(body)) clm = Hint{*value, chunk_index};
       }
-    } else if (bytes::hasTag(header, "srge")) {
+    } else if (bytes::has_tag(header, "srge")) {
       if (!srge && body.size() >= 8) {
         const std::int32_t value = bytes::i32(body.data() + 4);
-        if (value > 0) srge = Hint{static_cast<std::size_t>(value), chunkIndex};
+        if (value > 0) srge = Hint{static_cast<std::size_t>(value), chunk_index};
       }
-    } else if (bytes::hasTag(header, "wt3d")) {
+    } else if (bytes::has_tag(header, "wt3d")) {
       if (!wt3dSeen) {
         wt3dSeen = true;
-        wt3d = wt3dChunk(body);
+        wt3d = wt3d_chunk(body);
       }
     }
     // Next chunk: body start + size + pad, from the size as written. Past the
@@ -193,35 +219,39 @@ Result<DecodedAudio> decodeWav(Bytes input) {
     pos = bodyStart + advance;
   }
 
-  if (!format) return Error::invalidFormat("missing fmt chunk");
-  if (!data) return Error::invalidFormat("missing data chunk");
-  const wav::SampleDecoder decode = decoderFor(*format);
+  if (!format) return Error::invalid_format("missing fmt chunk");
+  if (!data) return Error::invalid_format("missing data chunk");
+  const wav::SampleDecoder decode = decoder_for(*format);
   if (decode == nullptr) {
-    return Error::unsupported(std::to_string(format->bitsPerSample) + "-bit " + (format->isFloat ? "float" : "PCM"));
+    return Error::unsupported(std::to_string(format->bits_per_sample) + "-bit " + (format->is_float ? "float" : "PCM"));
   }
 
   DecodedAudio out;
-  out.sampleRate = format->sampleRate;
+  out.sampleRate = format->sample_rate;
   out.channels = format->channels;
-  out.bitsPerSample = format->bitsPerSample;
+  out.bitsPerSample = format->bits_per_sample;
 
-  const std::uint32_t bytesPerSample = format->bitsPerSample / 8u;
-  const std::uint64_t frameBytes = static_cast<std::uint64_t>(bytesPerSample) * format->channels;
-  const std::uint64_t frames = data->size() / frameBytes;  // a partial frame at the end is ignored
+  const std::optional<Layout> layout = layout_for(*format);
+  if (!layout) {
+    return Error::invalid_format("block align " + std::to_string(format->block_align) + " does not fit " +
+                                 std::to_string(format->channels) + " channels of " +
+                                 std::to_string(format->bits_per_sample) + "-bit samples");
+  }
+  const std::uint64_t frames = data->size() / layout->stride;  // a partial frame at the end is ignored
   out.samples.resize(static_cast<std::size_t>(frames));
   const float reciprocal = 1.0f / static_cast<float>(format->channels);
-  const std::uint8_t* frame = data->data();
-  for (std::size_t i = 0; i < out.samples.size(); ++i, frame += static_cast<std::size_t>(frameBytes)) {
-    out.samples[i] = wav::mix_to_mono(frame, format->channels, bytesPerSample, decode, reciprocal);
+  const std::uint8_t* frame = data->data() + layout->offset;
+  for (std::size_t i = 0; i < out.samples.size(); ++i, frame += static_cast<std::size_t>(layout->stride)) {
+    out.samples[i] = wav::mix_to_mono(frame, format->channels, layout->slot, decode, reciprocal);
   }
 
-  if (wt3d && shapeFits(wt3d->shape, out.samples.size())) {
+  if (wt3d && shape_fits(wt3d->shape, out.samples.size())) {
     out.shape = std::move(wt3d->shape);
     out.shape->names = split_names(wt3d->names, out.shape->layers);
   }
   if (out.shape) {
     out.frameSizeHint = out.shape->frameSize;
-  } else if (clm && (!srge || clm->chunkIndex < srge->chunkIndex)) {
+  } else if (clm && (!srge || clm->chunk_index < srge->chunk_index)) {
     out.frameSizeHint = clm->value;
   } else if (srge) {
     out.frameSizeHint = srge->value;

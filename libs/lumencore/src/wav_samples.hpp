@@ -32,12 +32,13 @@ inline float decode_f64_sample(const std::uint8_t* p) noexcept { return static_c
 
 using SampleDecoder = float (*)(const std::uint8_t*) noexcept;
 
-/// One sample frame of `channels` interleaved values mixed to mono: the sum in
-/// channel order from -0, times the single-precision 1 / channels.
-inline float mix_to_mono(const std::uint8_t* frame, std::uint32_t channels, std::uint32_t bytesPerSample,
+/// One sample frame of `channels` interleaved values, `slot` bytes apart,
+/// mixed to mono: the sum in channel order from -0, times the single-precision
+/// 1 / channels.
+inline float mix_to_mono(const std::uint8_t* frame, std::uint32_t channels, std::uint32_t slot,
                          SampleDecoder decode, float reciprocal) noexcept {
   float sum = -0.0f;
-  for (std::uint32_t c = 0; c < channels; ++c) sum += decode(frame + static_cast<std::size_t>(c) * bytesPerSample);
+  for (std::uint32_t c = 0; c < channels; ++c) sum += decode(frame + static_cast<std::size_t>(c) * slot);
   return sum * reciprocal;
 }
 

@@ -21,24 +21,24 @@ struct Grid {
 };
 
 // "<!>" + the frame size as at least four digits + the tail: 38 bytes for sizes up to 9999.
-std::string clmText(std::uint32_t frameSize) {
+std::string clm_text(std::uint32_t frameSize) {
   std::string digits = std::to_string(frameSize);
   if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
   return "<!>" + digits + " 10000000 wavetable (Lumentide)";
 }
 
 // Rounds half away from zero; NaN becomes 0.
-float roundedScaled(float sample, float scale) {
+float rounded_scaled(float sample, float scale) {
   if (std::isnan(sample)) return 0.0f;
   return std::round(std::clamp(sample, -1.0f, 1.0f) * scale);
 }
 
-void beginChunk(std::vector<std::uint8_t>& out, const char (&tag)[5], std::uint32_t size) {
-  bytes::putTag(out, tag);
-  bytes::putU32(out, size);
+void begin_chunk(std::vector<std::uint8_t>& out, const char (&tag)[5], std::uint32_t size) {
+  bytes::put_tag(out, tag);
+  bytes::put_u32(out, size);
 }
 
-void padChunk(std::vector<std::uint8_t>& out, std::uint64_t bodySize) {
+void pad_chunk(std::vector<std::uint8_t>& out, std::uint64_t bodySize) {
   if (bodySize & 1) out.push_back(0);
 }
 
@@ -54,71 +54,71 @@ Result<std::vector<std::uint8_t>> encodeWav(std::span<const float> samples, std:
   if (rows != 0 && layers != 0) {
     const std::uint64_t cells = static_cast<std::uint64_t>(rows) * layers;
     if (frames % cells != 0) {
-      return Error::invalidArgument(std::to_string(frames) + " frames don't fill " + std::to_string(rows) +
+      return Error::invalid_argument(std::to_string(frames) + " frames don't fill " + std::to_string(rows) +
                                     " rows x " + std::to_string(layers) + " layers");
     }
     // frames / cells < 2^32 whenever the data fits a RIFF file (checked below).
     grid = Grid{static_cast<std::uint32_t>(std::min<std::uint64_t>(frames / cells, 0xFFFFFFFFu)), rows, layers};
   }
   if (bits != 16 && bits != 24 && bits != 32) {
-    return Error::invalidArgument("unsupported bit depth " + std::to_string(bits));
+    return Error::invalid_argument("unsupported bit depth " + std::to_string(bits));
   }
-  const bool isFloat = bits == 32;
+  const bool is_float = bits == 32;
   const std::uint32_t bytesPerSample = bits / 8u;
 
   const bool withClm = tagged && frameSize <= kMaxClmFrameSize;
-  const std::string clm = withClm ? clmText(frameSize) : std::string();
+  const std::string clm = withClm ? clm_text(frameSize) : std::string();
   const std::uint64_t dataBytes = static_cast<std::uint64_t>(samples.size()) * bytesPerSample;
   const std::uint64_t total = 12 + (8 + 16) + (withClm ? 8 + clm.size() + (clm.size() & 1) : 0) +
                               (tagged ? 8 + 8 : 0) + (grid ? 8 + 28 : 0) + 8 + dataBytes + (dataBytes & 1);
-  if (total - 8 > std::numeric_limits<std::uint32_t>::max()) return Error::invalidArgument("WAV data too large");
+  if (total - 8 > std::numeric_limits<std::uint32_t>::max()) return Error::invalid_argument("WAV data too large");
 
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(dataBytes) + 128);
-  bytes::putTag(out, "RIFF");
-  bytes::putU32(out, 0);  // patched below
-  bytes::putTag(out, "WAVE");
+  bytes::put_tag(out, "RIFF");
+  bytes::put_u32(out, 0);  // patched below
+  bytes::put_tag(out, "WAVE");
 
-  beginChunk(out, "fmt ", 16);
-  bytes::putU16(out, isFloat ? 3 : 1);
-  bytes::putU16(out, 1);
-  bytes::putU32(out, sampleRate);
-  bytes::putU32(out, sampleRate * bytesPerSample);
-  bytes::putU16(out, static_cast<std::uint16_t>(bytesPerSample));
-  bytes::putU16(out, static_cast<std::uint16_t>(8 * bytesPerSample));
+  begin_chunk(out, "fmt ", 16);
+  bytes::put_u16(out, is_float ? 3 : 1);
+  bytes::put_u16(out, 1);
+  bytes::put_u32(out, sampleRate);
+  bytes::put_u32(out, sampleRate * bytesPerSample);
+  bytes::put_u16(out, static_cast<std::uint16_t>(bytesPerSample));
+  bytes::put_u16(out, static_cast<std::uint16_t>(8 * bytesPerSample));
 
   if (withClm) {
-    beginChunk(out, "clm ", static_cast<std::uint32_t>(clm.size()));
+    begin_chunk(out, "clm ", static_cast<std::uint32_t>(clm.size()));
     out.insert(out.end(), clm.begin(), clm.end());
-    padChunk(out, clm.size());
+    pad_chunk(out, clm.size());
   }
   if (tagged) {
-    beginChunk(out, "srge", 8);
-    bytes::putU32(out, 1);
-    bytes::putU32(out, frameSize);
+    begin_chunk(out, "srge", 8);
+    bytes::put_u32(out, 1);
+    bytes::put_u32(out, frameSize);
   }
   if (grid) {
-    beginChunk(out, "wt3d", 28);
+    begin_chunk(out, "wt3d", 28);
     for (const std::uint32_t value : {1u, frameSize, grid->cols, grid->rows, grid->layers, 0u, 0u}) {
-      bytes::putU32(out, value);
+      bytes::put_u32(out, value);
     }
   }
 
-  beginChunk(out, "data", static_cast<std::uint32_t>(dataBytes));
+  begin_chunk(out, "data", static_cast<std::uint32_t>(dataBytes));
   for (const float sample : samples) {
     if (bits == 16) {
-      const float value = std::clamp(roundedScaled(sample, 32767.0f), -32768.0f, 32767.0f);
-      bytes::putU16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(value)));
+      const float value = std::clamp(rounded_scaled(sample, 32767.0f), -32768.0f, 32767.0f);
+      bytes::put_u16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(value)));
     } else if (bits == 24) {
-      const auto value = static_cast<std::uint32_t>(static_cast<std::int32_t>(roundedScaled(sample, 8388607.0f)));
+      const auto value = static_cast<std::uint32_t>(static_cast<std::int32_t>(rounded_scaled(sample, 8388607.0f)));
       out.push_back(static_cast<std::uint8_t>(value));
       out.push_back(static_cast<std::uint8_t>(value >> 8));
       out.push_back(static_cast<std::uint8_t>(value >> 16));
     } else {
-      bytes::putF32(out, std::isnan(sample) ? sample : std::clamp(sample, -1.0f, 1.0f));
+      bytes::put_f32(out, std::isnan(sample) ? sample : std::clamp(sample, -1.0f, 1.0f));
     }
   }
-  padChunk(out, dataBytes);
+  pad_chunk(out, dataBytes);
 
   const auto riffLength = static_cast<std::uint32_t>(out.size() - 8);
   for (int i = 0; i < 4; ++i) out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riffLength >> (8 * i));

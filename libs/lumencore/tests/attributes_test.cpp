@@ -210,7 +210,7 @@ TEST(Attributes, ApplyAttrChecksItsArguments) {
   for (std::uint32_t bad : {16u, 17u, 0xFFFFFFFFu}) {
     auto r = applyAttr(f, bad, 0.5f);
     ASSERT_FALSE(r.ok());
-    EXPECT_FALSE(r.error().isLibraryError());
+    EXPECT_FALSE(r.error().is_library_error());
     EXPECT_EQ(r.error().text(), "unknown attribute");
   }
   auto huge = applyAttr(std::vector<float>(kMaxAttributeFrame + 1, 0.0f), 4, 0.5f);

@@ -82,7 +82,7 @@ TEST(Interpolate, RefusesMismatchedAndOversizedRequests) {
   const Frame b(8, 0.0f);
   for (const auto& r : {interpolateFrames(a, b, 2, false), interpolateAt(a, b, std::vector<float>{0.5f}, true)}) {
     ASSERT_FALSE(r.ok());
-    EXPECT_FALSE(r.error().isLibraryError());
+    EXPECT_FALSE(r.error().is_library_error());
     EXPECT_EQ(r.error().text(), "frames must share a length");
   }
   const Frame big(4096, 0.0f);

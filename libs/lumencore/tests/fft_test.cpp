@@ -11,7 +11,7 @@
 namespace lumencore {
 namespace {
 
-std::vector<Complex> testSignal(std::size_t n) {
+std::vector<Complex> test_signal(std::size_t n) {
   std::vector<Complex> x(n);
   for (std::size_t t = 0; t < n; ++t) {
     const double u = static_cast<double>(t);
@@ -22,7 +22,7 @@ std::vector<Complex> testSignal(std::size_t n) {
 }
 
 // Direct O(n^2) transform in double precision.
-std::vector<std::complex<double>> naiveDft(const std::vector<Complex>& x, int sign) {
+std::vector<std::complex<double>> naive_dft(const std::vector<Complex>& x, int sign) {
   const std::size_t n = x.size();
   std::vector<std::complex<double>> roots(n);
   for (std::size_t j = 0; j < n; ++j) {
@@ -43,7 +43,7 @@ std::vector<std::complex<double>> naiveDft(const std::vector<Complex>& x, int si
 }
 
 // Largest error relative to the largest reference magnitude.
-double relativeError(const std::vector<Complex>& got, const std::vector<std::complex<double>>& want) {
+double relative_error(const std::vector<Complex>& got, const std::vector<std::complex<double>>& want) {
   double err = 0.0;
   double scale = 1e-30;
   for (std::size_t k = 0; k < want.size(); ++k) {
@@ -58,18 +58,18 @@ TEST(Fft, MatchesDirectTransformForEveryKindOfLength) {
   // threshold, a composite with a large prime factor, the page's sizes.
   for (const std::size_t n :
        {1u, 2u, 3u, 4u, 7u, 8u, 12u, 16u, 32u, 97u, 512u, 600u, 1000u, 1021u, 1024u, 2048u, 4093u, 2 * 1021u, 4096u}) {
-    const auto x = testSignal(n);
+    const auto x = test_signal(n);
     std::vector<Complex> out(n);
     fft::forward(x, out);
-    EXPECT_LT(relativeError(out, naiveDft(x, -1)), 2e-6) << "forward n=" << n;
+    EXPECT_LT(relative_error(out, naive_dft(x, -1)), 2e-6) << "forward n=" << n;
     fft::inverse(x, out);
-    EXPECT_LT(relativeError(out, naiveDft(x, +1)), 2e-6) << "inverse n=" << n;
+    EXPECT_LT(relative_error(out, naive_dft(x, +1)), 2e-6) << "inverse n=" << n;
   }
 }
 
 TEST(Fft, InPlaceEqualsOutOfPlace) {
   for (const std::size_t n : {16u, 4093u}) {
-    auto x = testSignal(n);
+    auto x = test_signal(n);
     std::vector<Complex> out(n);
     fft::forward(x, out);
     fft::forward(x, x);
@@ -105,11 +105,11 @@ TEST(Fft, RealTransformsMatchComplexOnes) {
     }
     std::vector<Complex> a(n);
     std::vector<Complex> b(n);
-    fft::forwardReal(real, a);
+    fft::forward_real(real, a);
     fft::forward(complex, b);
     for (std::size_t k = 0; k < n; ++k) EXPECT_LT(std::abs(a[k] - b[k]), 1e-3f) << n << " bin " << k;
     std::vector<float> back(n);
-    fft::inverseReal(a, back);
+    fft::inverse_real(a, back);
     for (std::size_t t = 0; t < n; ++t) {
       EXPECT_NEAR(back[t] / static_cast<float>(n), real[t], 1e-5f) << n << " sample " << t;
     }
@@ -125,9 +125,9 @@ TEST(Fft, HalfSpectraMatchWholeOnes) {
       real[t] = static_cast<float>(std::sin(0.3 * static_cast<double>(t * t % 17)) + 0.01 * static_cast<double>(t % 5));
     }
     std::vector<Complex> whole(n);
-    fft::forwardReal(real, whole);
+    fft::forward_real(real, whole);
     std::vector<Complex> half(n / 2 + 1);
-    fft::forwardRealHalf(real, half);
+    fft::forward_real_half(real, half);
     for (std::size_t k = 0; k <= n / 2; ++k) {
       EXPECT_LT(std::abs(half[k] - whole[k]), 1e-3f) << n << " bin " << k;
     }
@@ -137,9 +137,9 @@ TEST(Fft, HalfSpectraMatchWholeOnes) {
     symmetric[0] += Complex(0.0f, 5.0f);
     if (n % 2 == 0) symmetric[n / 2] += Complex(0.0f, -3.0f);
     std::vector<float> back(n);
-    fft::inverseRealHalf(symmetric, back);
+    fft::inverse_real_half(symmetric, back);
     std::vector<float> wholeBack(n);
-    fft::inverseReal(whole, wholeBack);
+    fft::inverse_real(whole, wholeBack);
     for (std::size_t t = 0; t < n; ++t) {
       EXPECT_NEAR(back[t] / static_cast<float>(n), real[t], 1e-5f) << n << " sample " << t;
       EXPECT_NEAR(back[t], wholeBack[t], 1e-5f * static_cast<float>(n)) << n << " sample " << t;
@@ -154,10 +154,57 @@ TEST(Fft, PlanCacheSurvivesManyLengths) {
     fft::forward(x, x);
     EXPECT_NEAR(x[0].real(), static_cast<float>(n), 1e-3f);
   }
-  fft::releaseThreadCache();
+  fft::release_thread_cache();
   std::vector<Complex> x(100, Complex(1.0f, 0.0f));
   fft::forward(x, x);
   EXPECT_NEAR(x[0].real(), 100.0f, 1e-3f);
+}
+
+// On every path (complex, real, half spectra; power-of-two, mixed-radix and
+// Bluestein plans; plans larger than the whole budget) the cache holds no more
+// than its budget between calls, and the results are those of an unbounded cache.
+TEST(Fft, CacheKeepsWithinItsBudget) {
+  const std::size_t lengths[] = {4093, 2048, 600, 1021, 8191, 4096, 1000, 4093};
+  struct Results {
+    std::vector<std::vector<Complex>> spectra;
+    std::vector<std::vector<float>> frames;
+  };
+  auto run = [&](std::size_t budget, std::vector<std::size_t>* held) {
+    fft::release_thread_cache();
+    fft::set_thread_cache_budget(budget);
+    Results r;
+    for (const std::size_t n : lengths) {
+      const std::vector<Complex> x = test_signal(n);
+      std::vector<Complex> spectrum(n);
+      fft::forward(x, spectrum);
+      if (held) held->push_back(fft::thread_cache_bytes());
+      std::vector<float> real(n);
+      for (std::size_t t = 0; t < n; ++t) real[t] = x[t].real();
+      std::vector<Complex> half(n / 2 + 1);
+      fft::forward_real_half(real, half);
+      if (held) held->push_back(fft::thread_cache_bytes());
+      std::vector<float> back(n);
+      fft::inverse_real_half(half, back);
+      if (held) held->push_back(fft::thread_cache_bytes());
+      fft::inverse(spectrum, spectrum);
+      if (held) held->push_back(fft::thread_cache_bytes());
+      r.spectra.push_back(std::move(spectrum));
+      r.spectra.push_back(std::move(half));
+      r.frames.push_back(std::move(back));
+    }
+    return r;
+  };
+  const Results unbounded = run(std::size_t{64} << 20, nullptr);
+  EXPECT_GT(fft::thread_cache_bytes(), std::size_t{256} << 10);  // this work needs more than the small budget
+  for (const std::size_t budget : {std::size_t{256} << 10, std::size_t{40} << 10}) {
+    std::vector<std::size_t> held;
+    const Results bounded = run(budget, &held);
+    for (const std::size_t bytes : held) EXPECT_LE(bytes, budget) << budget;
+    EXPECT_EQ(bounded.spectra, unbounded.spectra) << budget;
+    EXPECT_EQ(bounded.frames, unbounded.frames) << budget;
+  }
+  fft::set_thread_cache_budget(std::size_t{64} << 20);
+  fft::release_thread_cache();
 }
 
 TEST(Fft, ThreadsKeepTheirOwnPlans) {

@@ -10,7 +10,7 @@
 namespace lumencore {
 namespace {
 
-Frame sawLike(std::size_t n) {
+Frame saw_like(std::size_t n) {
   Frame out(n);
   for (std::size_t t = 0; t < n; ++t) {
     out[t] = static_cast<float>(2.0 * static_cast<double>(t) / static_cast<double>(n) - 1.0 +
@@ -45,32 +45,32 @@ TEST(MipLength, HugeLevelsAndSizes) {
   const std::uint32_t big = std::numeric_limits<std::uint32_t>::max();
   for (const std::uint32_t k : {31u, 32u, 33u, 63u, 64u, 1000u, big}) EXPECT_EQ(mipLength(big, k), 8u) << k;
   // Levels of 32 and above keep one harmonic whatever the frame size.
-  EXPECT_EQ(mipLength64(std::uint64_t{1} << 40, 31), 1024u);
-  for (const std::uint32_t k : {32u, 64u, big}) EXPECT_EQ(mipLength64(std::uint64_t{1} << 40, k), 8u) << k;
+  EXPECT_EQ(mip_length64(std::uint64_t{1} << 40, 31), 1024u);
+  for (const std::uint32_t k : {32u, 64u, big}) EXPECT_EQ(mip_length64(std::uint64_t{1} << 40, k), 8u) << k;
   EXPECT_EQ(mipLength(big, 0), big);
-  EXPECT_EQ(mipLength64(std::numeric_limits<std::uint64_t>::max(), 0), std::numeric_limits<std::uint64_t>::max());
-  EXPECT_EQ(mipSetLength(2048, 11), 6144u);
-  EXPECT_EQ(mipSetLength(0, 11), 0u);
-  EXPECT_EQ(mipSetLength(2048, big), 6144u - 16u + 8ull * (big - 9ull));
+  EXPECT_EQ(mip_length64(std::numeric_limits<std::uint64_t>::max(), 0), std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(mip_set_length(2048, 11), 6144u);
+  EXPECT_EQ(mip_set_length(0, 11), 0u);
+  EXPECT_EQ(mip_set_length(2048, big), 6144u - 16u + 8ull * (big - 9ull));
 }
 
 TEST(Mipmaps, EmptyCases) {
-  EXPECT_TRUE(mipmaps(sawLike(2048), 0).empty());
+  EXPECT_TRUE(mipmaps(saw_like(2048), 0).empty());
   EXPECT_TRUE(mipmaps({}, 11).empty());
   // A chain too large to hold: empty here, an error from the checked form.
   const std::uint32_t huge = std::numeric_limits<std::uint32_t>::max();
-  EXPECT_TRUE(mipmaps(sawLike(16), huge).empty());
-  auto checked = mipmapsChecked(sawLike(16), huge);
+  EXPECT_TRUE(mipmaps(saw_like(16), huge).empty());
+  auto checked = mipmaps_checked(saw_like(16), huge);
   ASSERT_FALSE(checked.ok());
   EXPECT_EQ(checked.error().text(), "invalid argument: too many mip levels");
 }
 
 // Each level equals the band-limited frame resampled to the level's length,
 // up to rounding.
-void expectLevelsMatchDefinition(std::size_t n, std::uint32_t levels) {
-  const Frame x = sawLike(n);
+void expect_levels_match_definition(std::size_t n, std::uint32_t levels) {
+  const Frame x = saw_like(n);
   const MipSet set = mipmaps(x, levels);
-  ASSERT_EQ(set.size(), mipSetLength(n, levels)) << n;
+  ASSERT_EQ(set.size(), mip_set_length(n, levels)) << n;
   std::size_t offset = 0;
   for (std::uint32_t k = 0; k < levels; ++k) {
     const auto harmonics = static_cast<std::uint32_t>(std::max<std::size_t>(1, (n / 2) >> k));
@@ -83,17 +83,17 @@ void expectLevelsMatchDefinition(std::size_t n, std::uint32_t levels) {
 }
 
 TEST(Mipmaps, LevelsFollowTheirDefinition) {
-  expectLevelsMatchDefinition(2048, 11);
-  expectLevelsMatchDefinition(600, 10);
-  expectLevelsMatchDefinition(4093, 12);
-  expectLevelsMatchDefinition(7, 3);
-  expectLevelsMatchDefinition(4, 2);
-  expectLevelsMatchDefinition(1, 2);
-  expectLevelsMatchDefinition(256, 40);
+  expect_levels_match_definition(2048, 11);
+  expect_levels_match_definition(600, 10);
+  expect_levels_match_definition(4093, 12);
+  expect_levels_match_definition(7, 3);
+  expect_levels_match_definition(4, 2);
+  expect_levels_match_definition(1, 2);
+  expect_levels_match_definition(256, 40);
 }
 
 TEST(Mipmaps, TwoThousandFortyEightWithElevenLevels) {
-  const Frame x = sawLike(2048);
+  const Frame x = saw_like(2048);
   const MipSet set = mipmaps(x, 11);
   ASSERT_EQ(set.size(), 6144u);
   const MipSet twelve = mipmaps(x, 12);

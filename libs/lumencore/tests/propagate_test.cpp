@@ -78,7 +78,7 @@ TEST(Propagate, Refusals) {
                  propagate(seed, 1, 0, 1, none, none, none, false, false, 0),
                  propagate(seed, 1, 1, 0, none, none, none, false, false, 0)}) {
     ASSERT_FALSE(r.ok());
-    EXPECT_FALSE(r.error().isLibraryError());
+    EXPECT_FALSE(r.error().is_library_error());
     EXPECT_EQ(r.error().text(), empty);
   }
   auto huge = propagate(seed, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, none, none, none, false, false, 0);

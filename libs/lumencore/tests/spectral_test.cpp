@@ -24,7 +24,7 @@ Frame cosines(std::size_t n, float mean, std::initializer_list<std::pair<int, fl
   return out;
 }
 
-void expectNear(const Frame& got, const Frame& want, float tolerance, const char* what) {
+void expect_near(const Frame& got, const Frame& want, float tolerance, const char* what) {
   ASSERT_EQ(got.size(), want.size()) << what;
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << " at " << i;
 }
@@ -36,7 +36,7 @@ TEST(Spectrum, ForwardAndInverseRoundTrip) {
   EXPECT_NEAR(s[0].real(), 0.25f * 12, 1e-5f);           // bin 0 is the mean times n
   EXPECT_NEAR(s[6].real(), 0.125f * 12, 1e-5f);          // Nyquist bin
   EXPECT_NEAR(s[1].real(), s[11].real(), 1e-5f);         // conjugate mirror
-  expectNear(spectrum_to_frame(s, 12), x, 1e-6f, "round trip");
+  expect_near(spectrum_to_frame(s, 12), x, 1e-6f, "round trip");
   EXPECT_EQ(spectrum_to_frame(Spectrum(3, Complex(1.0f, 0.0f)), 0), Frame(3, 0.0f));
 }
 
@@ -55,27 +55,27 @@ TEST(ResampleFrame, EmptyCases) {
 
 TEST(ResampleFrame, CarriedAndDroppedHarmonics) {
   // Odd 7: harmonics 1, 2 and 3 all carried.
-  expectNear(resample_frame(cosines(7, 0.5f, {{1, 1.0f}, {2, 0.5f}, {3, 0.25f}}), 16),
+  expect_near(resample_frame(cosines(7, 0.5f, {{1, 1.0f}, {2, 0.5f}, {3, 0.25f}}), 16),
              cosines(16, 0.5f, {{1, 1.0f}, {2, 0.5f}, {3, 0.25f}}), 1e-5f, "7 to 16");
   // Even 8: the Nyquist harmonic 4 is dropped.
-  expectNear(resample_frame(cosines(8, 0.0f, {{1, 1.0f}, {4, 0.5f}}), 16), cosines(16, 0.0f, {{1, 1.0f}}), 1e-5f,
+  expect_near(resample_frame(cosines(8, 0.0f, {{1, 1.0f}, {4, 0.5f}}), 16), cosines(16, 0.0f, {{1, 1.0f}}), 1e-5f,
              "8 to 16");
   // Down to an even length: the target's Nyquist component goes too.
-  expectNear(resample_frame(cosines(16, 0.0f, {{1, 1.0f}, {4, 0.5f}, {6, 0.25f}}), 8),
+  expect_near(resample_frame(cosines(16, 0.0f, {{1, 1.0f}, {4, 0.5f}, {6, 0.25f}}), 8),
              cosines(8, 0.0f, {{1, 1.0f}}), 1e-5f, "16 to 8");
   // Down to an odd length keeps every harmonic below its half.
-  expectNear(resample_frame(cosines(600, 0.0f, {{1, 1.0f}, {100, 0.5f}}), 257),
+  expect_near(resample_frame(cosines(600, 0.0f, {{1, 1.0f}, {100, 0.5f}}), 257),
              cosines(257, 0.0f, {{1, 1.0f}, {100, 0.5f}}), 1e-4f, "600 to 257");
 }
 
 TEST(BandlimitFrame, KeepsTheBandAsked) {
   const Frame x = cosines(16, -0.25f, {{1, 1.0f}, {3, 0.5f}, {8, 0.25f}});
-  expectNear(bandlimitFrame(x, 8), x, 1e-6f, "everything kept");
-  expectNear(bandlimitFrame(x, 1000), x, 1e-6f, "H beyond the top");
-  expectNear(bandlimitFrame(x, 7), cosines(16, -0.25f, {{1, 1.0f}, {3, 0.5f}}), 1e-6f, "Nyquist removed");
-  expectNear(bandlimitFrame(x, 2), cosines(16, -0.25f, {{1, 1.0f}}), 1e-6f, "two kept");
-  expectNear(bandlimitFrame(x, 0), Frame(16, -0.25f), 1e-6f, "mean alone");
-  expectNear(bandlimitFrame(x, std::numeric_limits<std::uint32_t>::max()), x, 1e-6f, "largest H");
+  expect_near(bandlimitFrame(x, 8), x, 1e-6f, "everything kept");
+  expect_near(bandlimitFrame(x, 1000), x, 1e-6f, "H beyond the top");
+  expect_near(bandlimitFrame(x, 7), cosines(16, -0.25f, {{1, 1.0f}, {3, 0.5f}}), 1e-6f, "Nyquist removed");
+  expect_near(bandlimitFrame(x, 2), cosines(16, -0.25f, {{1, 1.0f}}), 1e-6f, "two kept");
+  expect_near(bandlimitFrame(x, 0), Frame(16, -0.25f), 1e-6f, "mean alone");
+  expect_near(bandlimitFrame(x, std::numeric_limits<std::uint32_t>::max()), x, 1e-6f, "largest H");
   EXPECT_TRUE(bandlimitFrame({}, 3).empty());
 }
 
@@ -90,7 +90,7 @@ TEST(ResampleTable, ResamplesEveryFrame) {
   ASSERT_EQ(out->size(), 1536u);
   for (int f = 0; f < 3; ++f) {
     const Frame got(out->begin() + f * 512, out->begin() + (f + 1) * 512);
-    expectNear(got, cosines(512, static_cast<float>(f), {{f + 1, 0.5f}}), 1e-4f, "frame");
+    expect_near(got, cosines(512, static_cast<float>(f), {{f + 1, 0.5f}}), 1e-4f, "frame");
   }
 }
 

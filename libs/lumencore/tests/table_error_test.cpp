@@ -14,14 +14,14 @@ TEST(LibraryError, TextFormAndKindNames) {
     int number;
   };
   const Case cases[] = {
-      {Error::invalidFormat("missing data chunk"), "invalid format: missing data chunk", "InvalidFormat", 0},
+      {Error::invalid_format("missing data chunk"), "invalid format: missing data chunk", "InvalidFormat", 0},
       {Error::unsupported("12-bit PCM"), "unsupported: 12-bit PCM", "Unsupported", 1},
-      {Error::invalidArgument("frame size must be > 0"), "invalid argument: frame size must be > 0",
+      {Error::invalid_argument("frame size must be > 0"), "invalid argument: frame size must be > 0",
        "InvalidArgument", 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.error.text(), c.text);
-    EXPECT_EQ(kindName(c.error.kind), c.name);
+    EXPECT_EQ(kind_name(c.error.kind), c.name);
     EXPECT_EQ(static_cast<int>(c.error.kind), c.number);
   }
 }
@@ -29,15 +29,15 @@ TEST(LibraryError, TextFormAndKindNames) {
 TEST(FrameCheckedTable, AcceptsWholeFramesIncludingNone) {
   auto empty = table_from_samples({}, 256);
   ASSERT_TRUE(empty.ok());
-  EXPECT_EQ(empty->frameCount(), 0u);
+  EXPECT_EQ(empty->frame_count(), 0u);
   EXPECT_EQ(empty->frameSize(), 256u);
 
   auto table = table_from_samples({1, 2, 3, 4, 5, 6}, 3);
   ASSERT_TRUE(table.ok());
-  EXPECT_EQ(table->frameCount(), 2u);
+  EXPECT_EQ(table->frame_count(), 2u);
   EXPECT_EQ(table->frame(1)[0], 4.0f);
   EXPECT_TRUE(table->frame(2).empty());
-  EXPECT_EQ(table->takeSamples(), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(table->take_samples(), (std::vector<float>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(FrameCheckedTable, RefusesBadFrameSizes) {

@@ -11,19 +11,19 @@ namespace lumencore {
 namespace {
 
 using testing::ByteVec;
-using testing::u16At;
-using testing::u32At;
+using testing::u16_at;
+using testing::u32_at;
 
-std::string tagAt(const ByteVec& bytes, std::size_t at) {
+std::string tag_at(const ByteVec& bytes, std::size_t at) {
   return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
 }
 
 // Chunk ids and body sizes in file order.
-std::vector<std::pair<std::string, std::uint32_t>> chunkList(const ByteVec& file) {
+std::vector<std::pair<std::string, std::uint32_t>> chunk_list(const ByteVec& file) {
   std::vector<std::pair<std::string, std::uint32_t>> out;
   for (std::size_t pos = 12; pos + 8 <= file.size();) {
-    const std::uint32_t size = u32At(file, pos + 4);
-    out.emplace_back(tagAt(file, pos), size);
+    const std::uint32_t size = u32_at(file, pos + 4);
+    out.emplace_back(tag_at(file, pos), size);
     pos += 8 + size + (size & 1);
   }
   return out;
@@ -35,23 +35,23 @@ TEST(EncodeWav, TaggedFloatFileOf2048Samples) {
   auto file = encodeWav(samples, 2048, 44100, 32, true, 0, 0);
   ASSERT_TRUE(file.ok());
   ASSERT_EQ(file->size(), 8298u);
-  EXPECT_EQ(tagAt(*file, 0), "RIFF");
-  EXPECT_EQ(u32At(*file, 4), 8290u);
-  EXPECT_EQ(tagAt(*file, 8), "WAVE");
+  EXPECT_EQ(tag_at(*file, 0), "RIFF");
+  EXPECT_EQ(u32_at(*file, 4), 8290u);
+  EXPECT_EQ(tag_at(*file, 8), "WAVE");
   using Chunks = std::vector<std::pair<std::string, std::uint32_t>>;
-  EXPECT_EQ(chunkList(*file), (Chunks{{"fmt ", 16}, {"clm ", 38}, {"srge", 8}, {"data", 8192}}));
+  EXPECT_EQ(chunk_list(*file), (Chunks{{"fmt ", 16}, {"clm ", 38}, {"srge", 8}, {"data", 8192}}));
   // fmt: float, mono, rate, byte rate, align, bits.
-  EXPECT_EQ(u16At(*file, 20), 3u);
-  EXPECT_EQ(u16At(*file, 22), 1u);
-  EXPECT_EQ(u32At(*file, 24), 44100u);
-  EXPECT_EQ(u32At(*file, 28), 176400u);
-  EXPECT_EQ(u16At(*file, 32), 4u);
-  EXPECT_EQ(u16At(*file, 34), 32u);
+  EXPECT_EQ(u16_at(*file, 20), 3u);
+  EXPECT_EQ(u16_at(*file, 22), 1u);
+  EXPECT_EQ(u32_at(*file, 24), 44100u);
+  EXPECT_EQ(u32_at(*file, 28), 176400u);
+  EXPECT_EQ(u16_at(*file, 32), 4u);
+  EXPECT_EQ(u16_at(*file, 34), 32u);
   EXPECT_EQ(std::string(file->begin() + 44, file->begin() + 82), "<!>2048 10000000 wavetable (Lumentide)");
-  EXPECT_EQ(u32At(*file, 90), 1u);
-  EXPECT_EQ(u32At(*file, 94), 2048u);
-  EXPECT_EQ(testing::f32At(*file, 106), samples[0]);
-  EXPECT_EQ(testing::f32At(*file, 106 + 4 * 2047), samples[2047]);
+  EXPECT_EQ(u32_at(*file, 90), 1u);
+  EXPECT_EQ(u32_at(*file, 94), 2048u);
+  EXPECT_EQ(testing::f32_at(*file, 106), samples[0]);
+  EXPECT_EQ(testing::f32_at(*file, 106 + 4 * 2047), samples[2047]);
 
   auto back = decodeWav(*file);
   ASSERT_TRUE(back.ok());
@@ -83,15 +83,15 @@ TEST(EncodeWav, ChunkSetsBySizeAndFlags) {
   for (const auto& c : cases) {
     auto file = encodeWav(std::vector<float>(c.count, 0.25f), c.frameSize, 48000, c.bits, c.tagged, c.rows, c.layers);
     ASSERT_TRUE(file.ok()) << c.what;
-    EXPECT_EQ(chunkList(*file), c.chunks) << c.what;
-    EXPECT_EQ(u32At(*file, 4), file->size() - 8) << c.what;
+    EXPECT_EQ(chunk_list(*file), c.chunks) << c.what;
+    EXPECT_EQ(u32_at(*file, 4), file->size() - 8) << c.what;
   }
   // Three 24-bit samples: a 9-byte body, one zero pad byte, 54 bytes in all.
   auto odd = encodeWav(std::vector<float>{0.5f, -0.5f, 0.25f}, 1, 48000, 24, false, 0, 0);
   ASSERT_TRUE(odd.ok());
   ASSERT_EQ(odd->size(), 54u);
   EXPECT_EQ(odd->back(), 0u);
-  EXPECT_EQ(u32At(*odd, 4), 46u);
+  EXPECT_EQ(u32_at(*odd, 4), 46u);
   auto back = decodeWav(*odd);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back->samples, (std::vector<float>{4194304 * 0x1p-23f, -4194304 * 0x1p-23f, 2097152 * 0x1p-23f}));
@@ -118,7 +118,7 @@ TEST(EncodeWav, IntegerRounding) {
   const std::size_t data16 = file16->size() - samples.size() * 2;
   const std::int16_t want16[] = {16384, -32767, 0, 32767, -16384, 32767};
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    EXPECT_EQ(static_cast<std::int16_t>(u16At(*file16, data16 + 2 * i)), want16[i]) << i;
+    EXPECT_EQ(static_cast<std::int16_t>(u16_at(*file16, data16 + 2 * i)), want16[i]) << i;
   }
   auto file24 = encodeWav(samples, 1, 44100, 24, false, 0, 0);
   ASSERT_TRUE(file24.ok());
@@ -133,9 +133,9 @@ TEST(EncodeWav, IntegerRounding) {
   auto file32 = encodeWav(samples, 1, 44100, 32, false, 0, 0);
   ASSERT_TRUE(file32.ok());
   const std::size_t data32 = file32->size() - samples.size() * 4;
-  EXPECT_EQ(testing::f32At(*file32, data32 + 4), -1.0f);
-  EXPECT_TRUE(std::isnan(testing::f32At(*file32, data32 + 8)));
-  EXPECT_EQ(testing::f32At(*file32, data32 + 20), 1.0f);
+  EXPECT_EQ(testing::f32_at(*file32, data32 + 4), -1.0f);
+  EXPECT_TRUE(std::isnan(testing::f32_at(*file32, data32 + 8)));
+  EXPECT_EQ(testing::f32_at(*file32, data32 + 20), 1.0f);
 }
 
 TEST(EncodeWav, Refusals) {

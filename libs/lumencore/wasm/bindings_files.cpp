@@ -50,7 +50,7 @@ val decodeSurgeJs(const val& bytesJs) {
   DecodedAudio audio;
   audio.frameSizeHint = r->frameSize();
   audio.surgeFrameSize = r->frameSize();
-  audio.samples = r->takeSamples();
+  audio.samples = r->take_samples();
   audio.sampleRate = 44100;
   audio.channels = 1;
   audio.bitsPerSample = 32;

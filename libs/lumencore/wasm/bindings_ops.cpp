@@ -100,8 +100,8 @@ unsigned mipLengthJs(unsigned frameSize, unsigned level) { return mipLength(fram
 val mipmapsJs(const val& frameJs, unsigned levels) {
   LT_COPY_FRAME(frame, frameJs, kMaxTransformLength);
   // A level count whose chain would not fit is refused rather than built.
-  if (mipSetLength(frame.size(), levels) > kMaxResultSamples) {
-    return failure(Error::invalidArgument("too many mip levels"));
+  if (mip_set_length(frame.size(), levels) > kMaxResultSamples) {
+    return failure(Error::invalid_argument("too many mip levels"));
   }
   return float_array(mipmaps(frame, levels));
 }

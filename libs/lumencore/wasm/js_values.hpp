@@ -59,7 +59,7 @@ inline constexpr std::size_t kMaxAttributeInput = kMaxTransformLength / 8;
 inline std::optional<val> frame_too_long(std::uint64_t length, std::size_t limit = kMaxTransformLength,
                                          const char* what = "frame") {
   if (length <= limit) return std::nullopt;
-  return val(Error::invalidArgument(std::string(what) + " of " + std::to_string(length) + " samples is too long").text());
+  return val(Error::invalid_argument(std::string(what) + " of " + std::to_string(length) + " samples is too long").text());
 }
 
 /// The refusal of a script array longer than `limit` values, before it is

@@ -19,7 +19,7 @@ std::size_t mip_level_count(std::size_t n) {
 
 FrameLevels make_frame(std::span<const float> samples, std::size_t levels) {
   if (levels > 64) return nullptr;
-  const std::uint64_t expected = lumencore::mipSetLength(samples.size(), static_cast<std::uint32_t>(levels));
+  const std::uint64_t expected = lumencore::mip_set_length(samples.size(), static_cast<std::uint32_t>(levels));
   auto set = lumencore::mipmaps(samples, static_cast<std::uint32_t>(levels));
   // mipmaps refuses (returns nothing) for chains beyond its size limit.
   if (set.size() != expected) return nullptr;
@@ -50,7 +50,7 @@ MipTablePtr build_mip_table(const std::vector<std::vector<float>>& frames, std::
   t->layers = l;
   std::size_t offset = 0;
   for (std::size_t k = 0; k < t->levels; ++k) {
-    const std::uint64_t len = lumencore::mipLength64(n, static_cast<std::uint32_t>(k));
+    const std::uint64_t len = lumencore::mip_length64(n, static_cast<std::uint32_t>(k));
     t->offsets.push_back(offset);
     t->lengths.push_back(static_cast<std::size_t>(len));
     offset += static_cast<std::size_t>(len);

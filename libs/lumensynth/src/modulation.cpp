@@ -149,7 +149,7 @@ std::uint32_t active_routes(const ModMatrix& m) {
 }
 
 VoiceTargets modulate_voice(const Synth& s, const Voice& v, const std::array<float, 3>& P,
-                            std::uint32_t activeRoutes) {
+                            std::uint32_t active_mask) {
   const float key = std::clamp((static_cast<float>(v.note) - 60.0f) / 72.0f, -1.0f, 1.0f);
   const std::array<float, kModSources> value{
       s.lfoVal[0], s.lfoVal[1], s.lfoVal[2], v.env,      v.env2,    v.vel,
@@ -162,7 +162,7 @@ VoiceTargets modulate_voice(const Synth& s, const Voice& v, const std::array<flo
   // Each sum starts at 0 and adds the active sources in engine order.
   float dx = 0.0f, dy = 0.0f, dz = 0.0f, dcut = 0.0f, dres = 0.0f, pitchSum = 0.0f, ampSum = 0.0f;
   for (std::size_t i = 0; i < kModSources; ++i) {
-    if ((activeRoutes & (1u << i)) == 0) continue;
+    if ((active_mask & (1u << i)) == 0) continue;
     const Route& r = *routes[i];
     const float x = value[i];
     dx += x * r.x;

@@ -29,16 +29,16 @@ struct Spot {
 template <int D>
 LUMENSYNTH_HOT Spot locate(const GridView& g, const std::array<float, 3>& pos, float phase) {
   Spot s;
-  const float gx = pos[0] * g.colMax;
-  s.x0 = detail::floor_index(gx, g.cols - 1, g.colMax);
+  const float gx = pos[0] * g.col_max;
+  s.x0 = detail::floor_index(gx, g.cols - 1, g.col_max);
   const float fx = gx - detail::to_float(s.x0);
   const float gx0 = 1.0f - fx;
   if constexpr (D == 1) {
     s.w[0] = gx0;  // (1 - fx) * 1 * 1
     s.w[1] = fx;
   } else {
-    const float gy = pos[1] * g.rowMax;
-    s.y0 = detail::floor_index(gy, g.rows - 1, g.rowMax);
+    const float gy = pos[1] * g.row_max;
+    s.y0 = detail::floor_index(gy, g.rows - 1, g.row_max);
     const float fy = gy - detail::to_float(s.y0);
     const float gy0 = 1.0f - fy;
     // (a * b) * c, as in `corners`, with the four x-y products shared.
@@ -49,14 +49,14 @@ LUMENSYNTH_HOT Spot locate(const GridView& g, const std::array<float, 3>& pos, f
       s.w[2] = w01;
       s.w[3] = w11;
     } else {
-      const float gz = pos[2] * g.layerMax;
-      s.z0 = detail::floor_index(gz, g.layers - 1, g.layerMax);
+      const float gz = pos[2] * g.layer_max;
+      s.z0 = detail::floor_index(gz, g.layers - 1, g.layer_max);
       const float fz = gz - detail::to_float(s.z0);
       const float gz0 = 1.0f - fz;
       s.w = {w00 * gz0, w10 * gz0, w01 * gz0, w11 * gz0, w00 * fz, w10 * fz, w01 * fz, w11 * fz};
     }
   }
-  const float t = phase * g.lenF;
+  const float t = phase * g.len_f;
   const std::size_t last = g.len - 1;
   s.i = detail::floor_index(t, last, detail::to_float(last));
   s.frac = t - detail::to_float(s.i);
@@ -134,8 +134,8 @@ template <int D>
 struct PairReader {
   GridView now;
   GridView before;
-  Cell nowCell{};
-  Cell beforeCell{};
+  Cell now_cell{};
+  Cell before_cell{};
 
   bool shared = false;  // both cells hold the very same frames (a one-frame edit elsewhere)
   bool stale = true;    // `shared` needs a fresh look
@@ -145,22 +145,22 @@ struct PairReader {
   }
 
   LUMENSYNTH_HOT float sample_at(const Spot& s, bool needBefore, float& old) {
-    if (nowCell.ensure(now, s)) stale = true;
-    if (!needBefore) return sum_at<D>(nowCell.ptr, s);
-    if (beforeCell.ensure(before, s) || stale) {
-      shared = nowCell.ptr == beforeCell.ptr && now.offset == before.offset;
+    if (now_cell.ensure(now, s)) stale = true;
+    if (!needBefore) return sum_at<D>(now_cell.ptr, s);
+    if (before_cell.ensure(before, s) || stale) {
+      shared = now_cell.ptr == before_cell.ptr && now.offset == before.offset;
       stale = false;
     }
     if (shared) {
       // Reading the same frames again would give the same value.
-      old = sum_at<D>(nowCell.ptr, s);
+      old = sum_at<D>(now_cell.ptr, s);
       return old;
     }
 #if defined(__SSE2__)
     if constexpr (D == 3) return sums_of_pair(s, old);
 #endif
-    old = sum_at<D>(beforeCell.ptr, s);
-    return sum_at<D>(nowCell.ptr, s);
+    old = sum_at<D>(before_cell.ptr, s);
+    return sum_at<D>(now_cell.ptr, s);
   }
 
 #if defined(__SSE2__)
@@ -168,8 +168,8 @@ struct PairReader {
   // source's in lane 1, each added in the same order as sum_of_eight.
   LUMENSYNTH_HOT float sums_of_pair(const Spot& s, float& old) {
     __m128 n0, n1, b0, b1;
-    detail::terms_of_eight(nowCell.ptr.data(), s.w.data(), s.i, s.j, s.frac, n0, n1);
-    detail::terms_of_eight(beforeCell.ptr.data(), s.w.data(), s.i, s.j, s.frac, b0, b1);
+    detail::terms_of_eight(now_cell.ptr.data(), s.w.data(), s.i, s.j, s.frac, n0, n1);
+    detail::terms_of_eight(before_cell.ptr.data(), s.w.data(), s.i, s.j, s.frac, b0, b1);
     const __m128 l0 = _mm_unpacklo_ps(n0, b0);  // n0 b0 n1 b1
     const __m128 h0 = _mm_unpackhi_ps(n0, b0);  // n2 b2 n3 b3
     const __m128 l1 = _mm_unpacklo_ps(n1, b1);
@@ -229,9 +229,9 @@ LUMENSYNTH_HOT void locate_chunk3(const GridView& g, const std::array<float, 3>&
     const __m128 uv = _mm_loadu_ps(u + t0);
     __m128i x0, y0, z0;
     __m128 fx, fy, fz;
-    four::axis(_mm_add_ps(_mm_set1_ps(L[0]), _mm_mul_ps(_mm_set1_ps(F[0] - L[0]), uv)), g.cols, g.colMax, x0, fx);
-    four::axis(_mm_add_ps(_mm_set1_ps(L[1]), _mm_mul_ps(_mm_set1_ps(F[1] - L[1]), uv)), g.rows, g.rowMax, y0, fy);
-    four::axis(_mm_add_ps(_mm_set1_ps(L[2]), _mm_mul_ps(_mm_set1_ps(F[2] - L[2]), uv)), g.layers, g.layerMax, z0,
+    four::axis(_mm_add_ps(_mm_set1_ps(L[0]), _mm_mul_ps(_mm_set1_ps(F[0] - L[0]), uv)), g.cols, g.col_max, x0, fx);
+    four::axis(_mm_add_ps(_mm_set1_ps(L[1]), _mm_mul_ps(_mm_set1_ps(F[1] - L[1]), uv)), g.rows, g.row_max, y0, fy);
+    four::axis(_mm_add_ps(_mm_set1_ps(L[2]), _mm_mul_ps(_mm_set1_ps(F[2] - L[2]), uv)), g.layers, g.layer_max, z0,
                fz);
     const __m128 gx0 = _mm_sub_ps(one, fx);
     const __m128 gy0 = _mm_sub_ps(one, fy);
@@ -243,7 +243,7 @@ LUMENSYNTH_HOT void locate_chunk3(const GridView& g, const std::array<float, 3>&
     _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
     _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
 
-    const __m128 tv = _mm_mul_ps(_mm_loadu_ps(phase + t0), _mm_set1_ps(g.lenF));
+    const __m128 tv = _mm_mul_ps(_mm_loadu_ps(phase + t0), _mm_set1_ps(g.len_f));
     const __m128i iv = four::floor_index(tv, last, lastF);
     const __m128 frac = _mm_sub_ps(tv, _mm_cvtepi32_ps(iv));
     const __m128i atLast = _mm_cmpeq_epi32(iv, _mm_set1_epi32(last));

@@ -47,7 +47,7 @@ Corners corners(const MipTable& table, const std::array<float, 3>& pos) {
 ReadPoint resolve(const LevelView& view, const Corners& c) {
   ReadPoint rp;
   rp.len = view.len;
-  rp.lenF = detail::to_float(view.len);
+  rp.len_f = detail::to_float(view.len);
   for (std::size_t k = 0; k < 8; ++k) {
     if (c.weight[k] == 0.0f) continue;
     rp.base[rp.count] = view.table->frames[c.frame[k]]->data() + view.offset;
@@ -64,12 +64,12 @@ GridView grid_view(const LevelView& view) {
   g.cols = t.cols;
   g.rows = t.rows;
   g.layers = t.layers;
-  g.colMax = static_cast<float>(t.cols - 1);
-  g.rowMax = static_cast<float>(t.rows - 1);
-  g.layerMax = static_cast<float>(t.layers - 1);
+  g.col_max = static_cast<float>(t.cols - 1);
+  g.row_max = static_cast<float>(t.rows - 1);
+  g.layer_max = static_cast<float>(t.layers - 1);
   g.offset = view.offset;
   g.len = view.len;
-  g.lenF = detail::to_float(view.len);
+  g.len_f = detail::to_float(view.len);
   return g;
 }
 
@@ -112,14 +112,14 @@ FilterCoefs voice_filter_coefs(Voice& v, const Filter& filter, float dcut, float
                                           std::bit_cast<std::uint32_t>(filter.resonance),
                                           std::bit_cast<std::uint32_t>(dcut), std::bit_cast<std::uint32_t>(dres),
                                           std::bit_cast<std::uint32_t>(sampleRate)};
-  if (v.coefsValid && v.coefsFrom == from) return FilterCoefs{v.coefK, v.coefA1, v.coefA2, v.coefA3};
+  if (v.coefs_valid && v.coefs_from == from) return FilterCoefs{v.coef_k, v.coef_a1, v.coef_a2, v.coef_a3};
   const FilterCoefs c = filter_coefs(filter, dcut, dres, sampleRate);
-  v.coefsFrom = from;
-  v.coefsValid = true;
-  v.coefK = c.k;
-  v.coefA1 = c.a1;
-  v.coefA2 = c.a2;
-  v.coefA3 = c.a3;
+  v.coefs_from = from;
+  v.coefs_valid = true;
+  v.coef_k = c.k;
+  v.coef_a1 = c.a1;
+  v.coef_a2 = c.a2;
+  v.coef_a3 = c.a3;
   return c;
 }
 

@@ -339,7 +339,7 @@ nlohmann::json settings_to_value(const Settings& s) {
 lumencore::Result<Settings> settings_from_value(const nlohmann::json& value) {
   Settings s{};
   std::string err;
-  if (!read_settings(value, s, err)) return lumencore::Error::invalidFormat(std::move(err));
+  if (!read_settings(value, s, err)) return lumencore::Error::invalid_format(std::move(err));
   return s;
 }
 

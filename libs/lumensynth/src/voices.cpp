@@ -73,7 +73,7 @@ void Synth::all_notes_off() {
   }
 }
 
-void Synth::handle_midi(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, CcMemory& ccMemory) {
+void Synth::handle_midi(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, CcMemory& cc_memory) {
   if (status < 0x80 || status >= 0xF0) return;
   switch (status >> 4) {
     case 0x9:
@@ -114,9 +114,9 @@ void Synth::handle_midi(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, C
   float x = 0.0f;
   if (c >= 32 && c <= 63) {
     number = c - 32;
-    x = static_cast<float>(value + ccMemory[number] * 128u) / 16383.0f;
+    x = static_cast<float>(value + cc_memory[number] * 128u) / 16383.0f;
   } else if (c < 32) {
-    ccMemory[c] = static_cast<std::uint8_t>(value);
+    cc_memory[c] = static_cast<std::uint8_t>(value);
     x = static_cast<float>(value) / 127.0f;
   } else {
     x = static_cast<float>(value) / 127.0f;

@@ -3,61 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
+#include "counting_allocator.hpp"
+
 #include "lumensynth/synth.hpp"
 #include "test_tables.hpp"
-
-namespace {
-std::atomic<bool> g_armed{false};
-std::atomic<long> g_allocs{0};
-std::atomic<long> g_frees{0};
-
-void* counted_alloc(std::size_t size, std::size_t align) {
-  if (g_armed.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (size == 0) size = 1;
-  void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (size + align - 1) / align * align)
-                                              : std::malloc(size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-
-void counted_free(void* p) {
-  if (!p) return;
-  if (g_armed.load(std::memory_order_relaxed)) g_frees.fetch_add(1, std::memory_order_relaxed);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return counted_alloc(n, 0); }
-void* operator new[](std::size_t n) { return counted_alloc(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) { return counted_alloc(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return counted_alloc(n, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return counted_alloc(n, 0);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return counted_alloc(n, 0);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { counted_free(p); }
 
 using namespace lumensynth;
 
@@ -87,9 +40,7 @@ TEST(Realtime, TenSecondsOfPlayingNeitherAllocateNorFree) {
   s.swap_table(tables[0]);
 
   const std::size_t blocks = 10 * 48000 / 256;
-  g_allocs = 0;
-  g_frees = 0;
-  g_armed = true;
+  auto counted = std::make_unique<counting_allocator::CountingScope>();
   for (std::size_t i = 0; i < blocks; ++i) {
     s.playing = (i / 100) % 2 == 0;
     s.hostTempoValid = true;
@@ -110,15 +61,37 @@ TEST(Realtime, TenSecondsOfPlayingNeitherAllocateNorFree) {
     s.render_voices(out);
     if (auto r = s.take_retired()) handedBack.push_back(std::move(r));
   }
-  g_armed = false;
-  EXPECT_EQ(g_allocs.load(), 0);
-  EXPECT_EQ(g_frees.load(), 0);
+  const long allocations = counted->allocations();
+  const long releases = counted->releases();
+  counted.reset();
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(releases, 0);
   EXPECT_GT(handedBack.size(), 10u);
-  // The harness itself is seen by the counter.
-  g_armed = true;
-  probe = new int(3);  // through a volatile global: the pair cannot be elided
-  delete probe;
-  g_armed = false;
-  EXPECT_EQ(g_allocs.load(), 1);
-  EXPECT_EQ(g_frees.load(), 1);
+}
+
+namespace {
+
+struct alignas(64) Wide {
+  float lanes[16];
+};
+
+}  // namespace
+
+// The harness itself is seen by the counter, over-aligned forms included.
+TEST(Realtime, TheCounterSeesEveryForm) {
+  long allocations = 0;
+  long releases = 0;
+  {
+    counting_allocator::CountingScope scope;
+    probe = new int(3);  // through a volatile global: the pair cannot be elided
+    delete probe;
+    Wide* volatile wide = new Wide{};
+    delete wide;
+    Wide* volatile wides = new Wide[3]{};
+    delete[] wides;
+    allocations = scope.allocations();
+    releases = scope.releases();
+  }
+  EXPECT_EQ(allocations, 3);
+  EXPECT_EQ(releases, 3);
 }

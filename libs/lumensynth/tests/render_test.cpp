@@ -83,15 +83,34 @@ TEST(Render, TrilinearCornersInAGrid) {
   EXPECT_NEAR(table_sample(view, 0.1f, c), 1.0f + 0.25f + 1.0f + 3.0f, 1e-5f);
 }
 
+// Hostile positions and phases saturate at the table's edges: the corner
+// frames stay inside the table and a finite phase, however far out, reads the
+// frame's own value. A non-finite phase reads NaN (the voice drops it), never
+// memory outside the level.
 TEST(Render, SaturatingReadsOfHostileValues) {
   const auto t = fixtures::numbered_table(5, 16, 1, 1);
   const LevelView view = level_view(*t, 100.0f, 48000.0f);
-  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity(), 1e30f, -1e30f};
-  for (float x : bad) {
-    const Corners c = corners(*t, {x, x, x});
-    for (std::size_t f : c.frame) EXPECT_LT(f, 5u) << x;
-    (void)table_sample(view, x, corners(*t, {0.5f, 0, 0}));  // reads stay in range
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float x;
+    std::size_t low_frame;  // the frame of the lower X corner; the upper one is the next or the same
+    bool finite_read;
+  };
+  const Case cases[] = {{nan, 0, false}, {inf, 4, false}, {-inf, 0, false}, {1e30f, 4, true}, {-1e30f, 0, true}};
+  const Corners middle = corners(*t, {0.5f, 0, 0});
+  for (const Case& c : cases) {
+    const Corners k = corners(*t, {c.x, c.x, c.x});
+    for (std::size_t i = 0; i < k.frame.size(); i += 2) {
+      EXPECT_EQ(k.frame[i], c.low_frame) << c.x;
+      EXPECT_EQ(k.frame[i + 1], std::min<std::size_t>(c.low_frame + 1, 4)) << c.x;
+    }
+    const float read = table_sample(view, c.x, middle);
+    if (c.finite_read) {
+      EXPECT_EQ(read, 3.0f) << c.x;  // frame 2 of the flat frames 1..5
+    } else {
+      EXPECT_TRUE(std::isnan(read)) << c.x;
+    }
   }
 }
 
@@ -276,15 +295,37 @@ TEST(Render, ReportedPositionFollowsTheNewestVoice) {
   EXPECT_EQ(s.reported[0], 0.75f);
 }
 
+// The output carries no magnitudes below 1e-20 and no overflow: a voice that
+// reads a table so quiet that every sample is tiny comes out as exact zeros, and two voices
+// whose sum overflows come out finite.
 TEST(Render, OutputIsCleaned) {
-  Synth s(48000.0f);
-  s.swap_table(fixtures::numbered_table(1, 16));
-  s.note_on(60, 1.0f);
-  s.voices[0].g = 1e-30f;
-  s.voices[0].fresh = false;
-  s.synth.adsr.a = 1000.0f;  // tiny attack steps
-  const auto out = render(s, 32);
-  for (float x : out) EXPECT_TRUE(x == 0.0f || std::fabs(x) >= 1e-20f);
+  {
+    Synth s(48000.0f);
+    s.swap_table(fixtures::build_flat(16, 1e-22f));  // full gain still reads below 1e-20
+    s.synth.filter.type = FilterType::off;
+    s.note_on(60, 1.0f);
+    const auto out = render(s, 256);
+    for (float x : out) ASSERT_EQ(x, 0.0f);
+  }
+  {
+    Synth s(48000.0f);
+    s.swap_table(fixtures::numbered_table(1, 16));
+    s.synth.filter.type = FilterType::off;
+    s.note_on(60, 1.0f);
+    s.note_on(64, 1.0f);
+    for (std::size_t i = 0; i < 2; ++i) {
+      s.voices[i].g = 3e38f;  // each voice alone stays finite; their sum does not
+      s.voices[i].fresh = false;
+    }
+    const auto out = render(s, 64);
+    std::size_t zeros = 0;
+    for (float x : out) {
+      ASSERT_TRUE(std::isfinite(x));
+      if (x == 0.0f) ++zeros;
+    }
+    EXPECT_GT(zeros, 0u);
+    EXPECT_GT(peak(out), 1e37f);  // the samples that fit are kept
+  }
 }
 
 namespace {

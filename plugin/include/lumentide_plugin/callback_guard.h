@@ -14,6 +14,8 @@ enum class GuardMode : std::uint8_t {
   Normal,         // refused unless Initialised
   DuringInit,     // also answers while init runs (get_extension)
   Quiet,          // like Normal, but a refusal or failure is not logged
+  Realtime,       // like Normal, but a refusal or failure is counted for the
+                  // main thread to log once per kind (audio-thread callbacks)
 };
 
 // The instance behind a clap_plugin record whatever its state, or the refusal
@@ -31,24 +33,37 @@ inline constexpr const char* kNotActiveText =
 // leads to one, else to standard error.
 void report_failure(const clap_plugin_t* plugin, const Failure& failure) noexcept;
 
+// Counts a host fault met on the audio thread in the instance's fault record;
+// its first occurrence asks the host for a main-thread callback, which logs it.
+// Without an instance the text goes to the log at once.
+void note_host_fault(const clap_plugin_t* plugin, const Failure& failure) noexcept;
+
+// A failure as the mode wants it: logged, counted for the main thread, or dropped.
+inline void handle_failure(const clap_plugin_t* plugin, GuardMode mode, const Failure& failure) noexcept {
+  if (mode == GuardMode::Quiet) return;
+  if (mode == GuardMode::Realtime) {
+    note_host_fault(plugin, failure);
+  } else {
+    report_failure(plugin, failure);
+  }
+}
+
 // Runs body(PluginInstance&) -> Outcome<R> behind the checks. A refusal or a
-// failure is logged (unless Quiet) and answers `refused`.
+// failure is handled as the mode says and answers `refused`.
 template <class R, class Body>
 R guarded(const clap_plugin_t* plugin, R refused, GuardMode mode, Body&& body) noexcept {
   auto checked = checked_instance(plugin, mode);
   if (!checked.ok()) {
-    if (mode != GuardMode::Quiet) report_failure(plugin, checked.failure());
+    handle_failure(plugin, mode, checked.error());
     return refused;
   }
   try {
     Outcome<R> result = body(*checked.value());
     if (result.ok()) return result.value();
-    if (mode != GuardMode::Quiet) report_failure(plugin, result.failure());
+    handle_failure(plugin, mode, result.error());
     return refused;
   } catch (...) {
-    if (mode != GuardMode::Quiet) {
-      report_failure(plugin, Failure(CLAP_LOG_PLUGIN_MISBEHAVING, kPanicText));
-    }
+    handle_failure(plugin, mode, Failure(CLAP_LOG_PLUGIN_MISBEHAVING, kPanicText));
     return refused;
   }
 }

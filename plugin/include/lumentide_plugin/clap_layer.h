@@ -5,6 +5,8 @@
 
 #include "lumentide_plugin/clap_abi.h"
 
+#include "lumencore/result.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -28,6 +30,8 @@ class Failure {
   std::string_view text() const noexcept {
     return fixed_ != nullptr ? std::string_view(fixed_) : std::string_view(owned_);
   }
+  // The text when it is a fixed one (lives as long as the program), else null.
+  const char* fixed_text() const noexcept { return fixed_; }
 
  private:
   clap_log_severity severity_;
@@ -50,22 +54,12 @@ inline Failure host_misbehaving(std::string text) {
 // used by the shell are fixed so that refusing one does not allocate.
 Failure null_pointer(const char* what) noexcept;
 
-// Unit result for callbacks that answer nothing.
-struct Done {};
+// The value of callbacks that answer nothing.
+using lumencore::Done;
 
 // A callback body's answer: its value, or why it was refused.
 template <class T>
-class Outcome {
- public:
-  Outcome(T value) : v_(std::move(value)) {}  // NOLINT: implicit on purpose
-  Outcome(Failure failure) : v_(std::move(failure)) {}  // NOLINT
-  bool ok() const noexcept { return v_.index() == 0; }
-  T& value() noexcept { return std::get<0>(v_); }
-  const Failure& failure() const noexcept { return std::get<1>(v_); }
-
- private:
-  std::variant<T, Failure> v_;
-};
+using Outcome = lumencore::Result<T, Failure>;
 
 // Writes text to the host's "clap.log" extension with the given severity; without
 // a host or its log extension the text goes to standard error as
@@ -89,10 +83,6 @@ const T* host_extension(const clap_host_t* host, const char* id) noexcept {
   if (host == nullptr || host->get_extension == nullptr) return nullptr;
   return static_cast<const T*>(host->get_extension(host, id));
 }
-
-// True when the bytes are well-formed UTF-8 (no overlongs, surrogates or
-// code points above U+10FFFF).
-bool valid_utf8(std::string_view text) noexcept;
 
 // A host's 64-bit value as a 32-bit float, rounding as the hardware does:
 // finite values beyond the float range become infinities, NaN stays NaN

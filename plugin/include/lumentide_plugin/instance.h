@@ -14,6 +14,7 @@
 
 #include "lumentide/params.hpp"
 #include "lumentide_plugin/editor.h"
+#include "lumentide_plugin/host_faults.h"
 
 namespace lumentide {
 struct SharedState;
@@ -101,6 +102,8 @@ struct PluginInstance {
   // Built by init; main thread only.
   std::unique_ptr<PluginMainThread> main_thread;
   ReportBacklog backlog;
+  // Host faults met by the audio-thread callbacks, logged by the main thread.
+  HostFaults faults;
 };
 
 // The clap_plugin record and the instance behind it, allocated together by

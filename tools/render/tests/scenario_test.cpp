@@ -69,6 +69,17 @@ TEST(RenderScenario, MatchesTheEngineDrivenDirectly) {
   s.note_off(60);
   s.render_voices(all.subspan(150, 150));
   EXPECT_EQ(got, want);
+
+  // By hand: the first chunk plays at its targets. The gain is the voice scale
+  // 0.25 times envelope 1 after one 32-sample attack step of 5 ms at 48 kHz;
+  // X = 0.25 mixes the two frames 3:1; key 60 moves the phase by
+  // 261.6256 / 48000 of a cycle a sample, read linearly between samples 0 and 1
+  // of the 16-sample frames (-0.4 in both; 3/7 - 0.4 and 4/7 - 0.4).
+  const double gain = 0.25 * (32.0 / (0.005 * 48000.0));
+  const double first = 0.75 * (3.0 / 7.0 - 0.4) + 0.25 * (4.0 / 7.0 - 0.4);
+  const double t = 16.0 * 261.6256 / 48000.0;
+  EXPECT_NEAR(got[0], -0.4 * gain, 1e-5);
+  EXPECT_NEAR(got[1], (-0.4 + t * (first + 0.4)) * gain, 1e-5);
 }
 
 TEST(RenderScenario, PositionsAreClampedLikeThePluginsParameters) {

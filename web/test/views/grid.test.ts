@@ -1,19 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { cellAt, cellRect, crosshairPoint, gridLayout, keyDiamond, positionAt, stripAt } from '$lib/views/gridLayout';
-import { buildGridScene, type GridPalette } from '$lib/views/gridScene';
+import { buildGridScene } from '$lib/views/gridScene';
+import { gridPalette } from '../support/palettes';
 
-const palette: GridPalette = {
-  panel2: '#1b1f26',
-  accent: '#5ef0c0',
-  accentRgb: '94, 240, 192',
-  accent2: '#ffb454',
-  accent2Rgb: '255, 180, 84',
-  textDim: '#8b93a1',
-  textFaint: '#5b6270',
-  bg: '#0e1013',
-  axisX: '#ff6b6b',
-  axisY: '#5ef0c0',
-};
+const palette = gridPalette;
 
 describe('grid view layout', () => {
   it('starts cells after the strips and separates them by 3 px', () => {

@@ -1,22 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { buildScene3d, pickFrame, playheadCell, rowModeFrames, thinnedNumbers, type Palette3d, type SceneLine } from '$lib/views/scene3d';
+import { buildScene3d, pickFrame, playheadCell, rowModeFrames, thinnedNumbers, type SceneLine } from '$lib/views/scene3d';
 import { heatImage, heatWeight, levelBucket, levelColours } from '$lib/views/levels';
 import { shape3d } from '$lib/views/projection';
 import { defaultAngle, viewPreset } from '$lib/views/angles';
+import { palette3d } from '../support/palettes';
 
-const palette: Palette3d = {
-  panel: [21, 24, 29],
-  trace: [150, 200, 190],
-  accent: [94, 240, 192],
-  accent2: [255, 180, 84],
-  heatPos: [94, 240, 192],
-  heatNeg: [255, 180, 84],
-  heatZero: [16, 18, 22],
-  textFaint: '#5b6270',
-  axisX: '#ff6b6b',
-  axisY: '#5ef0c0',
-  axisZ: '#6aa8ff',
-};
+const palette = palette3d;
 
 const sines = (count: number, size = 64) =>
   Array.from({ length: count }, (_, f) => Float32Array.from({ length: size }, (_, i) => Math.sin((2 * Math.PI * (1 + (f % 3)) * i) / size)));
@@ -169,6 +158,8 @@ describe('picking the nearest line', () => {
     base: [0, 0, 0, 0],
     stroke: '',
     width: 1,
+    visFrom: new Float32Array(2),
+    visTo: new Float32Array(2).fill(1),
   });
   // back to front, as a scene holds them
   const lines = [line(1, 1, 100), line(2, 0, 110)];

@@ -15,10 +15,10 @@ enum class ErrorKind : std::uint8_t {
 };
 
 /// Debugging form of a kind: "InvalidFormat", "Unsupported" or "InvalidArgument".
-std::string_view kindName(ErrorKind kind) noexcept;
+std::string_view kind_name(ErrorKind kind) noexcept;
 
 /// Prefix of a kind's text form: "invalid format: ", "unsupported: " or "invalid argument: ".
-std::string_view kindPrefix(ErrorKind kind) noexcept;
+std::string_view kind_prefix(ErrorKind kind) noexcept;
 
 /// A kind plus a short English message. The message never repeats the kind and
 /// never names a file.
@@ -26,9 +26,9 @@ struct Error {
   ErrorKind kind = ErrorKind::InvalidArgument;
   std::string message;
 
-  static Error invalidFormat(std::string message) { return {ErrorKind::InvalidFormat, std::move(message)}; }
+  static Error invalid_format(std::string message) { return {ErrorKind::InvalidFormat, std::move(message)}; }
   static Error unsupported(std::string message) { return {ErrorKind::Unsupported, std::move(message)}; }
-  static Error invalidArgument(std::string message) { return {ErrorKind::InvalidArgument, std::move(message)}; }
+  static Error invalid_argument(std::string message) { return {ErrorKind::InvalidArgument, std::move(message)}; }
 
   /// The text form: the kind's prefix followed by the message,
   /// e.g. "invalid format: missing data chunk".

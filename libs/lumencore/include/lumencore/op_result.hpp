@@ -1,5 +1,5 @@
 #pragma once
-// OpResult<T>: the outcome of a table operation that the editor page calls.
+// OpResult<T>: the result of a table operation that the editor page calls.
 // A failure is either the library error (shown with its kind prefix) or a
 // plain text from the operation's own argument check (shown as it is).
 
@@ -28,15 +28,15 @@ class OpError {
   OpError(PlainError error) : state_(std::move(error)) {}  // NOLINT: implicit by design
 
   /// True when this is the library error (with a kind), false for a plain text.
-  bool isLibraryError() const noexcept { return state_.index() == 0; }
-  /// The library error; only valid when isLibraryError().
-  const Error& libraryError() const {
-    if (!isLibraryError()) std::abort();
+  bool is_library_error() const noexcept { return state_.index() == 0; }
+  /// The library error; only valid when is_library_error().
+  const Error& library_error() const {
+    if (!is_library_error()) std::abort();
     return *std::get_if<0>(&state_);
   }
   /// The text the page shows: the library error's text form, or the plain text.
   std::string text() const {
-    return isLibraryError() ? std::get<0>(state_).text() : std::get<1>(state_).message;
+    return is_library_error() ? std::get<0>(state_).text() : std::get<1>(state_).message;
   }
 
   friend bool operator==(const OpError&, const OpError&) = default;
@@ -45,35 +45,9 @@ class OpError {
   std::variant<Error, PlainError> state_;
 };
 
+/// The outcome of a page operation: its value or either kind of failure.
 template <class T>
-class [[nodiscard]] OpResult {
- public:
-  OpResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}        // NOLINT
-  OpResult(Error error) : state_(std::in_place_index<1>, std::move(error)) {}     // NOLINT
-  OpResult(PlainError error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
-  OpResult(OpError error) : state_(std::in_place_index<1>, std::move(error)) {}   // NOLINT
-
-  bool ok() const noexcept { return state_.index() == 0; }
-  explicit operator bool() const noexcept { return ok(); }
-
-  /// The value; asking a failed result for it aborts.
-  T& value() & { check(ok()); return *std::get_if<0>(&state_); }
-  const T& value() const& { check(ok()); return *std::get_if<0>(&state_); }
-  T&& value() && { check(ok()); return std::move(*std::get_if<0>(&state_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T&& operator*() && { return std::move(*this).value(); }
-  const T* operator->() const { return &value(); }
-
-  /// The failure; asking a successful result for it aborts.
-  const OpError& error() const& { check(!ok()); return *std::get_if<1>(&state_); }
-
- private:
-  static void check(bool condition) {
-    if (!condition) std::abort();
-  }
-  std::variant<T, OpError> state_;
-};
+using OpResult = Result<T, OpError>;
 
 /// Largest result, in samples, that an operation builds from caller-chosen sizes
 /// (counts times frame sizes): 2^26 floats, 256 MiB.

@@ -1,6 +1,9 @@
 #pragma once
-// Result<T>: either a value or the library error. Errors travel as values;
-// the library throws nothing of its own.
+// Result<T, E>: either a value or an error, the one result type of every layer.
+// Errors travel as values; nothing here throws. Each layer picks its error:
+// the library error (Error, the default), a page operation's error (OpError),
+// a text shown to the user (the plug-in core), a log line with its severity
+// (the CLAP shell).
 
 #include <cstdlib>
 #include <type_traits>
@@ -11,13 +14,24 @@
 
 namespace lumencore {
 
-template <class T>
+/// The value of a result that carries none.
+struct Done {
+  friend bool operator==(Done, Done) = default;
+};
+
+template <class T, class E = Error>
 class [[nodiscard]] Result {
-  static_assert(!std::is_same_v<std::remove_cvref_t<T>, Error>, "Result<Error> is ambiguous");
+  static_assert(!std::is_same_v<std::remove_cvref_t<T>, std::remove_cvref_t<E>>, "a result's value and error must differ");
 
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit by design
+  Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit by design
+  /// Any other error that converts to E (a library error into an OpError).
+  template <class F, std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, E> &&
+                                          !std::is_same_v<std::remove_cvref_t<F>, Result> &&
+                                          std::is_convertible_v<F, E> && !std::is_convertible_v<F, T>,
+                                      int> = 0>
+  Result(F&& error) : state_(std::in_place_index<1>, E(std::forward<F>(error))) {}  // NOLINT: implicit by design
 
   bool ok() const noexcept { return state_.index() == 0; }
   explicit operator bool() const noexcept { return ok(); }
@@ -28,8 +42,8 @@ class [[nodiscard]] Result {
   T&& value() && { check(ok()); return std::move(*std::get_if<0>(&state_)); }
 
   /// The error. Asking a successful result for its error is a programming error and aborts.
-  const Error& error() const& { check(!ok()); return *std::get_if<1>(&state_); }
-  Error&& error() && { check(!ok()); return std::move(*std::get_if<1>(&state_)); }
+  const E& error() const& { check(!ok()); return *std::get_if<1>(&state_); }
+  E&& error() && { check(!ok()); return std::move(*std::get_if<1>(&state_)); }
 
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
@@ -38,13 +52,13 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
 
   /// The value, or `fallback` when the result is an error.
-  T valueOr(T fallback) const& { return ok() ? value() : std::move(fallback); }
+  T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
 
  private:
   static void check(bool condition) {
     if (!condition) std::abort();
   }
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
 };
 
 }  // namespace lumencore

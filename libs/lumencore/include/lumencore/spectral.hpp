@@ -51,11 +51,11 @@ Frame bandlimitFrame(std::span<const float> frame, std::uint32_t highestHarmonic
 std::uint32_t mipLength(std::uint32_t frameSize, std::uint32_t level);
 
 /// 64-bit form of `mipLength` for any frame size.
-std::uint64_t mipLength64(std::uint64_t frameSize, std::uint32_t level) noexcept;
+std::uint64_t mip_length64(std::uint64_t frameSize, std::uint32_t level) noexcept;
 
 /// Total sample count of a frame's first `levels` mip levels (saturates at
 /// UINT64_MAX; an empty frame gives 0).
-std::uint64_t mipSetLength(std::uint64_t frameSize, std::uint32_t levels) noexcept;
+std::uint64_t mip_set_length(std::uint64_t frameSize, std::uint32_t levels) noexcept;
 
 /// Largest mip set (in samples) that `mipmaps` builds: 2^28 floats (1 GiB).
 inline constexpr std::uint64_t kMaxMipSetSamples = std::uint64_t{1} << 28;
@@ -64,12 +64,12 @@ inline constexpr std::uint64_t kMaxMipSetSamples = std::uint64_t{1} << 28;
 /// band-limited to max(1, floor(n/2) >> k) harmonics and resampled to
 /// mipLength(n, k) samples. levels = 0 or an empty frame give an empty set, and
 /// so does a level count whose set would exceed kMaxMipSetSamples (use
-/// `mipmapsChecked` to tell that case apart).
+/// `mipmaps_checked` to tell that case apart).
 MipSet mipmaps(std::span<const float> frame, std::uint32_t levels);
 
 /// `mipmaps`, but a set larger than kMaxMipSetSamples is the InvalidArgument
 /// error "too many mip levels".
-Result<MipSet> mipmapsChecked(std::span<const float> frame, std::uint32_t levels);
+Result<MipSet> mipmaps_checked(std::span<const float> frame, std::uint32_t levels);
 
 /// Amplitudes and phases of harmonics 0..floor(n/2)-1 (the top harmonic is not
 /// reported). Amplitude 0 is the absolute mean with phase 0.

@@ -20,14 +20,14 @@ class Table {
  public:
   const std::vector<float>& samples() const noexcept { return samples_; }
   std::size_t frameSize() const noexcept { return frameSize_; }
-  std::size_t frameCount() const noexcept { return samples_.size() / frameSize_; }
+  std::size_t frame_count() const noexcept { return samples_.size() / frameSize_; }
   bool empty() const noexcept { return samples_.empty(); }
 
-  /// Frame `index` (index < frameCount()); an index past the end gives an empty span.
+  /// Frame `index` (index < frame_count()); an index past the end gives an empty span.
   std::span<const float> frame(std::size_t index) const noexcept;
 
   /// Moves the samples out; the table is left empty (frame size unchanged).
-  std::vector<float> takeSamples() noexcept { return std::exchange(samples_, {}); }
+  std::vector<float> take_samples() noexcept { return std::exchange(samples_, {}); }
 
  private:
   friend Result<Table> table_from_samples(std::vector<float> samples, std::size_t frameSize);

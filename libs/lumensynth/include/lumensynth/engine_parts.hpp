@@ -50,7 +50,7 @@ struct VoiceTargets {
 std::uint32_t active_routes(const ModMatrix& m);
 
 VoiceTargets modulate_voice(const Synth& synth, const Voice& voice, const std::array<float, 3>& P,
-                            std::uint32_t activeRoutes);
+                            std::uint32_t active_mask);
 inline VoiceTargets modulate_voice(const Synth& synth, const Voice& voice, const std::array<float, 3>& P) {
   return modulate_voice(synth, voice, P, active_routes(synth.synth.mod));
 }
@@ -81,7 +81,7 @@ struct ReadPoint {
   std::array<float, 8> weight{};
   std::size_t count = 0;
   std::size_t len = 0;
-  float lenF = 0.0f;  // len as a float
+  float len_f = 0.0f;  // len as a float
 };
 
 ReadPoint resolve(const LevelView& view, const Corners& c);
@@ -91,10 +91,10 @@ ReadPoint resolve(const LevelView& view, const Corners& c);
 struct GridView {
   const FrameLevels* frames = nullptr;
   std::size_t cols = 1, rows = 1, layers = 1;
-  float colMax = 0.0f, rowMax = 0.0f, layerMax = 0.0f;  // cols - 1 etc. as floats
+  float col_max = 0.0f, row_max = 0.0f, layer_max = 0.0f;  // cols - 1 etc. as floats
   std::size_t offset = 0;
   std::size_t len = 0;
-  float lenF = 0.0f;
+  float len_f = 0.0f;
 };
 
 GridView grid_view(const LevelView& view);
@@ -115,12 +115,12 @@ inline std::size_t floor_index(float g, std::size_t max, float maxF) {
 // resolve(view, corners(table, pos)) in one step, for the per-sample path of a
 // moving position: the same weights, computed in the same order.
 inline ReadPoint read_point(const GridView& g, const std::array<float, 3>& pos) {
-  const float gx = pos[0] * g.colMax;
-  const float gy = pos[1] * g.rowMax;
-  const float gz = pos[2] * g.layerMax;
-  const std::size_t x0 = detail::floor_index(gx, g.cols - 1, g.colMax);
-  const std::size_t y0 = detail::floor_index(gy, g.rows - 1, g.rowMax);
-  const std::size_t z0 = detail::floor_index(gz, g.layers - 1, g.layerMax);
+  const float gx = pos[0] * g.col_max;
+  const float gy = pos[1] * g.row_max;
+  const float gz = pos[2] * g.layer_max;
+  const std::size_t x0 = detail::floor_index(gx, g.cols - 1, g.col_max);
+  const std::size_t y0 = detail::floor_index(gy, g.rows - 1, g.row_max);
+  const std::size_t z0 = detail::floor_index(gz, g.layers - 1, g.layer_max);
   const std::size_t x1 = x0 + 1 < g.cols ? x0 + 1 : g.cols - 1;
   const std::size_t y1 = y0 + 1 < g.rows ? y0 + 1 : g.rows - 1;
   const std::size_t z1 = z0 + 1 < g.layers ? z0 + 1 : g.layers - 1;
@@ -132,7 +132,7 @@ inline ReadPoint read_point(const GridView& g, const std::array<float, 3>& pos) 
   const float gz0 = 1.0f - fz;
   ReadPoint rp;
   rp.len = g.len;
-  rp.lenF = g.lenF;
+  rp.len_f = g.len_f;
   auto add = [&](std::size_t z, std::size_t y, std::size_t x, float w) {
     if (w == 0.0f) return;
     rp.base[rp.count] = g.frames[(z * g.rows + y) * g.cols + x]->data() + g.offset;
@@ -205,7 +205,7 @@ inline float sum_of_eight(const float* const* base, const float* w, std::size_t 
 
 // One sample at phase p (0 <= p < 1), reading around the cycle.
 inline float read_sample(const ReadPoint& rp, float p) {
-  const float t = p * rp.lenF;
+  const float t = p * rp.len_f;
   const std::size_t last = rp.len - 1;
   const std::size_t i = detail::floor_index(t, last, detail::to_float(last));
   const float frac = t - detail::to_float(i);

@@ -42,9 +42,9 @@ struct Voice {
   // The filter coefficients of the last chunk and the bit patterns of what
   // they were made from (cutoff, resonance, the two offsets, sample rate), so
   // that an unchanged filter skips its tangent.
-  std::array<std::uint32_t, 5> coefsFrom{};
-  bool coefsValid = false;
-  float coefK = 2.0f, coefA1 = 1.0f, coefA2 = 0.0f, coefA3 = 0.0f;
+  std::array<std::uint32_t, 5> coefs_from{};
+  bool coefs_valid = false;
+  float coef_k = 2.0f, coef_a1 = 1.0f, coef_a2 = 0.0f, coef_a3 = 0.0f;
 };
 
 // The twelve live modulation source values.
@@ -102,7 +102,7 @@ struct Synth {
   void note_off(std::uint8_t key);
   void all_notes_off();
   // One MIDI 1.0 channel message; system and data bytes are ignored.
-  void handle_midi(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, CcMemory& ccMemory);
+  void handle_midi(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, CcMemory& cc_memory);
 
   // Makes `next` the played table. Returns a table that the caller must retire
   // (free away from the audio thread), or null.

@@ -8,21 +8,38 @@ export interface FittedCanvas {
   height: number;
 }
 
+// The CSS zoom of the page (the interface size) is read once and kept: reading it
+// costs a style update, which would otherwise come once per canvas drawn. Size
+// changes (which a zoom change causes) forget it.
+let knownZoom: number | null = null;
+
+/** Forgets the CSS zoom read last; the next `pixelRatio` reads it again. */
+export function forgetZoom(): void {
+  knownZoom = null;
+}
+
+if (typeof window !== 'undefined') window.addEventListener?.('resize', forgetZoom);
+
 /** Device pixels per CSS pixel of the element, including CSS zoom where the browser reports it. */
 export function pixelRatio(element: Element): number {
   const dpr = typeof window !== 'undefined' && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
-  const zoom = (element as Element & { currentCSSZoom?: number }).currentCSSZoom;
-  return typeof zoom === 'number' && Number.isFinite(zoom) && zoom > 0 ? dpr * zoom : dpr;
+  if (knownZoom === null) {
+    const zoom = (element as Element & { currentCSSZoom?: number }).currentCSSZoom;
+    knownZoom = typeof zoom === 'number' && Number.isFinite(zoom) && zoom > 0 ? zoom : 1;
+  }
+  return dpr * knownZoom;
 }
 
 /**
  * Sizes the backing store to the box × the pixel ratio (at least 1 × 1, touched only
  * when different), sets the transform to that ratio, full opacity, and clears.
  * Null when the canvas has no 2-D context (for example when it is too large).
+ * `box` gives the CSS size when the caller knows it (a canvas of fixed size), which
+ * saves a layout: many small canvases drawn together then cost one layout, not one each.
  */
-export function fitCanvas(canvas: HTMLCanvasElement): FittedCanvas | null {
-  const width = canvas.clientWidth;
-  const height = canvas.clientHeight;
+export function fitCanvas(canvas: HTMLCanvasElement, box?: { width: number; height: number }): FittedCanvas | null {
+  const width = box?.width ?? canvas.clientWidth;
+  const height = box?.height ?? canvas.clientHeight;
   const ratio = pixelRatio(canvas);
   const w = Math.max(1, Math.round(width * ratio));
   const h = Math.max(1, Math.round(height * ratio));

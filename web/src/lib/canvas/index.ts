@@ -2,9 +2,10 @@
  * Canvas utilities shared by every canvas of the page.
  *
  * Sizing and pointers
- * - `fitCanvas(canvas)`: sizes the backing store to the box × device pixel ratio (only
- *   when it changed), sets the transform to that ratio, full opacity, clears; returns
- *   `{ ctx, width, height }` in CSS pixels, or null without a 2-D context.
+ * - `fitCanvas(canvas, box?)`: sizes the backing store to the box × device pixel ratio
+ *   (only when it changed), sets the transform to that ratio, full opacity, clears;
+ *   returns `{ ctx, width, height }` in CSS pixels, or null without a 2-D context.
+ *   Pass `box` ({ width, height }) for canvases of a known size to skip a layout.
  * - `localPoint(event, element)`: a pointer's position in the element's CSS pixels.
  *
  * Waves
@@ -25,11 +26,13 @@
  * - `holdRedraws()` / `releaseRedraws()`: collect redraws (each once) while a panel
  *   slides, then run them.
  * - `paintOnFrame(paint)`: `{ request, now, cancel }`, one paint per animation frame.
+ * - `paintOnResize(element, painter)`: requests a paint on every size change; returns
+ *   the disposer (which also cancels a pending paint), for an `$effect` to return.
  *
  * Maths: `mod` (true modulo), `clamp`, `smoothstep`.
  */
-export { fitCanvas, localPoint, pixelRatio, type FittedCanvas } from './fit';
+export { fitCanvas, forgetZoom, localPoint, pixelRatio, type FittedCanvas } from './fit';
 export { wavePeak, drawWave, drawWaveWindow, type PathSink } from './wave';
 export { cssVar, cssRgba, cssRgb, parseColour, mixRgb, rgbaText, type Rgb } from './colours';
-export { observeResize, holdRedraws, releaseRedraws, requestRedraw, paintOnFrame, type FramePainter } from './redraws';
+export { observeResize, holdRedraws, releaseRedraws, requestRedraw, paintOnFrame, paintOnResize, type FramePainter } from './redraws';
 export { mod, clamp, smoothstep } from './maths';

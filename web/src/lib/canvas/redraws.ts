@@ -1,5 +1,7 @@
 // Redrawing on size changes, held while the shell slides a panel, and paints
 // coalesced to one per animation frame.
+import { setRedrawHold } from '$lib/shell/slide';
+import { forgetZoom } from './fit';
 
 type Redraw = () => void;
 
@@ -21,6 +23,9 @@ export function releaseRedraws(): void {
   for (const redraw of pending) redraw();
 }
 
+// The shell holds redraws while a side panel slides.
+setRedrawHold(holdRedraws, releaseRedraws);
+
 /** Runs `redraw` now, or collects it while redraws are held. */
 export function requestRedraw(redraw: Redraw): void {
   if (holds > 0) held.add(redraw);
@@ -33,7 +38,10 @@ export function observeResize(element: Element, redraw: Redraw): () => void {
     requestRedraw(redraw);
     return () => {};
   }
-  const observer = new ResizeObserver(() => requestRedraw(redraw));
+  const observer = new ResizeObserver(() => {
+    forgetZoom();
+    requestRedraw(redraw);
+  });
   observer.observe(element);
   return () => {
     observer.disconnect();
@@ -72,5 +80,14 @@ export function paintOnFrame(paint: () => void): FramePainter {
       paint();
     },
     cancel,
+  };
+}
+
+/** Paints on every size change of `element` until the returned disposer runs, which also drops a pending paint. */
+export function paintOnResize(element: Element, painter: FramePainter): () => void {
+  const stop = observeResize(element, painter.request);
+  return () => {
+    stop();
+    painter.cancel();
   };
 }

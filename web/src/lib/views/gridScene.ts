@@ -58,6 +58,8 @@ export interface GridScene {
   cells: GridCell[];
   labels: GridLabel[];
   crosshair: { x: number; y: number; colour: string; ring: string } | null;
+  keyColour: string;
+  bandColour: string;
 }
 
 const numberFont = '10px ui-monospace, monospace';
@@ -68,7 +70,14 @@ const rgba = (triple: string, alpha: number) => `rgba(${triple}, ${alpha})`;
 export function buildGridScene(input: GridSceneInput): GridScene {
   const { frames, palette: p } = input;
   const layout = gridLayout(input.width, input.height, input.cols, input.rows, input.strips);
-  const scene: GridScene = { layout, cells: [], labels: [], crosshair: null };
+  const scene: GridScene = {
+    layout,
+    cells: [],
+    labels: [],
+    crosshair: null,
+    keyColour: p.accent2,
+    bandColour: rgba(p.accentRgb, 0.18),
+  };
   const count = Math.min(frames.length, layout.cols * layout.rows);
   if (frames.length === 0) return scene;
   const chosen = (i: number) => i === input.selected || input.multi.has(i);

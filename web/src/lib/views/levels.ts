@@ -33,7 +33,7 @@ export interface HeatImage {
   width: number;
   height: number;
   /** RGBA bytes, row by row from the top. */
-  data: Uint8ClampedArray;
+  data: Uint8ClampedArray<ArrayBuffer>;
 }
 
 /** One pixel's colour for a level v (÷ peak). */

@@ -1,8 +1,9 @@
 // The 3-D view as a plain scene: one line per drawn frame (canvas points, base line,
-// stroke), labels and the heat image's placement, ordered back to front. Pure: the
-// component paints it and picks from it.
+// stroke, the parts that nearer lines leave visible), labels and the heat image's
+// placement, ordered back to front. Pure: the component paints it and picks from it.
 import { rgbaText, wavePeak, type Rgb } from '$lib/canvas';
 import { heatWeight, levelBucket, levelColours } from './levels';
+import { coverCurtain, emptyHorizon, visibleParts } from './occlusion';
 import {
   columnSpan,
   fitProjection,
@@ -19,7 +20,6 @@ import {
 } from './projection';
 
 export interface Palette3d {
-  panel: Rgb;
   trace: Rgb;
   accent: Rgb;
   accent2: Rgb;
@@ -71,6 +71,9 @@ export interface SceneLine {
   base: [number, number, number, number];
   stroke: string;
   width: number;
+  /** The visible part of each segment, as fractions from … to of it (from > to: hidden). */
+  visFrom: Float32Array;
+  visTo: Float32Array;
   /** With level colours: the bucket of each segment and the 12 bucket colours. */
   buckets?: Uint8Array;
   bucketStrokes?: string[];
@@ -91,8 +94,7 @@ export interface Scene3d {
   /** Back to front. */
   lines: SceneLine[];
   labels: SceneLabel[];
-  fill: string;
-  /** Alpha of lines and their fills (less as the heat image shows). */
+  /** Alpha of the lines (less as the heat image shows). */
   lineAlpha: number;
   /** Heat image weight (0: none) and the plane it is mapped on: the canvas points of its top-left, top-right and bottom-left corners. */
   heat: { weight: number; corners: [number, number, number, number, number, number] } | null;
@@ -172,7 +174,22 @@ export function playheadCell(shape: Shape3d, playhead: Playhead | null | undefin
   return (l * shape.rows + r) * shape.cols + c;
 }
 
+/** Samples a line takes from each frame, kept per frame (frames never change in place), so turning the view reads no samples. */
+const sampledCache = new WeakMap<object, { steps: number; values: Float32Array }>();
+
+/** The frame's samples at round(k ÷ steps × (n − 1)), k = 0 … steps. */
+export function sampledLine(frame: ArrayLike<number>, steps: number): Float32Array {
+  const cached = sampledCache.get(frame as object);
+  if (cached !== undefined && cached.steps === steps) return cached.values;
+  const n = frame.length;
+  const values = new Float32Array(steps + 1);
+  if (n > 0) for (let s = 0; s <= steps; s++) values[s] = frame[Math.round((s / steps) * (n - 1))];
+  sampledCache.set(frame as object, { steps, values });
+  return values;
+}
+
 function traceLine(
+  pts: Float32Array,
   frame: ArrayLike<number>,
   p: Placement,
   steps: number,
@@ -180,29 +197,29 @@ function traceLine(
   peak: number,
   proj: Projection,
 ): Float32Array {
-  const pts = new Float32Array((steps + 1) * 2);
-  const n = frame.length;
+  const samples = sampledLine(frame, steps);
   const k = waveHeight / peak;
   const dx = (p.x1 - p.x0) / steps;
+  // At a fixed depth the projection is linear: px = a + b·x, py = c + d·x + e·y.
+  const S = proj.scale;
+  const b = proj.ca * S;
+  const a = proj.ox + p.z * proj.sa * S;
+  const d = proj.sa * proj.sp * S;
+  const c = proj.oy - p.z * proj.ca * proj.sp * S;
+  const e = -proj.cp * S;
   for (let s = 0; s <= steps; s++) {
-    const sample = n > 0 ? frame[Math.round((s / steps) * (n - 1))] : 0;
     const x = p.x0 + s * dx;
-    const y = p.y0 + sample * k;
-    pts[2 * s] = proj.px(x, y, p.z);
-    pts[2 * s + 1] = proj.py(x, y, p.z);
+    const y = p.y0 + samples[s] * k;
+    pts[2 * s] = a + b * x;
+    pts[2 * s + 1] = c + d * x + e * y;
   }
   return pts;
 }
 
 function segmentBuckets(frame: ArrayLike<number>, steps: number, peak: number): Uint8Array {
-  const n = frame.length;
+  const samples = sampledLine(frame, steps);
   const out = new Uint8Array(steps);
-  let prev = n > 0 ? frame[0] : 0;
-  for (let s = 1; s <= steps; s++) {
-    const next = n > 0 ? frame[Math.round((s / steps) * (n - 1))] : 0;
-    out[s - 1] = levelBucket((prev + next) / 2 / peak);
-    prev = next;
-  }
+  for (let s = 1; s <= steps; s++) out[s - 1] = levelBucket((samples[s - 1] + samples[s]) / 2 / peak);
   return out;
 }
 
@@ -212,9 +229,8 @@ export function buildScene3d(input: Scene3dInput): Scene3d {
   const shape = shape3d(frames.length, input.cols, input.layers ?? 1);
   const metrics = sceneMetrics(shape);
   const proj = fitProjection(shape, angle, width, height, input.panZoom ?? null);
-  const fill = rgbaText(palette.panel, 0.95);
   const weight = shape.cube ? 0 : heatWeight(angle.pitch);
-  const scene: Scene3d = { shape, projection: proj, lines: [], labels: [], fill, lineAlpha: 1 - 0.85 * weight, heat: null };
+  const scene: Scene3d = { shape, projection: proj, lines: [], labels: [], lineAlpha: 1 - 0.85 * weight, heat: null };
   if (shape.count === 0) return scene;
 
   const peak = input.peak ?? tablePeak(frames);
@@ -238,9 +254,15 @@ export function buildScene3d(input: Scene3dInput): Scene3d {
   const nearness = (d: number) => (far - near > 1e-12 ? (far - d) / (far - near) : 1);
   const buckets = input.levelColors ? levelColours(palette.trace, palette.heatPos, palette.heatNeg) : null;
 
+  // One buffer for every line's points and visible parts: a line takes views of it.
+  const lineCount = placed.length + 1;
+  const pointBuffer = new Float32Array(lineCount * (steps + 1) * 2);
+  const visBuffer = new Float32Array(lineCount * steps * 2);
+  let made = 0;
   const lineOf = (p: Placement, depth: number, role: LineRole, stroke: string, lineWidth: number, pickable = true): SceneLine => {
     const frame = frames[p.index];
-    const points = traceLine(frame, p, steps, wh, peak, proj);
+    const k = made++;
+    const points = traceLine(pointBuffer.subarray(k * (steps + 1) * 2, (k + 1) * (steps + 1) * 2), frame, p, steps, wh, peak, proj);
     const yb = p.y0 + below;
     return {
       index: p.index,
@@ -251,6 +273,8 @@ export function buildScene3d(input: Scene3dInput): Scene3d {
       base: [proj.px(p.x1, yb, p.z), proj.py(p.x1, yb, p.z), proj.px(p.x0, yb, p.z), proj.py(p.x0, yb, p.z)],
       stroke,
       width: lineWidth,
+      visFrom: visBuffer.subarray(2 * k * steps, (2 * k + 1) * steps),
+      visTo: visBuffer.subarray((2 * k + 1) * steps, (2 * k + 2) * steps),
     };
   };
 
@@ -285,6 +309,7 @@ export function buildScene3d(input: Scene3dInput): Scene3d {
   }
 
   scene.lines.sort((a, b) => b.depth - a.depth);
+  hideLines(scene.lines, width, shape.layers);
 
   if (weight > 0) {
     scene.heat = {
@@ -304,6 +329,16 @@ export function buildScene3d(input: Scene3dInput): Scene3d {
   return scene;
 }
 
+/** Works out, front to back, which parts of each line the curtains of nearer lines hide. */
+function hideLines(lines: SceneLine[], width: number, bands: number): void {
+  const horizon = emptyHorizon(width, bands);
+  for (let k = lines.length - 1; k >= 0; k--) {
+    const line = lines[k];
+    visibleParts(line.points, horizon, line.visFrom, line.visTo);
+    coverCurtain(line.points, line.base[2], line.base[3], line.base[0], line.base[1], horizon);
+  }
+}
+
 function placements1(shape: Shape3d, index: number): Placement {
   const perLayer = shape.cols * shape.rows;
   const layer = Math.floor(index / perLayer);
@@ -320,7 +355,7 @@ function rowLabels(shape: Shape3d, proj: Projection, A: number, below: number, s
   const accent = rgbaText(palette.accent);
   const shown = [...new Set([0, n - 1, selected])].filter((i) => i >= 0 && i < n);
   const out = shown.map((i) => label(proj, String(i + 1), -1.1, below, rowZ(i, n, A), i === selected ? accent : palette.textFaint));
-  out.push(label(proj, 'X', -1.1, below, rowZ(n - 1, n, A) + 0.1 * A, palette.axisX, axisFont));
+  out.push(label(proj, 'X', -1.1, below, rowZ(n - 1, n, A) + 0.16 * A, palette.axisX, axisFont));
   return out;
 }
 
@@ -343,24 +378,28 @@ function gridLabels(
 ): SceneLabel[] {
   const accent = rgbaText(palette.accent);
   const faint = palette.textFaint;
-  const y = layerHeight(0, shape.layers) + below;
+  const floor = layerHeight(0, shape.layers);
+  const y = floor + below;
   const frontZ = gridRowZ(shape.rows - 1, shape.rows, A);
+  const backZ = gridRowZ(0, shape.rows, A);
   const labelZ = frontZ - 0.1 * A;
   const out: SceneLabel[] = [];
+  // Column numbers under the front row; row numbers beside each row's zero line.
   for (const c of thinnedNumbers(shape.cols, sel?.col ?? -1)) {
     const [x0, x1] = columnSpan(c, shape.cols);
     out.push(label(proj, String(c + 1), (x0 + x1) / 2, y, labelZ, c === sel?.col ? accent : faint));
   }
   for (const r of thinnedNumbers(shape.rows, sel?.row ?? -1)) {
-    out.push(label(proj, String(r + 1), -1.16, y, gridRowZ(r, shape.rows, A), r === sel?.row ? accent : faint));
+    out.push(label(proj, String(r + 1), -1.16, floor, gridRowZ(r, shape.rows, A), r === sel?.row ? accent : faint));
   }
   out.push(label(proj, 'X', 1.1, y, labelZ, palette.axisX, axisFont));
-  out.push(label(proj, 'Y', -1.16, y, labelZ, palette.axisY, axisFont));
+  out.push(label(proj, 'Y', -1.16, floor, frontZ - 0.2 * A, palette.axisY, axisFont));
   if (shape.cube) {
+    // Layer numbers up the back right edge, and Z above the top layer.
     for (const l of thinnedNumbers(shape.layers, sel?.layer ?? -1)) {
-      out.push(label(proj, String(l + 1), 1.08, layerHeight(l, shape.layers), frontZ, l === sel?.layer ? accent : faint));
+      out.push(label(proj, String(l + 1), 1.08, layerHeight(l, shape.layers), backZ, l === sel?.layer ? accent : faint));
     }
-    out.push(label(proj, 'Z', 1.08, layerHeight(shape.layers - 1, shape.layers) + wh + 0.12, frontZ, palette.axisZ, axisFont));
+    out.push(label(proj, 'Z', 1.08, layerHeight(shape.layers - 1, shape.layers) + wh + 0.12, backZ, palette.axisZ, axisFont));
   }
   return out;
 }
