@@ -50,15 +50,31 @@ export async function openPluginPage(chromium, options) {
       '--disable-component-update', '--no-first-run'],
   });
   const context = await browser.newContext();
-  await context.exposeFunction('__lumentideBridgePost', (text) => {
-    posts.push(text);
-    send(text.replace(/[\r\n]/g, ' '));
+  // Calls of an exposed function can overtake one another (a large text
+  // arrives later than a small one posted after it): each post carries its
+  // number, and the posts reach the bridge in the page's order.
+  let nextPost = 0;
+  const early = new Map();
+  await context.exposeFunction('__lumentideBridgePost', (n, text) => {
+    early.set(n, text);
+    while (early.has(nextPost)) {
+      const next = early.get(nextPost);
+      early.delete(nextPost);
+      nextPost += 1;
+      posts.push(next);
+      send(next.replace(/[\r\n]/g, ' '));
+    }
   });
   // What the plug-in's web view gives the page before its own scripts run.
   await context.addInitScript(() => {
     window.__LUMENTIDE_PLUGIN__ = true;
     Object.defineProperty(window, 'ipc', {
-      value: Object.freeze({ postMessage: (text) => window.__lumentideBridgePost(String(text)) }),
+      value: Object.freeze({
+        postMessage: (text) => {
+          window.__lumentideBridgePosts = (window.__lumentideBridgePosts ?? 0) + 1;
+          window.__lumentideBridgePost(window.__lumentideBridgePosts - 1, String(text));
+        },
+      }),
       writable: false,
     });
   });

@@ -126,8 +126,9 @@ describe('plug-in session', () => {
       assert.equal(settings.msg.synth.filter.type, 'highpass');
 
       await page.evaluate(reply({ type: 'table', name: 'Flat', table: pluginTable({ count: 4, size: 256 }) }));
-      await until(async () => (await posted(page)).some((m) => m.type === 'param'), 'Z');
-      assert.deepEqual((await posted(page)).filter((m) => m.type === 'param'), [{ type: 'param', name: 'positionZ', value: 0 }]);
+      await until(async () => (await posted(page)).some((m) => m.name === 'positionZ'), 'Z');
+      await settle(page);
+      assert.deepEqual((await posted(page)).filter((m) => m.name === 'positionZ'), [{ type: 'param', name: 'positionZ', value: 0 }]);
     });
   });
 
@@ -138,16 +139,18 @@ describe('plug-in session', () => {
       await settle(page);
       const before = (await posted(page)).length;
       await engineDo(page, 'preview', { count: 3, size: 1024 });
-      await until(async () => (await posted(page)).length >= before + 3, 'the preview');
+      await until(async () => (await posted(page)).length >= before + 2, 'the preview');
+      await settle(page);
       const preview = (await posted(page)).slice(before);
+      // The table plays as a preview; Z is already 0 on a table of one layer.
       assert.deepEqual(
-        preview.map((m) => [m.type, m.preview ?? m.msg?.type ?? m.name]),
+        preview.map((m) => [m.type, m.preview ?? m.msg?.type]),
         [
           ['table', true],
-          ['param', 'positionZ'],
           ['worklet', 'noteOn'],
-        ].filter((m) => m[0] !== 'param'),
+        ],
       );
+      assert.equal(preview[0].frameSize, 1024);
       await engineDo(page, 'stopPreview');
       await until(async () => (await posted(page)).some((m) => m.type === 'worklet' && m.msg.type === 'noteOff'), 'the stop');
       const stop = (await posted(page)).slice(before + preview.length);

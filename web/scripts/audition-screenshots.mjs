@@ -45,7 +45,7 @@ try {
   const at = (i) => ({ x: box.x + white * (i + 0.5), y: box.y + box.height * 0.85, id: i });
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at(7), at(9)] });
   await shot(footer, 'audition-keyboard.png');
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [at(7), at(9)] });
 
   await loadTable(page, { count: 48, rows: 4, layers: 3 });
   await page.getByRole('button', { name: 'Scan', exact: true }).click();

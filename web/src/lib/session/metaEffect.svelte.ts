@@ -1,17 +1,24 @@
-// The table's name follows to the plug-in: an effect for the page's life that
-// posts "meta" with the name at once and whenever it changes.
+// The table's name follows to the plug-in: "meta" with the name at once (before
+// the effects that answer the plug-in's table run), then an effect for the
+// page's life posts it again whenever it changes.
+import { untrack } from 'svelte';
 import { postToPlugin } from '$lib/bridge';
 import { tableStore } from '$lib/table/tableModel.svelte';
 
 let created = false;
 
-/** Creates the effect once; later calls do nothing. */
+/** Posts the name and creates the effect once; later calls do nothing. */
 export function startMetaEffect(): void {
   if (created) return;
   created = true;
+  let posted = untrack(() => tableStore.name);
+  postToPlugin({ type: 'meta', name: posted });
   $effect.root(() => {
     $effect(() => {
-      postToPlugin({ type: 'meta', name: tableStore.name });
+      const name = tableStore.name;
+      if (name === posted) return;
+      posted = name;
+      postToPlugin({ type: 'meta', name });
     });
   });
 }
