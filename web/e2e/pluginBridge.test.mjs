@@ -125,6 +125,9 @@ describe('the page against the plug-in', { skip }, () => {
     const sounding = JSON.parse(await ask(session, '@audio 4096', '@audio '));
     assert.ok(sounding.peak > 0.05, `peak ${sounding.peak}`);
     await engineDo(session.page, 'noteOff', { note: 64 });
+    await until(() => posts(session).some((m) => m.type === 'worklet' && m.msg.type === 'noteOff'), 'the release', 30000);
+    // The release plays out before the next test listens.
+    await ask(session, '@audio 96000', '@audio ');
   });
 
   it('a preview plays but is not stored: saving or closing the editor during it keeps the user’s table', async () => {
