@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libkissfft-dev dpf-source
   emscripten
   chromium
-  sox
+  sox espeak-ng
   xvfb xauth libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev
   unicode-data  # the database tools/unicode_classes makes the typed-value character classes from
 )

@@ -40,6 +40,12 @@ export default defineConfig({
     // Tests run the client build of the framework so that runes behave as in the page.
     conditions: process.env.VITEST ? ['browser'] : undefined,
   },
+  // Workers are bundled on their own; their files obey the same naming rules.
+  worker: {
+    format: 'es',
+    plugins: () => [checkOutputNames()],
+    rolldownOptions: { output: { entryFileNames: 'assets/[name]-[hash].js', chunkFileNames: 'assets/[name]-[hash].js' } },
+  },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { openBrowser } from './browser.mjs';
+import { dataTransfer, dropOn } from './dropFiles.mjs';
 import { constant, surgeFile, wavFile } from './importFiles.mjs';
 import { serveDist } from './server.mjs';
 
@@ -67,32 +68,6 @@ async function tableFirstSamples(page) {
     }
     throw new Error('table module not found');
   });
-}
-
-/** A DataTransfer in the page holding the files (name, bytes, type) and optional text. */
-function dataTransfer(page, files, text) {
-  const specs = files.map(({ name, bytes, type = '' }) => ({ name, type, data: Buffer.from(bytes).toString('base64') }));
-  return page.evaluateHandle(
-    ([list, plain]) => {
-      const transfer = new DataTransfer();
-      for (const { name, type, data } of list) {
-        const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-        transfer.items.add(new File([bytes], name, { type }));
-      }
-      if (plain !== undefined) transfer.setData('text/plain', plain);
-      return transfer;
-    },
-    [specs, text],
-  );
-}
-
-/** Drags the files over the main area and drops them there. */
-async function dropOn(page, files, { text, look } = {}) {
-  const transfer = await dataTransfer(page, files, text);
-  await page.dispatchEvent('main', 'dragenter', { dataTransfer: transfer });
-  await page.dispatchEvent('main', 'dragover', { dataTransfer: transfer });
-  if (look) await look();
-  await page.dispatchEvent('main', 'drop', { dataTransfer: transfer });
 }
 
 const toastsSoFar = (page) => page.evaluate(() => window.__toasts.slice());
@@ -227,7 +202,7 @@ describe('choosing files', () => {
       await sample.setFiles([{ name: 'voice.flac', mimeType: 'audio/flac', buffer: flac }]);
       // The browser decodes at 44.1 kHz: 4,800 samples at 48 kHz become 4,410.
       await page.getByText('Sample → wavetable: “voice”').waitFor();
-      await page.getByText('4410 samples at 44100 Hz').waitFor();
+      await page.getByText(/^4,410 samples · 44100 Hz/).waitFor();
       await page.screenshot({ path: `${shots}sample-dialog.png` });
     });
   });
