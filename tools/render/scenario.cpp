@@ -71,6 +71,53 @@ bool get_settings(const json& v, lumensynth::Settings& out, std::string& err) {
   return true;
 }
 
+bool get_samples(const json& f, std::size_t frame_size, std::vector<float>& out, std::string& err) {
+  if (!f.is_array() || f.size() != frame_size) {
+    err = "every frame must be an array of frameSize numbers";
+    return false;
+  }
+  for (const auto& x : f) {
+    float sample = 0.0f;
+    if (!get_float(x, "sample", sample, err)) return false;
+    out.push_back(sample);
+  }
+  return true;
+}
+
+// "frameSize", "rows", "layers" and "frames" of a table (the scenario's own or
+// a "table" event's).
+bool get_table(const json& v, std::vector<float>& samples, std::size_t& frame_size, std::size_t& rows,
+               std::size_t& layers, std::string& err) {
+  std::uint64_t u = 0;
+  if (!v.contains("frameSize") || !get_count(v["frameSize"], "frameSize", 1u << 20, u, err)) {
+    if (err.empty()) err = "frameSize is missing";
+    return false;
+  }
+  frame_size = static_cast<std::size_t>(u);
+  if (v.contains("rows")) {
+    if (!get_count(v["rows"], "rows", std::numeric_limits<std::uint32_t>::max(), u, err)) return false;
+    rows = static_cast<std::size_t>(u);
+  }
+  if (v.contains("layers")) {
+    if (!get_count(v["layers"], "layers", std::numeric_limits<std::uint32_t>::max(), u, err)) return false;
+    layers = static_cast<std::size_t>(u);
+  }
+  const json& frames = v.value("frames", json());
+  if (!frames.is_array() || frames.empty() || frames.size() > 4096) {
+    err = "frames must be an array of 1 to 4096 frames";
+    return false;
+  }
+  // Prepared tables hold about three times the samples; keep them modest.
+  if (frames.size() * frame_size > (std::size_t{1} << 24)) {
+    err = "the table holds more than 16777216 samples";
+    return false;
+  }
+  for (const auto& f : frames) {
+    if (!get_samples(f, frame_size, samples, err)) return false;
+  }
+  return true;
+}
+
 bool read_event(const json& e, Event& ev, std::string& err) {
   if (!e.is_object() || !e.contains("at") || !e.contains("type") || !e["type"].is_string()) {
     err = "every event needs \"at\" and a \"type\" text";
@@ -104,6 +151,31 @@ bool read_event(const json& e, Event& ev, std::string& err) {
   } else if (type == "position") {
     ev.kind = Event::Kind::Position;
     if (!get_position(e.value("position", json()), ev.position, err)) return false;
+  } else if (type == "table") {
+    ev.kind = Event::Kind::Table;
+    if (!get_table(e, ev.samples, ev.frame_size, ev.rows, ev.layers, err)) return false;
+  } else if (type == "frame") {
+    ev.kind = Event::Kind::Frame;
+    std::uint64_t index = 0;
+    if (!get_count(e.value("index", json()), "index", 4095, index, err)) return false;
+    ev.index = static_cast<std::size_t>(index);
+    const json& samples = e.value("samples", json());
+    if (!samples.is_array() || samples.empty() || samples.size() > (1u << 20)) {
+      err = "frame events need samples";
+      return false;
+    }
+    if (!get_samples(samples, samples.size(), ev.samples, err)) return false;
+  } else if (type == "scan") {
+    ev.kind = Event::Kind::Scan;
+    if (!get_position(e.value("rates", json()), ev.position, err)) return false;
+  } else if (type == "scanFrom") {
+    ev.kind = Event::Kind::ScanFrom;
+    const char* names[] = {"x", "y", "z"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (!e.contains(names[i])) continue;
+      ev.axes[i] = true;
+      if (!get_float(e[names[i]], names[i], ev.position[i], err)) return false;
+    }
   } else {
     err = "unknown event type \"" + type + "\"";
     return false;
@@ -121,41 +193,7 @@ bool read_all(const json& v, Scenario& s, std::string& err) {
     err = "sampleRate must be at least 1";
     return false;
   }
-  std::uint64_t u = 0;
-  if (!v.contains("frameSize") || !get_count(v["frameSize"], "frameSize", 1u << 20, u, err)) {
-    if (err.empty()) err = "frameSize is missing";
-    return false;
-  }
-  s.frame_size = static_cast<std::size_t>(u);
-  if (v.contains("rows")) {
-    if (!get_count(v["rows"], "rows", std::numeric_limits<std::uint32_t>::max(), u, err)) return false;
-    s.rows = static_cast<std::size_t>(u);
-  }
-  if (v.contains("layers")) {
-    if (!get_count(v["layers"], "layers", std::numeric_limits<std::uint32_t>::max(), u, err)) return false;
-    s.layers = static_cast<std::size_t>(u);
-  }
-  const json& frames = v.value("frames", json());
-  if (!frames.is_array() || frames.empty() || frames.size() > 4096) {
-    err = "frames must be an array of 1 to 4096 frames";
-    return false;
-  }
-  // Prepared tables hold about three times the samples; keep them modest.
-  if (frames.size() * s.frame_size > (std::size_t{1} << 24)) {
-    err = "the table holds more than 16777216 samples";
-    return false;
-  }
-  for (const auto& f : frames) {
-    if (!f.is_array() || f.size() != s.frame_size) {
-      err = "every frame must be an array of frameSize numbers";
-      return false;
-    }
-    for (const auto& x : f) {
-      float sample = 0.0f;
-      if (!get_float(x, "sample", sample, err)) return false;
-      s.samples.push_back(sample);
-    }
-  }
+  if (!get_table(v, s.samples, s.frame_size, s.rows, s.layers, err)) return false;
   if (v.contains("settings") && !get_settings(v["settings"], s.settings, err)) return false;
   if (v.contains("position") && !get_position(v["position"], s.position, err)) return false;
   if (v.contains("tempo")) {
@@ -230,6 +268,27 @@ lumencore::Result<std::uint64_t> run_scenario(const Scenario& sc,
         case Event::Kind::Midi: synth.handle_midi(e.bytes[0], e.bytes[1], e.bytes[2], cc); break;
         case Event::Kind::Settings: synth.synth = e.settings; break;
         case Event::Kind::Position: set_targets(synth, e.position); break;
+        case Event::Kind::Table: {
+          auto swapped = lumensynth::mip_table_from_samples(e.samples, e.frame_size, e.rows, e.layers);
+          if (!swapped) return Error::invalid_argument("a table event's frames do not fit its frame size, rows and layers");
+          synth.swap_table(std::move(swapped));
+          break;
+        }
+        case Event::Kind::Frame: {
+          // As a one-frame edit: ignored for an index outside the table or a
+          // frame of another size.
+          auto edited = lumensynth::with_frame_replaced(*synth.table, e.index, e.samples);
+          if (edited) synth.swap_table(std::move(edited));
+          break;
+        }
+        case Event::Kind::Scan:
+          for (std::size_t i = 0; i < 3; ++i) synth.scanRates[i] = std::clamp(e.position[i], 0.0f, 20.0f);
+          break;
+        case Event::Kind::ScanFrom:
+          for (std::size_t i = 0; i < 3; ++i) {
+            if (e.axes[i]) synth.scanPhase[i] = std::clamp(e.position[i], 0.0f, 1.0f) / 2.0f;
+          }
+          break;
       }
     }
     std::uint64_t end = std::min<std::uint64_t>(sc.length, now + block.size());

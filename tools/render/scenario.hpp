@@ -16,14 +16,22 @@
 namespace lumentide_render {
 
 struct Event {
-  enum class Kind { NoteOn, NoteOff, AllNotesOff, Midi, Settings, Position };
+  enum class Kind { NoteOn, NoteOff, AllNotesOff, Midi, Settings, Position, Table, Frame, Scan, ScanFrom };
   std::uint64_t at = 0;  // sample time
   Kind kind = Kind::NoteOn;
   std::uint8_t key = 0;
   float velocity = 0.0f;
   std::array<std::uint8_t, 3> bytes{};
   lumensynth::Settings settings{};
-  std::array<float, 3> position{};
+  std::array<float, 3> position{};  // also the scan rates (Scan) and scan starts (ScanFrom)
+  std::array<bool, 3> axes{};        // ScanFrom: which axes are given
+  // Table: all frames back to back with their frame size and grid; Frame: the
+  // frame's samples and its index.
+  std::vector<float> samples;
+  std::size_t frame_size = 0;
+  std::size_t rows = 1;
+  std::size_t layers = 1;
+  std::size_t index = 0;
 };
 
 struct Scenario {

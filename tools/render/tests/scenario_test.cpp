@@ -43,6 +43,15 @@ std::vector<float> run(const json& v) {
   return out;
 }
 
+// All frames of a JSON frame list back to back.
+std::vector<float> flat_samples(const json& frames) {
+  std::vector<float> samples;
+  for (const auto& f : frames) {
+    for (const auto& x : f) samples.push_back(x.get<float>());
+  }
+  return samples;
+}
+
 }  // namespace
 
 TEST(RenderScenario, MatchesTheEngineDrivenDirectly) {
@@ -50,12 +59,8 @@ TEST(RenderScenario, MatchesTheEngineDrivenDirectly) {
   const std::vector<float> got = run(v);
   ASSERT_EQ(got.size(), 300u);
 
-  std::vector<float> samples;
-  for (const auto& f : v["frames"]) {
-    for (const auto& x : f) samples.push_back(x.get<float>());
-  }
   lumensynth::Synth s(48000.0f);
-  s.swap_table(lumensynth::mip_table_from_samples(samples, 16, 1, 1));
+  s.swap_table(lumensynth::mip_table_from_samples(flat_samples(v["frames"]), 16, 1, 1));
   s.target = {0.25f, 0.0f, 0.0f};
   lumensynth::CcMemory cc{};
   std::vector<float> want(300);
@@ -101,6 +106,49 @@ TEST(RenderScenario, SongPositionKeepsDoublePrecision) {
   EXPECT_EQ(sc->beats, 6.1);
 }
 
+TEST(RenderScenario, TableFrameAndScanEventsActAsTheEngineCallsDo) {
+  json v = base_scenario();
+  json other = json::array();
+  for (int f = 0; f < 4; ++f) {
+    json frame = json::array();
+    for (int i = 0; i < 8; ++i) frame.push_back(static_cast<double>((i * (f + 2)) % 5) / 5.0 - 0.3);
+    other.push_back(frame);
+  }
+  json edited = json::array();
+  for (int i = 0; i < 8; ++i) edited.push_back(i % 2 == 0 ? 0.5 : -0.5);
+  v["events"].push_back(json{{"at", 40}, {"type", "table"}, {"frameSize", 8}, {"rows", 2}, {"frames", other}});
+  v["events"].push_back(json{{"at", 60}, {"type", "frame"}, {"index", 3}, {"samples", edited}});
+  v["events"].push_back(json{{"at", 60}, {"type", "frame"}, {"index", 4}, {"samples", edited}});
+  v["events"].push_back(json{{"at", 120}, {"type", "scan"}, {"rates", {2.5, 0, 30}}});
+  v["events"].push_back(json{{"at", 120}, {"type", "scanFrom"}, {"x", 0.4}, {"z", 3}});
+  const std::vector<float> got = run(v);
+  ASSERT_EQ(got.size(), 300u);
+
+  const std::vector<float> replacement = edited.get<std::vector<float>>();
+  lumensynth::Synth s(48000.0f);
+  s.swap_table(lumensynth::mip_table_from_samples(flat_samples(base_scenario()["frames"]), 16, 1, 1));
+  s.target = {0.25f, 0.0f, 0.0f};
+  lumensynth::CcMemory cc{};
+  std::vector<float> want(300);
+  std::span<float> all(want);
+  s.note_on(60, 1.0f);
+  s.render_voices(all.subspan(0, 40));
+  s.swap_table(lumensynth::mip_table_from_samples(flat_samples(other), 8, 2, 1));
+  s.render_voices(all.subspan(40, 20));
+  s.swap_table(lumensynth::with_frame_replaced(*s.table, 3, replacement));  // index 4 is outside the table
+  s.render_voices(all.subspan(60, 10));
+  s.handle_midi(176, 1, 127, cc);
+  s.render_voices(all.subspan(70, 30));
+  s.target = {1.0f, 0.0f, 0.0f};
+  s.render_voices(all.subspan(100, 20));
+  s.scanRates = {2.5f, 0.0f, 20.0f};
+  s.scanPhase = {0.2f, 0.0f, 0.5f};
+  s.render_voices(all.subspan(120, 30));
+  s.note_off(60);
+  s.render_voices(all.subspan(150, 150));
+  EXPECT_EQ(got, want);
+}
+
 TEST(RenderScenario, BadScenariosAreRefused) {
   struct Case {
     const char* pointer;
@@ -126,6 +174,11 @@ TEST(RenderScenario, BadScenariosAreRefused) {
       {"/events/1/bytes", "[176, 1]"},
       {"/events/1/bytes/2", "256"},
       {"/events", "{}"},
+      {"/events/0", R"({"at": 0, "type": "table", "frameSize": 4, "frames": [[1, 2]]})"},
+      {"/events/0", R"({"at": 0, "type": "frame", "index": 0, "samples": []})"},
+      {"/events/0", R"({"at": 0, "type": "frame", "index": 5000, "samples": [1, 2]})"},
+      {"/events/0", R"({"at": 0, "type": "scan", "rates": [1, 2]})"},
+      {"/events/0", R"({"at": 0, "type": "scanFrom", "x": "0.5"})"},
   };
   for (const auto& c : cases) {
     json v = base_scenario();
@@ -144,4 +197,11 @@ TEST(RenderScenario, BadScenariosAreRefused) {
   ASSERT_TRUE(sc.ok());
   const auto r = run_scenario(*sc, [](std::span<const float>) {});
   EXPECT_FALSE(r.ok());
+
+  // So are the frames of a table event.
+  json swap = base_scenario();
+  swap["events"].push_back(json{{"at", 10}, {"type", "table"}, {"frameSize", 2}, {"rows", 2}, {"frames", {{0, 1}}}});
+  const auto withSwap = read_scenario(swap);
+  ASSERT_TRUE(withSwap.ok());
+  EXPECT_FALSE(run_scenario(*withSwap, [](std::span<const float>) {}).ok());
 }
