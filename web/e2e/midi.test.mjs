@@ -100,6 +100,8 @@ describe('MIDI input', () => {
       await send(page, 'knobs', [0xb0, 1, 127]);
       await send(page, 'knobs', [0xb0, 33, 127]);
       await send(page, 'keys', [0x90, 60, 127]);
+      // The first note starts the page's audio; a release before that would cancel it.
+      await until(async () => (await oscMessages(page, ['noteOn'])).length === 1, 'the note on', 30000);
       await send(page, 'keys', [0xe0, 0, 64]);
       await send(page, 'keys', [0x80, 60, 0]);
       await until(async () => (await oscMessages(page, ['noteOff'])).length === 1, 'the note off', 30000);
