@@ -99,7 +99,9 @@ describe('start-up', () => {
 
 describe('keys', () => {
   it('reach the table, the octave, the notes, the transport and the dialogs in the stand-alone page', async () => {
-    await withPage(server, {}, async (page) => {
+    // The transport plays without scanning, which would move the selection with the sound.
+    const init = () => localStorage.setItem('lumentide.scanWithTransport', 'false');
+    await withPage(server, { init }, async (page) => {
       const kb = page.keyboard;
       await kb.press('ArrowRight');
       assert.equal(await text(page, 'editor-frame'), 'Frame 2');
