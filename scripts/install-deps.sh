@@ -12,6 +12,7 @@ packages=(
   chromium
   sox espeak-ng
   xvfb xauth libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev
+  libgtk2.0-0   # a host process with GTK 2 in it, for the editor's tests
   unicode-data  # the database tools/unicode_classes makes the typed-value character classes from
 )
 

@@ -1,91 +1,38 @@
-// The built-in wavetable, computed by additive synthesis in single precision.
+// The built-in wavetable from the samples and mip levels compiled into the library.
 #include "lumentide/builtin_table.hpp"
 
-#include <array>
-#include <cmath>
-#include <cstdint>
+#include <memory>
 
 namespace lumentide {
-namespace {
 
-constexpr std::size_t N = BUILTIN_FRAME_SIZE;
-constexpr std::uint32_t LAST_HARMONIC = 1023;
-constexpr float TWO_PI = 6.2831855f;
-constexpr float PI = 3.1415927f;
-constexpr float HALF_PI = 1.5707964f;
-constexpr float INV_N = 1.0f / 2048.0f;  // exact
-
-enum class Wave { Sine, Triangle, Saw, Square, Pulse };
-
-struct Harmonic {
-  float amplitude;
-  float phase;
-};
-
-Harmonic harmonic(Wave wave, std::uint32_t k) {
-  const bool odd = (k & 1u) != 0;
-  switch (wave) {
-    case Wave::Sine:
-      return {k == 1 ? 1.0f : 0.0f, 0.0f};
-    case Wave::Triangle:
-      if (!odd) return {0.0f, 0.0f};
-      return {1.0f / static_cast<float>(k * k), ((k - 1) & 2u) != 0 ? PI : 0.0f};
-    case Wave::Saw:
-      return {1.0f / static_cast<float>(k), 0.0f};
-    case Wave::Square:
-      return {odd ? 1.0f / static_cast<float>(k) : 0.0f, 0.0f};
-    case Wave::Pulse:
-      return {std::sin((static_cast<float>(k) * PI) * 0.25f) / static_cast<float>(k), HALF_PI};
-  }
-  return {0.0f, 0.0f};
-}
-
-void build_frame(Wave wave, float* out) {
-  for (std::size_t i = 0; i < N; ++i) out[i] = 0.0f;
-  for (std::uint32_t k = 1; k <= LAST_HARMONIC; ++k) {
-    const Harmonic h = harmonic(wave, k);
-    if (h.amplitude == 0.0f) continue;
-    const float w = static_cast<float>(k) * TWO_PI;
-    for (std::size_t i = 0; i < N; ++i) {
-      const float angle = (static_cast<float>(i) * w) * INV_N + h.phase;
-      out[i] += h.amplitude * std::sin(angle);
-    }
-  }
-  float peak = 0.0f;
-  for (std::size_t i = 0; i < N; ++i) {
-    const float m = std::fabs(out[i]);
-    if (m > peak) peak = m;  // NaN never wins this comparison
-  }
-  if (peak < 1e-9f) peak = 1e-9f;
-  for (std::size_t i = 0; i < N; ++i) out[i] /= peak;
-}
-
-TableData compute() {
+TableData builtin_table_data() {
+  const BuiltinTableImage& image = builtin_table_image();
   TableData t;
-  t.name = "Built-in";
-  t.frame_size = N;
+  t.name = BUILTIN_TABLE_NAME;
+  t.frame_size = BUILTIN_FRAME_SIZE;
   t.rows = 1;
   t.layers = 1;
-  t.data.resize(N * BUILTIN_FRAME_COUNT);
-  constexpr std::array<Wave, BUILTIN_FRAME_COUNT> WAVES{Wave::Sine, Wave::Triangle, Wave::Saw, Wave::Square,
-                                                        Wave::Pulse};
-  for (std::size_t c = 0; c < BUILTIN_FRAME_COUNT; ++c) build_frame(WAVES[c], t.data.data() + c * N);
+  t.data.assign(image.samples.begin(), image.samples.end());
   return t;
 }
 
-const TableData& builtin_samples() {
-  static const TableData table = compute();
-  return table;
-}
-
-}  // namespace
-
-TableData builtin_table_data() { return builtin_samples(); }
-
 lumensynth::MipTablePtr builtin_mip_table() {
   static const lumensynth::MipTablePtr prepared = [] {
-    const TableData& t = builtin_samples();
-    return lumensynth::mip_table_from_samples(t.data, t.frame_size, t.rows, t.layers);
+    const BuiltinTableImage& image = builtin_table_image();
+    auto t = std::make_shared<lumensynth::MipTable>();
+    t->n = BUILTIN_FRAME_SIZE;
+    t->levels = image.level_lengths.size();
+    t->cols = BUILTIN_FRAME_COUNT;
+    t->rows = 1;
+    t->layers = 1;
+    t->lengths.assign(image.level_lengths.begin(), image.level_lengths.end());
+    t->offsets.assign(image.level_offsets.begin(), image.level_offsets.end());
+    const std::size_t chain = image.frame_levels.size() / BUILTIN_FRAME_COUNT;
+    for (std::size_t f = 0; f < BUILTIN_FRAME_COUNT; ++f) {
+      const auto levels = image.frame_levels.subspan(f * chain, chain);
+      t->frames.push_back(std::make_shared<const std::vector<float>>(levels.begin(), levels.end()));
+    }
+    return lumensynth::MipTablePtr(std::move(t));
   }();
   return prepared;
 }

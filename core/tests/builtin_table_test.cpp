@@ -1,7 +1,9 @@
 // The built-in wavetable's shape and frame properties.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "lumentide/builtin_table.hpp"
 
@@ -65,6 +67,49 @@ TEST(BuiltinTable, FramesHaveTheirShapes) {
   double sum = 0.0;
   for (std::size_t i = 0; i < 2048; ++i) sum += pulse[i];
   EXPECT_NEAR(sum / 2048.0, 0.0, 1e-4);
+}
+
+// The compiled-in samples are the synthesis's, bit for bit (compared as bit
+// patterns, so even a changed sign of zero shows).
+TEST(BuiltinTable, CompiledInSamplesAreTheSynthesisBitForBit) {
+  const TableData synthesized = synthesize_builtin_table();
+  const TableData compiled = builtin_table_data();
+  ASSERT_EQ(compiled.data.size(), synthesized.data.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < compiled.data.size(); ++i) {
+    differing += std::bit_cast<std::uint32_t>(compiled.data[i]) != std::bit_cast<std::uint32_t>(synthesized.data[i]);
+  }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(compiled.name, synthesized.name);
+  EXPECT_EQ(compiled.frame_size, synthesized.frame_size);
+  EXPECT_EQ(compiled.rows, synthesized.rows);
+  EXPECT_EQ(compiled.layers, synthesized.layers);
+}
+
+// The compiled-in prepared table is what preparing the synthesized samples gives.
+TEST(BuiltinTable, CompiledInMipLevelsArePreparedFromThoseSamples) {
+  const TableData synthesized = synthesize_builtin_table();
+  const lumensynth::MipTablePtr expected = lumensynth::mip_table_from_samples(
+      synthesized.data, synthesized.frame_size, synthesized.rows, synthesized.layers);
+  const lumensynth::MipTablePtr compiled = builtin_mip_table();
+  ASSERT_TRUE(expected && compiled);
+  EXPECT_EQ(compiled->n, expected->n);
+  EXPECT_EQ(compiled->levels, expected->levels);
+  EXPECT_EQ(compiled->cols, expected->cols);
+  EXPECT_EQ(compiled->rows, expected->rows);
+  EXPECT_EQ(compiled->layers, expected->layers);
+  EXPECT_EQ(compiled->lengths, expected->lengths);
+  EXPECT_EQ(compiled->offsets, expected->offsets);
+  ASSERT_EQ(compiled->frames.size(), expected->frames.size());
+  for (std::size_t f = 0; f < compiled->frames.size(); ++f) {
+    const std::vector<float>& a = *compiled->frames[f];
+    const std::vector<float>& b = *expected->frames[f];
+    ASSERT_EQ(a.size(), b.size()) << f;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differing += std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i]);
+    EXPECT_EQ(differing, 0u) << "frame " << f;
+  }
+  EXPECT_EQ(builtin_mip_table(), compiled);  // one per process
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // web view, and the posting of replies into the page.
 #include "lumentide_plugin/editor.h"
 
-#include <cstdlib>
-
 #include "lumentide/shared_state.hpp"
 #include "lumentide_plugin/assets.h"
 #include "lumentide_plugin/editor_ipc.h"
@@ -28,14 +26,16 @@ HttpResponse serve_or_fail(const HttpRequest& request) noexcept {
   }
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool is_absolute_windows_path(std::string_view path) {
-  const bool drive = path.size() >= 3 &&
-                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-                     path[1] == ':' && is_separator(path[2]);
-  const bool unc = path.size() >= 3 && is_separator(path[0]) && is_separator(path[1]) && !is_separator(path[2]);
-  return drive || unc;
+// The view's reports go to the cell's hooks while it is current.
+std::function<void()> wake_interest_hook(const std::weak_ptr<EditorCell>& cell_ref) {
+  return [cell_ref] {
+    if (const std::shared_ptr<EditorCell> cell = cell_ref.lock()) run_hook(*cell, &EditorCell::on_wake_interest);
+  };
+}
+std::shared_ptr<const FaultHandler> fault_hook(const std::weak_ptr<EditorCell>& cell_ref) {
+  return std::make_shared<const FaultHandler>([cell_ref](std::string_view text) {
+    if (const std::shared_ptr<EditorCell> cell = cell_ref.lock()) run_hook(*cell, &EditorCell::on_fault, text);
+  });
 }
 
 }  // namespace
@@ -67,12 +67,15 @@ EditorStatus set_editor_parent(std::optional<Editor>& editor, const std::shared_
   settings.bounds = bounds;
   settings.page_message_handler = std::make_shared<const PageMessageHandler>(PageMessageReceiver(cell, shared, serial));
   settings.drop_handler = std::make_shared<const DropHandler>(DropReceiver(cell, shared, serial));
+  settings.fault_handler = fault_hook(cell);
+  settings.on_wake_interest = wake_interest_hook(cell);
   settings.parent = window;
 
   const std::shared_ptr<WebViewFactory> factory = cell->platform ? cell->platform->web_views : nullptr;
-  std::unique_ptr<WebView> view = factory ? factory->create(context, std::move(settings)) : nullptr;
-  if (!view) return {kWebViewFailedText};
-  if (cell->released) return {kNoEditorText};  // destroyed meanwhile; the new view closes here
+  WebViewCreation made = factory ? factory->create(context, std::move(settings)) : WebViewCreation{};
+  std::unique_ptr<WebView> view = std::move(made.view);
+  if (!view) return {kWebViewFailedText, std::move(made.error)};
+  if (!cell->is_current()) return {kNoEditorText};  // destroyed meanwhile; the new view closes here
 
   // The cell is still its editor's, so `editor` is alive and holds it.
   std::unique_ptr<WebView> previous = std::move(cell->web_view);
@@ -113,6 +116,8 @@ static void release_cell(std::shared_ptr<EditorCell> cell) noexcept {
   cell->released = true;
   cell->on_sound_change = nullptr;
   cell->on_param_change = nullptr;
+  cell->on_wake_interest = nullptr;
+  cell->on_fault = nullptr;
   std::unique_ptr<WebView> view = std::move(cell->web_view);
   cell->web_view_serial = 0;
   view.reset();  // closes it; its handlers hold the cell only weakly
@@ -147,15 +152,17 @@ std::string reply_script(std::string_view json) {
   script += kReplyPrefix;
   // U+2028 and U+2029 may stand raw in JSON strings but end a line in older
   // script engines: write them as escapes (they only occur inside strings).
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    if (json[i] == '\xE2' && i + 2 < json.size() && json[i + 1] == '\x80' &&
-        (json[i + 2] == '\xA8' || json[i + 2] == '\xA9')) {
-      script += json[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      script += json[i];
+  // Runs without them are copied whole.
+  std::size_t copied = 0;
+  for (std::size_t at = json.find('\xE2'); at != std::string_view::npos; at = json.find('\xE2', at + 1)) {
+    if (at + 2 < json.size() && json[at + 1] == '\x80' && (json[at + 2] == '\xA8' || json[at + 2] == '\xA9')) {
+      script.append(json.substr(copied, at - copied));
+      script += json[at + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      copied = at + 3;
+      at += 2;
     }
   }
+  script.append(json.substr(copied));
   script += ')';
   return script;
 }
@@ -163,44 +170,6 @@ std::string reply_script(std::string_view json) {
 void post_to_editor(EditorCell& cell, std::string_view json) {
   if (!cell.web_view) return;
   cell.web_view->evaluate_script(reply_script(json));
-}
-
-std::optional<std::string> web_view_data_dir_for(std::optional<std::string_view> local_app_data) {
-  if (!local_app_data || !is_absolute_windows_path(*local_app_data)) return std::nullopt;
-  std::string folder(*local_app_data);
-  if (!is_separator(folder.back())) folder += '\\';
-  folder += "Lumentide\\PluginWebView";
-  return folder;
-}
-
-std::optional<std::string> web_view_data_dir_xdg(std::optional<std::string_view> xdg_data_home,
-                                                 std::optional<std::string_view> home) {
-  // An empty or relative value counts as unset, as the XDG rules say.
-  std::string base;
-  if (xdg_data_home && !xdg_data_home->empty() && xdg_data_home->front() == '/') {
-    base = std::string(*xdg_data_home);
-  } else if (home && !home->empty() && home->front() == '/') {
-    base = std::string(*home);
-    if (base.back() != '/') base += '/';
-    base += ".local/share";
-  } else {
-    return std::nullopt;
-  }
-  if (base.back() != '/') base += '/';
-  base += "Lumentide/PluginWebView";
-  return base;
-}
-
-std::optional<std::string> web_view_data_dir() {
-  const auto env = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
-  };
-#if defined(_WIN32)
-  return web_view_data_dir_for(env("LOCALAPPDATA"));
-#else
-  return web_view_data_dir_xdg(env("XDG_DATA_HOME"), env("HOME"));
-#endif
 }
 
 }  // namespace lumentide::plugin

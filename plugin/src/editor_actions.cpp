@@ -14,80 +14,107 @@
 namespace lumentide::plugin {
 namespace {
 
-// Marks the cell's dialog as open for the length of a scope.
-class DialogScope {
- public:
-  explicit DialogScope(EditorCell& cell) : cell_(cell) { cell_.dialog_open = true; }
-  ~DialogScope() { cell_.dialog_open = false; }
-  DialogScope(const DialogScope&) = delete;
-  DialogScope& operator=(const DialogScope&) = delete;
+// Posts to the web view of `serial` while the editor still shows it.
+void post_if_current(EditorCell& cell, std::uint64_t serial, std::string_view json) {
+  if (cell.is_current(serial)) post_to_editor(cell, json);
+}
 
- private:
-  EditorCell& cell_;
-};
+// The answer to a pick: the chosen files read in the dialog's order, for the
+// page that asked, if the editor still shows it.
+void answer_pick(const std::weak_ptr<EditorCell>& cell_ref, std::uint64_t serial, const nlohmann::json& id,
+                 const std::vector<std::filesystem::path>& paths) {
+  const std::shared_ptr<EditorCell> cell = cell_ref.lock();
+  if (!cell || !cell->is_current(serial)) return;  // nobody waits for the answer
+  std::vector<PickedFile> files;
+  for (const std::filesystem::path& path : paths) {
+    PickedRead read = read_picked_file_checked(path);
+    if (read.error) post_if_current(*cell, serial, error_message(*read.error));
+    if (read.file) files.push_back(std::move(*read.file));
+  }
+  post_if_current(*cell, serial, picked_message(id, files));
+}
+
+// The answer to the plug-in's open dialog: the chosen file becomes the table
+// (also when the editor closed meanwhile); the page hears of it if still there.
+void answer_open(const std::weak_ptr<EditorCell>& cell_ref, const std::shared_ptr<SharedState>& shared,
+                 std::uint64_t serial, const std::vector<std::filesystem::path>& paths) {
+  if (paths.empty()) return;
+  const std::string reply = load_file_message(*shared, paths.front().string());
+  const std::shared_ptr<EditorCell> cell = cell_ref.lock();
+  if (!cell) return;
+  notify_sound_change(*cell);
+  post_if_current(*cell, serial, reply);
+}
 
 class ActionRunner {
  public:
   ActionRunner(const std::shared_ptr<EditorCell>& cell, const std::shared_ptr<SharedState>& shared,
                std::uint64_t serial)
-      : cell_(*cell), shared_(*shared), serial_(serial) {}
+      : cell_(cell), shared_(shared), serial_(serial) {}
 
-  void operator()(const SendAction& send) { post(send.json); }
+  void operator()(const SendAction& send) { post_if_current(*cell_, serial_, send.json); }
 
   void operator()(const PickAction& pick) {
-    if (cell_.dialog_open) {  // one dialog at a time: answer at once, with no files
-      post(picked_message(pick.id, {}));
-      return;
-    }
     OpenFileRequest request;
     if (!pick.extensions.empty()) request.filter = FileFilter{std::string(kPickFilterName), pick.extensions};
     request.multiple = pick.multiple;
-    const std::vector<std::filesystem::path> paths = show(request);
-    // The dialog's loop may have closed or replaced the web view: then nobody
-    // waits for the answer.
-    if (!current()) return;
-    std::vector<PickedFile> files;
-    for (const std::filesystem::path& path : paths) {
-      PickedRead read = read_picked_file_checked(path);
-      if (read.error) post(error_message(*read.error));
-      if (read.file) files.push_back(std::move(*read.file));
+    const std::weak_ptr<EditorCell> cell = cell_;
+    const std::uint64_t serial = serial_;
+    const nlohmann::json id = pick.id;
+    // One dialog at a time: a second pick is answered at once, with no files.
+    if (!show(request, [cell, serial, id](std::vector<std::filesystem::path> paths) {
+          answer_pick(cell, serial, id, paths);
+        })) {
+      post_if_current(*cell_, serial_, picked_message(pick.id, {}));
     }
-    post(picked_message(pick.id, files));
   }
 
   void operator()(const OpenAction&) {
-    if (cell_.dialog_open) return;
     OpenFileRequest request;
     request.title = std::string(kOpenTitle);
     request.filter = FileFilter{std::string(kOpenFilterName), {"wav", "wt"}};
-    const std::vector<std::filesystem::path> paths = show(request);
-    if (paths.empty()) return;
-    const std::string reply = load_file_message(shared_, paths.front().string());
-    notify_sound_change(cell_);
-    post(reply);
+    const std::weak_ptr<EditorCell> cell = cell_;
+    const std::shared_ptr<SharedState> shared = shared_;
+    const std::uint64_t serial = serial_;
+    show(request, [cell, shared, serial](std::vector<std::filesystem::path> paths) {
+      answer_open(cell, shared, serial, paths);
+    });
   }
 
   void operator()(const ZoomAction& zoom) {
-    if (current()) cell_.web_view->set_zoom(zoom.scale);
+    if (WebView* view = cell_->view_if_current(serial_)) view->set_zoom(zoom.scale);
   }
 
  private:
-  // The web view the message came from, while the editor still shows it.
-  bool current() const { return !cell_.released && cell_.web_view && cell_.web_view_serial == serial_; }
-
-  void post(std::string_view json) {
-    if (current()) post_to_editor(cell_, json);
+  // Asks the web view for the dialog; false when one of ours is already open
+  // (or there is no web view to show it).
+  bool show(const OpenFileRequest& request, FileAnswer answer) {
+    WebView* view = cell_->view_if_current(serial_);
+    if (view == nullptr || cell_->dialog_serial == serial_) return false;
+    cell_->dialog_serial = serial_;
+    const std::weak_ptr<EditorCell> cell = cell_;
+    const std::uint64_t serial = serial_;
+    // The dialog counts as open until its answer arrives (possibly before
+    // open_files returns, on platforms whose dialogs run a nested loop).
+    FileAnswer closing = [cell, serial, answer = std::move(answer)](std::vector<std::filesystem::path> paths) {
+      if (const std::shared_ptr<EditorCell> held = cell.lock(); held && held->dialog_serial == serial) {
+        held->dialog_serial = 0;
+      }
+      answer(std::move(paths));
+    };
+    try {
+      view->open_files(request, std::move(closing));
+    } catch (...) {
+      if (const std::shared_ptr<EditorCell> held = cell.lock(); held && held->dialog_serial == serial) {
+        held->dialog_serial = 0;
+      }
+      throw;
+    }
+    return true;
   }
 
-  std::vector<std::filesystem::path> show(const OpenFileRequest& request) {
-    const std::shared_ptr<FileDialogs> dialogs = cell_.platform ? cell_.platform->dialogs : nullptr;
-    if (!dialogs) return {};
-    DialogScope scope(cell_);
-    return dialogs->open_files(request);
-  }
-
-  EditorCell& cell_;
-  SharedState& shared_;
+  std::shared_ptr<EditorCell> cell_;
+  std::shared_ptr<SharedState> shared_;
   std::uint64_t serial_;
 };
 

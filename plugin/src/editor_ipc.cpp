@@ -16,7 +16,7 @@ void on_ipc_message(const std::weak_ptr<EditorCell>& cell_ref, const std::shared
     // editor, close the web view and with it this handler.
     const std::shared_ptr<EditorCell> cell = cell_ref.lock();
     const std::shared_ptr<SharedState> state = shared;
-    if (!cell || cell->released || !state) return;
+    if (!cell || !cell->is_current(web_view_serial) || !state) return;
     handle_editor_message(cell, state, web_view_serial, text);
   } catch (...) {
     // An exception must not reach the web view (it would end the host).
@@ -36,9 +36,9 @@ bool on_drag_drop(const std::weak_ptr<EditorCell>& cell_ref, const std::shared_p
             if (e.paths.empty() || !state) return true;
             const std::string reply = load_file_message(*state, e.paths.front().string());
             const std::shared_ptr<EditorCell> cell = cell_ref.lock();
-            if (cell && !cell->released) {
+            if (cell) {
               notify_sound_change(*cell);
-              if (cell->web_view_serial == web_view_serial) post_to_editor(*cell, reply);
+              if (cell->is_current(web_view_serial)) post_to_editor(*cell, reply);
             }
             return true;
           } else {

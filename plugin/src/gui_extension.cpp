@@ -4,29 +4,20 @@
 #include "lumentide_plugin/gui_extension.h"
 
 #include <cstdint>
+#include <string>
 
 #include "lumencore/utf8.hpp"
 #include "lumentide/replies.hpp"
 #include "lumentide_plugin/callback_guard.h"
 #include "lumentide_plugin/editor.h"
-#include "lumentide_plugin/editor_timer.h"
+#include "lumentide_plugin/editor_wakeups.h"
 #include "lumentide_plugin/gui_size.h"
+#include "lumentide_plugin/native_platform.h"
 
 namespace lumentide::plugin {
 namespace {
 
 std::optional<Editor>& editor_of(PluginInstance& instance) { return instance.main_thread->editor; }
-
-// The host's window as our web-view layer takes it: an HWND, or an X11 window id.
-NativeWindow native_window(const clap_window_t& window) {
-  NativeWindow native{window.api != nullptr ? window.api : "", nullptr};
-#if defined(_WIN32)
-  native.handle = window.win32;
-#else
-  native.handle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window.x11));
-#endif
-  return native;
-}
 
 bool CLAP_ABI gui_is_api_supported(const clap_plugin_t* plugin, const char* api, bool is_floating) noexcept {
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance&) -> Outcome<bool> {
@@ -47,12 +38,14 @@ bool CLAP_ABI gui_get_preferred_api(const clap_plugin_t* plugin, const char** ap
 bool CLAP_ABI gui_create(const clap_plugin_t* plugin, const char*, bool) noexcept {
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<bool> {
     PluginMainThread& main = *instance.main_thread;
-    stop_editor_timer(main);
+    stop_editor_wakeups(main);
     create_editor(main.editor, editor_platform());
     EditorCell& cell = *main.editor->cell;
     // The cell drops these hooks when its editor goes, before the main thread part.
     cell.on_sound_change = [&main] { main.request_process_if_active(); };
     cell.on_param_change = [&main] { main.request_param_flush(); };
+    cell.on_wake_interest = [&main] { sync_editor_wakeups(main); };
+    cell.on_fault = [&main](std::string_view text) { log_to_host(main.host(), CLAP_LOG_ERROR, text); };
     // A state loaded while the editor is open gives the page a fresh "init".
     main.on_state_loaded = [&main] {
       if (!main.editor) return;
@@ -67,7 +60,7 @@ void CLAP_ABI gui_destroy(const clap_plugin_t* plugin) noexcept {
   guarded_void(plugin, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<Done> {
     PluginMainThread& main = *instance.main_thread;
     main.on_state_loaded = nullptr;
-    stop_editor_timer(main);
+    stop_editor_wakeups(main);
     destroy_editor(main.editor, *main.shared());
     return Done{};
   });
@@ -132,17 +125,32 @@ bool CLAP_ABI gui_set_parent(const clap_plugin_t* plugin, const clap_window_t* w
     if (window == nullptr) return null_pointer("clap_window");
     const NativeWindow parent = native_window(*window);
     PluginMainThread& main = *instance.main_thread;
-    // Where the web view needs the host's loop to call us, the host must give
-    // the editor a timer; without one the editor can't run.
-    if (parent.api == kGuiApi && parent.handle != nullptr && !start_editor_timer(main)) return false;
-    // Web-view creation runs a message loop in which the host may even destroy
-    // this instance: nothing of it is touched after this call, unless the
-    // editor it started with is still there.
+    // Where the web view runs outside the host's loop, the host must be able
+    // to wake the editor (a descriptor to watch, or a timer); without that the
+    // editor can't run.
+    const bool needs_wakeups =
+        main.editor && main.editor->cell->platform && main.editor->cell->platform->needs_host_wakeups;
+    if (parent.api == kGuiApi && parent.handle != nullptr && needs_wakeups && !host_can_wake_editor(main)) {
+      return false;
+    }
+    // A new web view replaces the current one: the host stops watching the old.
+    stop_editor_wakeups(main);
+    // Web-view creation may run a message loop in which the host may even
+    // destroy this instance: nothing of it is touched after this call, unless
+    // the editor it started with is still there.
     const std::shared_ptr<SharedState> shared = main.shared();
     const std::shared_ptr<EditorCell> cell = main.editor ? main.editor->cell : nullptr;
-    const bool ok = set_editor_parent(editor_of(instance), shared, parent).ok();
-    if (!ok && cell && !cell->released && !cell->web_view) stop_editor_timer(main);
-    return ok;
+    const clap_host_t* host = main.host();
+    const EditorStatus status = set_editor_parent(editor_of(instance), shared, parent);
+    if (!status.detail.empty()) {
+      log_to_host(host, CLAP_LOG_ERROR, std::string(status.error) + ": " + status.detail);
+    }
+    if (cell && cell->is_current()) {
+      sync_editor_wakeups(main);  // the new view, or the one kept after a failure
+      // What the view's process sent with its answer is handled at once.
+      if (status.ok()) service_editor(main);
+    }
+    return status.ok();
   });
 }
 

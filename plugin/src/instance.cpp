@@ -4,7 +4,7 @@
 
 #include "lumentide_plugin/callback_guard.h"
 #include "lumentide_plugin/clap_layer.h"
-#include "lumentide_plugin/editor_timer.h"
+#include "lumentide_plugin/editor_wakeups.h"
 #include "lumentide_plugin/gui_extension.h"
 #include "lumentide/engine.hpp"
 #include "lumentide/shared_state.hpp"
@@ -21,7 +21,7 @@ PluginMainThread::PluginMainThread(const clap_host_t* host, std::shared_ptr<Shar
                                    const std::atomic<bool>* engine_present) noexcept
     : host_(host), shared_(std::move(shared)), engine_present_(engine_present) {}
 
-PluginMainThread::~PluginMainThread() { stop_editor_timer(*this); }
+PluginMainThread::~PluginMainThread() { stop_editor_wakeups(*this); }
 
 void PluginMainThread::request_process_if_active() const noexcept {
   if (!active() || host_ == nullptr || host_->request_process == nullptr) return;
@@ -219,6 +219,7 @@ const void* CLAP_ABI plugin_get_extension(const clap_plugin_t* plugin, const cha
     if (same_id(id, CLAP_EXT_STATE)) return static_cast<const void*>(state_extension());
     if (same_id(id, CLAP_EXT_GUI)) return static_cast<const void*>(gui_extension());
     if (same_id(id, CLAP_EXT_TIMER_SUPPORT)) return static_cast<const void*>(timer_support_extension());
+    if (same_id(id, CLAP_EXT_POSIX_FD_SUPPORT)) return static_cast<const void*>(posix_fd_support_extension());
     return static_cast<const void*>(nullptr);
   });
 }

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <stdexcept>
 
 #include "editor_files.h"
 #include "editor_harness.h"
@@ -198,27 +197,63 @@ TEST(EditorActions, NewWebViewDoesNotGetTheOldPagesAnswer) {
   EXPECT_TRUE(h.page().scripts.empty());
 }
 
-class ThrowingDialogs final : public FileDialogs {
- public:
-  std::vector<std::filesystem::path> open_files(const OpenFileRequest&) override {
-    throw std::runtime_error("dialog broke");
-  }
-};
-
 TEST(EditorActions, NoExceptionLeavesAWebViewCallback) {
   EditorHarness h;
   FakeWebViewRecord& page = h.attach();
-  set_editor_platform(std::make_shared<const EditorPlatform>(
-      EditorPlatform{h.platform.fake.web_views, std::make_shared<ThrowingDialogs>(), {}}));
   h.create();
   ASSERT_TRUE(h.parent().ok());
   FakeWebViewRecord& second = h.page();
+  h.dialogs().throw_next = true;
   EXPECT_NO_THROW(second.post(json{{"type", "pick"}, {"id", 1}}));
-  EXPECT_FALSE(h.editor->cell->dialog_open);
+  EXPECT_EQ(h.editor->cell->dialog_serial, 0u);  // no dialog counts as open
   second.post(json{{"type", "tick"}});
   ASSERT_FALSE(second.message_types().empty());
   EXPECT_EQ(second.message_types().front(), "live");
   EXPECT_TRUE(page.closed);
+  // A later pick shows its dialog.
+  second.post(json{{"type", "pick"}, {"id", 2}});
+  EXPECT_EQ(h.dialogs().requests.size(), 2u);
+  EXPECT_EQ(second.message_types().back(), "picked");
+}
+
+// Dialogs whose answers come later (the editor's own process shows them).
+TEST(EditorActions, LaterAnswersGoToThePageThatAskedOnly) {
+  EditorHarness h;
+  TempFolder folder;
+  h.dialogs().hold = true;
+  FakeWebViewRecord& page = h.attach();
+  const auto file = folder.write("late.wav", std::string("xy"));
+  page.post(json{{"type", "pick"}, {"id", 1}});
+  EXPECT_TRUE(page.scripts.empty());
+  page.post(json{{"type", "tick"}});  // the page is answered meanwhile
+  page.post(json{{"type", "pick"}, {"id", 2}});  // one dialog at a time
+  page.post(json{{"type", "open"}});
+  EXPECT_EQ(h.dialogs().requests.size(), 1u);
+  ASSERT_EQ(page.message_types(), (Types{"live", "params", "picked"}));
+  EXPECT_EQ(page.messages()[2], json::parse(R"({"files":[],"id":2,"type":"picked"})"));
+  h.dialogs().answer_held({file});
+  ASSERT_EQ(page.message_types().size(), 4u);
+  EXPECT_EQ(page.messages()[3], json::parse(R"({"files":[{"data":"eHk=","name":"late.wav"}],"id":1,"type":"picked"})"));
+  page.post(json{{"type", "pick"}, {"id", 3}});  // answered: a dialog may open again
+  EXPECT_EQ(h.dialogs().requests.size(), 2u);
+
+  // Re-parented meanwhile: neither page gets the old page's answer.
+  ASSERT_TRUE(h.parent().ok());
+  h.dialogs().answer_held({file});
+  EXPECT_EQ(page.message_types().size(), 4u);
+  EXPECT_TRUE(h.page().scripts.empty());
+}
+
+TEST(EditorActions, AnOpenAnsweredAfterTheEditorClosedStillLoadsTheTable) {
+  EditorHarness h;
+  TempFolder folder;
+  h.dialogs().hold = true;
+  FakeWebViewRecord& page = h.attach();
+  page.post(json{{"type", "open"}});
+  h.destroy();
+  h.dialogs().answer_held({folder.surge("after.wt", 2)});
+  EXPECT_EQ(h.shared->table.copy_data().name, "after");
+  EXPECT_TRUE(page.scripts.empty());
 }
 
 TEST(EditorActions, HooksReportNotesTablesAndParameterChanges) {

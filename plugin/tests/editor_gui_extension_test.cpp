@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "fake_editor_platform.h"
 #include "lumentide_plugin/entry.h"
@@ -18,21 +20,7 @@
 namespace lumentide::plugin::testing {
 namespace {
 
-// The host's window, in this platform's windowing API.
-clap_window_t host_window(std::uintptr_t id) {
-  clap_window_t window{};
-  window.api = kGuiApiName;
-#if defined(_WIN32)
-  window.win32 = reinterpret_cast<void*>(id);
-#else
-  window.x11 = id;
-#endif
-  return window;
-}
-
-const clap_plugin_gui_t* gui_of(const clap_plugin_t* plugin) {
-  return static_cast<const clap_plugin_gui_t*>(plugin->get_extension(plugin, CLAP_EXT_GUI));
-}
+using testhost::gui_of;
 
 TEST(EditorGuiExtension, SmallAnswersThroughTheLibrary) {
   testhost::EntryScope scope;
@@ -58,7 +46,7 @@ TEST(EditorGuiExtension, SmallAnswersThroughTheLibrary) {
   EXPECT_TRUE(gui->set_scale(p, 2.0));  // not remembered without an editor
   EXPECT_TRUE(gui->show(p));
   EXPECT_FALSE(gui->set_size(p, 800, 600));
-  const clap_window_t window = host_window(0x1234);
+  const clap_window_t window = clap_window_of(0x1234);
   EXPECT_FALSE(gui->set_parent(p, &window));
 
   ASSERT_TRUE(gui->create(p, kGuiApiName, false));
@@ -108,27 +96,6 @@ TEST(EditorGuiExtension, SmallAnswersThroughTheLibrary) {
   EXPECT_FALSE(gui->get_size(p, &w, &h));
 }
 
-#if !defined(_WIN32)
-// Without a display the web view can't be made: set_parent fails quietly and
-// gives the host its timer back. (This process never had a display: the real
-// platform is used by no other test here.)
-TEST(EditorGuiExtension, NoDisplayMeansNoWebView) {
-  ::unsetenv("DISPLAY");
-  testhost::EntryScope scope;
-  testhost::Host host;
-  host.offer_timers = true;
-  testhost::Plugin plugin(scope, host);
-  const clap_plugin_t* p = plugin.p();
-  const clap_plugin_gui_t* gui = gui_of(p);
-  ASSERT_TRUE(gui->create(p, kGuiApiName, false));
-  const clap_window_t window = host_window(0x1234);
-  host.clear_log();
-  EXPECT_FALSE(gui->set_parent(p, &window));
-  EXPECT_TRUE(host.timers().empty());
-  EXPECT_TRUE(host.log().empty());
-  gui->destroy(p);
-}
-#endif
 
 TEST(EditorGuiExtension, FakeWebViewInProcess) {
   ScopedFakePlatform fake;
@@ -140,7 +107,7 @@ TEST(EditorGuiExtension, FakeWebViewInProcess) {
   const auto* state = static_cast<const clap_plugin_state_t*>(p->get_extension(p, CLAP_EXT_STATE));
   ASSERT_TRUE(gui->create(p, kGuiApiName, false));
   ASSERT_TRUE(gui->set_size(p, 800, 600));
-  const clap_window_t parent = host_window(0x4321);
+  const clap_window_t parent = clap_window_of(0x4321);
   ASSERT_TRUE(gui->set_parent(p, &parent));
   ASSERT_EQ(fake.fake.web_views->views.size(), 1u);
   FakeWebViewRecord& page = *fake.fake.web_views->views[0];

@@ -1,6 +1,8 @@
 // Fakes of the web view and file dialogs.
 #include "fake_editor_platform.h"
 
+#include <stdexcept>
+
 #include "lumentide_plugin/editor.h"
 
 namespace lumentide::plugin::testing {
@@ -8,7 +10,8 @@ namespace {
 
 class FakeWebView final : public WebView {
  public:
-  explicit FakeWebView(std::shared_ptr<FakeWebViewRecord> record) : record_(std::move(record)) {}
+  FakeWebView(std::shared_ptr<FakeWebViewRecord> record, std::shared_ptr<FakeFileDialogs> dialogs)
+      : record_(std::move(record)), dialogs_(std::move(dialogs)) {}
   ~FakeWebView() override { record_->closed = true; }
 
   bool set_bounds(const WebViewBounds& bounds) override {
@@ -28,12 +31,25 @@ class FakeWebView final : public WebView {
     record_->zooms.push_back(factor);
     return true;
   }
+  WakeInterest wake_interest() const override { return record_->interest; }
+  void service() override { ++record_->services; }
+  void open_files(const OpenFileRequest& request, FileAnswer answer) override {
+    // Our own copy: the host may close this view inside the dialog's loop.
+    const std::shared_ptr<FakeFileDialogs> dialogs = dialogs_;
+    dialogs->open_files(request, std::move(answer));
+  }
 
  private:
   std::shared_ptr<FakeWebViewRecord> record_;
+  std::shared_ptr<FakeFileDialogs> dialogs_;
 };
 
 }  // namespace
+
+void FakeWebViewRecord::want(WakeInterest wanted) {
+  interest = wanted;
+  if (!closed && settings.on_wake_interest) settings.on_wake_interest();
+}
 
 void FakeWebViewRecord::post(const std::string& text) {
   if (closed) return;
@@ -69,35 +85,53 @@ std::vector<std::string> FakeWebViewRecord::message_types() const {
   return out;
 }
 
-std::unique_ptr<WebView> FakeWebViewFactory::create(const WebContext& context, WebViewSettings settings) {
+WebViewCreation FakeWebViewFactory::create(const WebContext& context, WebViewSettings settings) {
   ++attempts;
   if (during_create) {
     const std::function<void()> nested = std::move(during_create);
     during_create = nullptr;
     nested();
   }
-  if (fail) return nullptr;
+  if (fail) return {nullptr, fail_reason};
   auto record = std::make_shared<FakeWebViewRecord>();
   record->context = context;
   record->settings = std::move(settings);
   views.push_back(record);
-  return std::make_unique<FakeWebView>(record);
+  return {std::make_unique<FakeWebView>(record, dialogs), {}};
 }
 
-std::vector<std::filesystem::path> FakeFileDialogs::open_files(const OpenFileRequest& request) {
+void FakeFileDialogs::open_files(const OpenFileRequest& request, FileAnswer answer) {
   requests.push_back(request);
+  if (throw_next) {
+    throw_next = false;
+    throw std::runtime_error("dialog broke");
+  }
   ++open_now;
   most_open = std::max(most_open, open_now);
+  if (hold) {
+    held.push_back(std::move(answer));
+    return;
+  }
   if (while_open) {
     const std::function<void()> nested = std::move(while_open);
     while_open = nullptr;
     nested();
   }
   --open_now;
-  if (answers.empty()) return {};
-  std::vector<std::filesystem::path> answer = std::move(answers.front());
-  answers.pop_front();
-  return answer;
+  std::vector<std::filesystem::path> paths;
+  if (!answers.empty()) {
+    paths = std::move(answers.front());
+    answers.pop_front();
+  }
+  answer(std::move(paths));
+}
+
+void FakeFileDialogs::answer_held(std::vector<std::filesystem::path> paths) {
+  if (held.empty()) return;
+  FileAnswer answer = std::move(held.front());
+  held.pop_front();
+  --open_now;
+  answer(std::move(paths));
 }
 
 nlohmann::json message_of_script(const std::string& script) {

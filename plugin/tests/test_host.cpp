@@ -1,20 +1,35 @@
 #include "test_host.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <unistd.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace testhost {
 
+namespace {
+std::string& library_path_slot() {
+  static std::string path = LUMENTIDE_CLAP_PATH;
+  return path;
+}
+}  // namespace
+
+const std::string& library_path() { return library_path_slot(); }
+void set_library_path(std::string path) { library_path_slot() = std::move(path); }
+
 const clap_plugin_entry_t& entry() {
   static const clap_plugin_entry_t* loaded = [] {
-    void* lib = dlopen(LUMENTIDE_CLAP_PATH, RTLD_NOW | RTLD_LOCAL);
+    void* lib = dlopen(library_path().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (lib == nullptr) {
-      std::fprintf(stderr, "cannot load %s: %s\n", LUMENTIDE_CLAP_PATH, dlerror());
+      std::fprintf(stderr, "cannot load %s: %s\n", library_path().c_str(), dlerror());
       std::abort();
     }
     auto* e = static_cast<const clap_plugin_entry_t*>(dlsym(lib, "clap_entry"));
@@ -25,7 +40,7 @@ const clap_plugin_entry_t& entry() {
 }
 
 EntryScope::EntryScope() {
-  entry().init(LUMENTIDE_CLAP_PATH);
+  entry().init(library_path().c_str());
   factory_ = static_cast<const clap_plugin_factory_t*>(entry().get_factory(CLAP_PLUGIN_FACTORY_ID));
 }
 
@@ -39,13 +54,14 @@ Host::Host() {
   log_ext_.log = log_message;
   params_ext_ = clap_host_params_t{rescan, clear, request_flush};
   timer_ext_ = clap_host_timer_support_t{register_timer, unregister_timer};
+  fd_ext_ = clap_host_posix_fd_support_t{register_fd, modify_fd, unregister_fd};
 }
 
 bool CLAP_ABI Host::register_timer(const clap_host_t* host, uint32_t period_ms, clap_id* id) {
   Host& h = self(host);
   if (id == nullptr) return false;
   *id = h.next_timer_++;
-  h.timers_.push_back({*id, period_ms});
+  h.timers_.push_back({*id, period_ms, std::chrono::steady_clock::now() + std::chrono::milliseconds(period_ms)});
   return true;
 }
 
@@ -60,7 +76,86 @@ bool CLAP_ABI Host::unregister_timer(const clap_host_t* host, clap_id id) {
   return false;
 }
 
+bool CLAP_ABI Host::register_fd(const clap_host_t* host, int fd, clap_posix_fd_flags_t flags) {
+  Host& h = self(host);
+  for (const Fd& watched : h.fds_) {
+    if (watched.fd == fd) return false;  // registered twice
+  }
+  h.fds_.push_back({fd, flags});
+  return true;
+}
+
+bool CLAP_ABI Host::modify_fd(const clap_host_t* host, int fd, clap_posix_fd_flags_t flags) {
+  for (Fd& watched : self(host).fds_) {
+    if (watched.fd == fd) {
+      watched.flags = flags;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CLAP_ABI Host::unregister_fd(const clap_host_t* host, int fd) {
+  Host& h = self(host);
+  for (auto it = h.fds_.begin(); it != h.fds_.end(); ++it) {
+    if (it->fd == fd) {
+      h.fds_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<Host::Timer> Host::timers() const { return timers_; }
+
+int Host::turn(const clap_plugin_t* plugin, std::chrono::milliseconds wait) {
+  using Clock = std::chrono::steady_clock;
+  const auto now = Clock::now();
+  auto until = now + wait;
+  for (const Timer& timer : timers_) until = std::min(until, timer.due);
+  std::vector<pollfd> watch;
+  for (const Fd& fd : fds_) {
+    short events = 0;
+    if ((fd.flags & CLAP_POSIX_FD_READ) != 0) events |= POLLIN;
+    if ((fd.flags & CLAP_POSIX_FD_WRITE) != 0) events |= POLLOUT;
+    watch.push_back({fd.fd, events, 0});
+  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+  ::poll(watch.data(), watch.size(), static_cast<int>(std::max<std::int64_t>(0, left.count())));
+
+  int calls = 0;
+  const auto timed = [&](auto&& call) {
+    const auto start = Clock::now();
+    call();
+    longest_call = std::max<std::chrono::nanoseconds>(longest_call, Clock::now() - start);
+    ++calls;
+  };
+  const auto* fd_support = static_cast<const clap_plugin_posix_fd_support_t*>(
+      plugin->get_extension(plugin, CLAP_EXT_POSIX_FD_SUPPORT));
+  for (const pollfd& ready : watch) {
+    if (ready.revents == 0 || fd_support == nullptr) continue;
+    // Still watched? An earlier call may have changed the set.
+    bool watched = false;
+    for (const Fd& fd : fds_) watched = watched || fd.fd == ready.fd;
+    if (!watched) continue;
+    clap_posix_fd_flags_t flags = 0;
+    if ((ready.revents & (POLLIN | POLLHUP)) != 0) flags |= CLAP_POSIX_FD_READ;
+    if ((ready.revents & POLLOUT) != 0) flags |= CLAP_POSIX_FD_WRITE;
+    if ((ready.revents & (POLLERR | POLLNVAL)) != 0) flags |= CLAP_POSIX_FD_ERROR;
+    timed([&] { fd_support->on_fd(plugin, ready.fd, flags); });
+  }
+  const auto* timer_support =
+      static_cast<const clap_plugin_timer_support_t*>(plugin->get_extension(plugin, CLAP_EXT_TIMER_SUPPORT));
+  const auto fired = Clock::now();
+  for (const Timer& timer : std::vector<Timer>(timers_)) {
+    if (timer.due > fired || timer_support == nullptr) continue;
+    for (Timer& kept : timers_) {
+      if (kept.id == timer.id) kept.due = fired + std::chrono::milliseconds(std::max<uint32_t>(kept.period_ms, 1));
+    }
+    timed([&] { timer_support->on_timer(plugin, timer.id); });
+  }
+  return calls;
+}
 
 void Host::fire_timers(const clap_plugin_t* plugin) {
   const auto* support =
@@ -74,6 +169,7 @@ const void* CLAP_ABI Host::get_extension(const clap_host_t* host, const char* id
   if (std::strcmp(id, CLAP_EXT_LOG) == 0 && h.offer_log) return &h.log_ext_;
   if (std::strcmp(id, CLAP_EXT_PARAMS) == 0 && h.offer_params) return &h.params_ext_;
   if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0 && h.offer_timers) return &h.timer_ext_;
+  if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0 && h.offer_fds) return &h.fd_ext_;
   return nullptr;
 }
 
@@ -317,6 +413,34 @@ std::string Plugin::save() const {
 bool Plugin::load(const std::string& bytes) const {
   IStream stream(bytes);
   return state()->load(plugin_, stream.clap());
+}
+
+const clap_plugin_gui_t* gui_of(const clap_plugin_t* plugin) {
+  return static_cast<const clap_plugin_gui_t*>(plugin->get_extension(plugin, CLAP_EXT_GUI));
+}
+
+std::map<int, char> child_processes() {
+  std::map<int, char> children;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return children;
+  const int self = static_cast<int>(::getpid());
+  while (const dirent* entry = ::readdir(proc)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: the name may hold spaces and parentheses.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = '?';
+    int parent = 0;
+    rest >> state >> parent;
+    if (parent == self) children[pid] = state;
+  }
+  ::closedir(proc);
+  return children;
 }
 
 float peak(const std::vector<float>& samples, std::size_t from, std::size_t to) {

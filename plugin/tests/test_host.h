@@ -4,17 +4,24 @@
 
 #include "lumentide_plugin/clap_abi.h"
 
+#include <clap/ext/gui.h>
 #include <clap/ext/timer-support.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace testhost {
+
+// The library the tests load: the built one, unless set before the first use.
+const std::string& library_path();
+void set_library_path(std::string path);
 
 // The plug-in's exported entry (the library is loaded once and stays loaded).
 const clap_plugin_entry_t& entry();
@@ -46,19 +53,36 @@ class Host {
 
   const clap_host_t* clap() const { return &host_; }
 
-  // Switches: offer the log / params / timer-support extensions.
+  // Switches: offer the log / params / timer-support / posix-fd-support extensions.
   bool offer_log = true;
   bool offer_params = true;
   bool offer_timers = false;
+  bool offer_fds = false;
 
   // Timers the plug-in registered and has not unregistered, with their periods.
   struct Timer {
     clap_id id;
     uint32_t period_ms;
+    std::chrono::steady_clock::time_point due;
   };
   std::vector<Timer> timers() const;
   // Calls the plug-in's on_timer for every registered timer, as a host's loop does.
   void fire_timers(const clap_plugin_t* plugin);
+
+  // Descriptors the plug-in asked the host to watch, with their flags.
+  struct Fd {
+    int fd;
+    clap_posix_fd_flags_t flags;
+  };
+  std::vector<Fd> fds() const { return fds_; }
+
+  // One turn of a host's main loop for this plug-in: waits at most `wait`
+  // for a watched descriptor to be ready or a timer to be due, then calls the
+  // plug-in's on_fd and on_timer for what is. Only the plug-in's own timers
+  // and descriptors are serviced, as in a host. Answers how many calls it made.
+  int turn(const clap_plugin_t* plugin, std::chrono::milliseconds wait);
+  // The longest single on_fd or on_timer call so far, and its reset.
+  std::chrono::nanoseconds longest_call{0};
 
   std::vector<LogLine> log() const;
   std::vector<std::string> log_texts() const;
@@ -81,13 +105,18 @@ class Host {
   static void CLAP_ABI request_flush(const clap_host_t* host);
   static bool CLAP_ABI register_timer(const clap_host_t* host, uint32_t period_ms, clap_id* id);
   static bool CLAP_ABI unregister_timer(const clap_host_t* host, clap_id id);
+  static bool CLAP_ABI register_fd(const clap_host_t* host, int fd, clap_posix_fd_flags_t flags);
+  static bool CLAP_ABI modify_fd(const clap_host_t* host, int fd, clap_posix_fd_flags_t flags);
+  static bool CLAP_ABI unregister_fd(const clap_host_t* host, int fd);
   static Host& self(const clap_host_t* host) { return *static_cast<Host*>(host->host_data); }
 
   clap_host_t host_;
   clap_host_log_t log_ext_;
   clap_host_params_t params_ext_;
   clap_host_timer_support_t timer_ext_;
+  clap_host_posix_fd_support_t fd_ext_;
   std::vector<Timer> timers_;  // main thread only
+  std::vector<Fd> fds_;        // main thread only
   clap_id next_timer_ = 1;
   mutable std::mutex mutex_;
   std::vector<LogLine> lines_;
@@ -226,6 +255,12 @@ class Plugin {
   Host* host_;
   int callbacks_served_ = 0;
 };
+
+// The plug-in's gui extension.
+const clap_plugin_gui_t* gui_of(const clap_plugin_t* plugin);
+
+// Processes whose parent is this one, with their state letter from /proc ('Z': zombie).
+std::map<int, char> child_processes();
 
 // Largest magnitude of a span.
 float peak(const std::vector<float>& samples, std::size_t from = 0, std::size_t to = SIZE_MAX);

@@ -40,8 +40,12 @@ void write_line(const std::string& line) {
   std::fflush(stdout);
 }
 
+// The file dialogs' answers, one per dialog, in order; none left: cancelled.
+using QueuedAnswers = std::deque<std::vector<std::filesystem::path>>;
+
 class StdoutWebView final : public WebView {
  public:
+  explicit StdoutWebView(QueuedAnswers& answers) : answers_(answers) {}
   bool set_bounds(const WebViewBounds&) override { return true; }
   bool set_visible(bool) override { return true; }
   bool evaluate_script(std::string_view script) override {
@@ -49,6 +53,17 @@ class StdoutWebView final : public WebView {
     return true;
   }
   bool set_zoom(double) override { return true; }
+  void open_files(const OpenFileRequest&, FileAnswer answer) override {
+    std::vector<std::filesystem::path> paths;
+    if (!answers_.empty()) {
+      paths = std::move(answers_.front());
+      answers_.pop_front();
+    }
+    answer(std::move(paths));
+  }
+
+ private:
+  QueuedAnswers& answers_;
 };
 
 // The one page: the handlers of the last web view created.
@@ -60,25 +75,15 @@ struct Page {
 
 class StdoutWebViews final : public WebViewFactory {
  public:
-  explicit StdoutWebViews(Page& page) : page_(page) {}
-  std::unique_ptr<WebView> create(const WebContext&, WebViewSettings settings) override {
+  StdoutWebViews(Page& page, QueuedAnswers& answers) : page_(page), answers_(answers) {}
+  WebViewCreation create(const WebContext&, WebViewSettings settings) override {
     page_ = Page{settings.protocol_handler, settings.page_message_handler, settings.drop_handler};
-    return std::make_unique<StdoutWebView>();
+    return {std::make_unique<StdoutWebView>(answers_), {}};
   }
 
  private:
   Page& page_;
-};
-
-class QueuedDialogs final : public FileDialogs {
- public:
-  std::vector<std::filesystem::path> open_files(const OpenFileRequest&) override {
-    if (answers.empty()) return {};
-    std::vector<std::filesystem::path> answer = std::move(answers.front());
-    answers.pop_front();
-    return answer;
-  }
-  std::deque<std::vector<std::filesystem::path>> answers;
+  QueuedAnswers& answers_;
 };
 
 std::optional<std::vector<std::filesystem::path>> paths_of(const std::string& text) {
@@ -107,9 +112,9 @@ bool starts_with(const std::string& line, std::string_view prefix) { return line
 
 int run() {
   Page page;
-  auto dialogs = std::make_shared<QueuedDialogs>();
-  set_editor_platform(std::make_shared<const EditorPlatform>(
-      EditorPlatform{std::make_shared<StdoutWebViews>(page), dialogs, {}}));
+  QueuedAnswers answers;
+  set_editor_platform(
+      std::make_shared<const EditorPlatform>(EditorPlatform{std::make_shared<StdoutWebViews>(page, answers), false}));
 
   const std::shared_ptr<SharedState> shared = new_shared_state();
   std::optional<Editor> editor;
@@ -136,7 +141,7 @@ int run() {
     } else if (starts_with(line, "@drop ")) {
       if (const auto paths = paths_of(line.substr(6))) (*page.drops)(DropDrop{*paths, {}});
     } else if (starts_with(line, "@dialog ")) {
-      if (const auto paths = paths_of(line.substr(8))) dialogs->answers.push_back(*paths);
+      if (const auto paths = paths_of(line.substr(8))) answers.push_back(*paths);
     } else if (!line.empty() && editor) {
       const std::shared_ptr<const PageMessageHandler> handler = page.messages;
       (*handler)(line);

@@ -202,7 +202,7 @@ describe('harmonics editor', () => {
       await page.keyboard.press('Control+a');
       await until(async () => (await readTable(page)).targets.length === 64, 'all frames selected');
       const before = await readTable(page, [1]);
-      await page.getByRole('button', { name: 'Align' }).click();
+      await page.getByRole('button', { name: 'Align', exact: true }).click();
       const aligned = lib.framePhases(Float32Array.from(await changedFrame(page, 1, before.frames[0])));
       for (const k of [1, 2, 3]) assert.ok(Math.abs(aligned[k]) < 1e-2, `phase ${k}: ${aligned[k]}`);
       await page.getByRole('button', { name: 'Minimize peak' }).click();

@@ -109,7 +109,7 @@ describe('the Sample dialog', () => {
       await dialog.getByRole('button', { name: 'Create table' }).click();
       await dialog.waitFor({ state: 'detached' });
       assert.equal(await shape(page), '64 × 4');
-      assert.equal(await page.getByPlaceholder('Untitled').inputValue(), 'Glide');
+      assert.equal(await page.getByRole('textbox', { name: 'Table name' }).inputValue(), 'Glide');
       const table = await readTable(page, [0]);
       assert.deepEqual([table.count, table.canUndo, table.frames[0].length], [256, false, 2048]);
     });
@@ -156,7 +156,7 @@ describe('the Sample dialog', () => {
       await dialog.getByRole('button', { name: 'Create table' }).click();
       await dialog.waitFor({ state: 'detached' });
       assert.equal(await shape(page), '64 frames');
-      assert.equal(await page.getByPlaceholder('Untitled').inputValue(), 'Glide');
+      assert.equal(await page.getByRole('textbox', { name: 'Table name' }).inputValue(), 'Glide');
     });
   });
 });
@@ -179,7 +179,7 @@ describe('the Image dialog', () => {
       await dialog.waitFor({ state: 'detached' });
       await until(async () => (await page.evaluate(() => window.__toasts)).includes('Imported 64 frames'), 'the toast');
       assert.equal(await shape(page), '64 frames');
-      assert.equal(await page.getByPlaceholder('Untitled').inputValue(), 'Rows');
+      assert.equal(await page.getByRole('textbox', { name: 'Table name' }).inputValue(), 'Rows');
       const { frames } = await readTable(page, [0, 63]);
       const level = (2 * 252) / 255 - 1;
       for (const v of frames[0]) assert.ok(Math.abs(v - level) < 1e-3, `frame 0 holds ${v}, not ${level}`);

@@ -550,7 +550,7 @@ describe('grids and volumes', () => {
       assert.equal(await positions(), 'X 0.50 · Y 0.00 · Z 1.00');
 
       await page.getByRole('button', { name: 'Row', exact: true }).click();
-      await page.getByText('3 selected').waitFor();
+      await page.getByText('3 selected', { exact: true }).waitFor();
       await page.getByRole('radio', { name: 'Cube' }).click();
       await page.getByRole('region', { name: 'Cube view' }).waitFor();
       assert.equal(await page.getByText('layer 2 / 2').count(), 0);

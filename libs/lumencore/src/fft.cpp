@@ -7,6 +7,7 @@
 #include "lumencore/fft.hpp"
 
 #include <kissfft.hh>
+#include <pthread.h>
 
 #include <algorithm>
 #include <bit>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <tuple>
 #include <vector>
@@ -67,7 +69,7 @@ struct Plan {
   std::vector<float> real_twiddle_im;
 };
 
-// One per thread (thread_local), never shared: plans and scratch need no lock.
+// One per thread, never shared: plans and scratch need no lock.
 // Between calls it holds at most kCacheBudgetBytes (its plans and scratch) and
 // kMaxCachedPlans plans.
 struct ThreadCache {
@@ -84,10 +86,59 @@ struct ThreadCache {
   int depth = 0;  // public calls running on this thread (they nest)
 };
 
-ThreadCache& cache() {
-  thread_local ThreadCache instance;
-  return instance;
+// Each thread's cache, made at its first transform and freed when the thread
+// ends or, for threads still running then, when the library is unloaded. (A
+// thread_local object with a destructor would pin a shared library in memory
+// for good once any thread used it: the C library keeps a library loaded
+// while thread destructors of it may still run.)
+class ThreadCaches {
+ public:
+  ThreadCaches() { key_ok_ = pthread_key_create(&key_, &ThreadCaches::thread_ended) == 0; }
+  ~ThreadCaches() {
+    if (key_ok_) pthread_key_delete(key_);  // no thread calls thread_ended from now on
+    for (ThreadCache* cache : caches_) delete cache;
+  }
+  ThreadCaches(const ThreadCaches&) = delete;
+  ThreadCaches& operator=(const ThreadCaches&) = delete;
+
+  ThreadCache& mine() {
+    if (!key_ok_) return fallback_;  // no key to be had: one cache without a lock, as a last resort
+    if (auto* cache = static_cast<ThreadCache*>(pthread_getspecific(key_))) return *cache;
+    auto cache = std::make_unique<ThreadCache>();
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      caches_.push_back(cache.get());
+    }
+    pthread_setspecific(key_, cache.get());
+    return *cache.release();
+  }
+
+ private:
+  static void thread_ended(void* data);
+
+  pthread_key_t key_{};
+  bool key_ok_ = false;
+  std::mutex lock_;
+  std::vector<ThreadCache*> caches_;  // guarded by lock_
+  ThreadCache fallback_;
+};
+
+ThreadCaches& thread_caches() {
+  static ThreadCaches caches;
+  return caches;
 }
+
+void ThreadCaches::thread_ended(void* data) {
+  auto* cache = static_cast<ThreadCache*>(data);
+  ThreadCaches& all = thread_caches();
+  {
+    const std::lock_guard<std::mutex> guard(all.lock_);
+    std::erase(all.caches_, cache);
+  }
+  delete cache;
+}
+
+ThreadCache& cache() { return thread_caches().mine(); }
 
 std::size_t scratch_bytes(const ThreadCache& c) {
   return (c.copy.capacity() + c.work.capacity() + c.full.capacity()) * sizeof(Complex);

@@ -1,7 +1,9 @@
 #pragma once
-// Native open-file dialogs as the editor host sees them (the common item dialog
-// with COM on Windows).
+// Native open-file dialogs as the editor host asks for them: shown by the web
+// view's platform, modal to the editor (GTK's file chooser in the editor's
+// process on Linux).
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,13 +21,7 @@ struct OpenFileRequest {
   bool multiple = false;
 };
 
-class FileDialogs {
- public:
-  virtual ~FileDialogs() = default;
-  // Shows a modal open dialog without an owner window and returns the chosen
-  // paths in the dialog's order; empty when cancelled or not shown. The dialog's
-  // modal loop may run other callbacks of ours before it returns.
-  virtual std::vector<std::filesystem::path> open_files(const OpenFileRequest& request) = 0;
-};
+// Receives the chosen paths in the dialog's order; empty when cancelled or not shown.
+using FileAnswer = std::function<void(std::vector<std::filesystem::path> paths)>;
 
 }  // namespace lumentide::plugin

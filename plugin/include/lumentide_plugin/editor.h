@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "lumentide/protocol.hpp"
+#include "lumentide_plugin/data_folder.h"
 #include "lumentide_plugin/editor_platform.h"
 #include "lumentide_plugin/webview.h"
 
@@ -30,35 +31,55 @@ inline constexpr const char* kWebViewFailedText = "Couldn't create the editor's 
 inline constexpr const char* kResizeFailedText = "Couldn't resize the editor";
 
 // Shared by the `Editor` and, weakly, by the web view's handlers. Main thread
-// only, without a lock; a call may be re-entered from a nested message loop
-// (web-view creation, file dialogs), so every user re-checks after such a loop.
+// only, without a lock.
+//
+// The editor's lifetime rule: whatever waited after it started with this
+// editor (for the editor's process, for a dialog's answer, or in a nested
+// message loop, during which the host may destroy or re-parent the editor or
+// even destroy the instance) acts on the editor afterwards only if
+// `is_current` says the editor is still there, showing the same web view. A
+// caller holds the cell itself (a shared or locked weak reference) across
+// the wait, never the `Editor` or the instance.
 struct EditorCell {
   explicit EditorCell(std::shared_ptr<const EditorPlatform> services) : platform(std::move(services)) {}
+
+  // True while this cell's editor exists and, for a non-zero `serial`, still
+  // shows the web view of that serial.
+  bool is_current(std::uint64_t serial = 0) const noexcept {
+    return !released && (serial == 0 || (web_view && web_view_serial == serial));
+  }
+  // The current web view, if it is the one of `serial`.
+  WebView* view_if_current(std::uint64_t serial) const noexcept {
+    return is_current(serial) ? web_view.get() : nullptr;
+  }
 
   std::shared_ptr<const EditorPlatform> platform;
   std::unique_ptr<WebView> web_view;  // absent until set_parent succeeds
   std::uint64_t web_view_serial = 0;  // names the current web view; 0 without one
   std::optional<WebContext> web_context;
   EditorSync sync;
-  bool released = false;     // the `Editor` let go of this cell (destroy)
-  bool dialog_open = false;  // a file dialog of this editor is showing
-  // Called after page requests that changed the sound or the parameters, while
-  // the cell is not released (the instance asks its host to process or flush).
+  bool released = false;            // the `Editor` let go of this cell (destroy)
+  std::uint64_t dialog_serial = 0;  // the web view showing a file dialog of ours; 0 for none
+  // Hooks set by the gui extension, run while the cell is current:
+  // - after page requests that changed the sound or the parameters (the
+  //   instance asks its host to process or flush);
   std::function<void()> on_sound_change;
   std::function<void()> on_param_change;
+  // - when what the web view wants the host to watch changed;
+  std::function<void()> on_wake_interest;
+  // - with a line for the host's log about the web view (its process ended).
+  std::function<void(std::string_view)> on_fault;
 };
 
-// Runs the cell's hooks while its editor exists (copies, so a hook may clear them).
-inline void notify_sound_change(EditorCell& cell) {
-  if (cell.released || !cell.on_sound_change) return;
-  const std::function<void()> hook = cell.on_sound_change;
-  hook();
+// Runs one of the cell's hooks while its editor exists (copied, so a hook may clear them).
+template <class Hook, class... Args>
+void run_hook(EditorCell& cell, Hook EditorCell::*hook, Args&&... args) {
+  if (!cell.is_current() || !(cell.*hook)) return;
+  const Hook copy = cell.*hook;
+  copy(std::forward<Args>(args)...);
 }
-inline void notify_param_change(EditorCell& cell) {
-  if (cell.released || !cell.on_param_change) return;
-  const std::function<void()> hook = cell.on_param_change;
-  hook();
-}
+inline void notify_sound_change(EditorCell& cell) { run_hook(cell, &EditorCell::on_sound_change); }
+inline void notify_param_change(EditorCell& cell) { run_hook(cell, &EditorCell::on_param_change); }
 
 // The optional member of the instance's main-thread part, present from gui
 // `create` to `destroy`. Destroying it (also with the instance) closes the web
@@ -79,9 +100,13 @@ struct Editor {
   double scale = 1.0;
 };
 
-// A gui callback's failure text, or none.
+// A gui callback's failure text, or none; `detail` says why, when there is
+// more to say than the plain text (the host's log gets both).
 struct EditorStatus {
+  EditorStatus() = default;
+  EditorStatus(const char* failure, std::string why = {}) : error(failure), detail(std::move(why)) {}  // NOLINT
   const char* error = nullptr;
+  std::string detail;
   bool ok() const noexcept { return error == nullptr; }
 };
 
@@ -112,14 +137,5 @@ std::string reply_script(std::string_view json);
 
 // Evaluates the reply script in the cell's web view, if it has one.
 void post_to_editor(EditorCell& cell, std::string_view json);
-
-// The web view's data folder, where the page keeps its local storage:
-// LOCALAPPDATA\Lumentide\PluginWebView on Windows, and elsewhere
-// $XDG_DATA_HOME/Lumentide/PluginWebView (or ~/.local/share/...). None when the
-// variable is unset, empty or not an absolute path.
-std::optional<std::string> web_view_data_dir();
-std::optional<std::string> web_view_data_dir_xdg(std::optional<std::string_view> xdg_data_home,
-                                                 std::optional<std::string_view> home);
-std::optional<std::string> web_view_data_dir_for(std::optional<std::string_view> local_app_data);
 
 }  // namespace lumentide::plugin

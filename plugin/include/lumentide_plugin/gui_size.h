@@ -3,18 +3,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "gui_api.h"
+
 namespace lumentide::plugin {
 
 inline constexpr std::uint32_t kEditorDefaultWidth = 1180;
 inline constexpr std::uint32_t kEditorDefaultHeight = 760;
 inline constexpr double kEditorMinWidth = 760.0;  // logical pixels, times the scale
 inline constexpr double kEditorMinHeight = 520.0;
-// The one windowing API: the host's native windows on each platform.
-#if defined(_WIN32)
-inline constexpr const char* kGuiApiName = "win32";
-#else
-inline constexpr const char* kGuiApiName = "x11";
-#endif
+// The one windowing API, kGuiApiName: the host's native windows on each
+// platform (from the platform folder's gui_api.h).
 inline constexpr std::string_view kGuiApi = kGuiApiName;
 
 struct EditorSize {

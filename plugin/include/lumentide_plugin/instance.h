@@ -14,6 +14,7 @@
 
 #include "lumentide/params.hpp"
 #include "lumentide_plugin/editor.h"
+#include "lumentide_plugin/editor_wakeups.h"
 #include "lumentide_plugin/host_faults.h"
 
 namespace lumentide {
@@ -60,8 +61,8 @@ class PluginMainThread {
   std::function<void()> on_state_loaded;
   // The editor window, from the gui extension's create to its destroy.
   std::optional<Editor> editor;
-  // The host timer that pumps the editor platform's events, while registered.
-  std::optional<clap_id> editor_timer;
+  // What the host watches to wake the editor (its descriptor, or a timer).
+  EditorWakeups editor_wakeups;
 
  private:
   const clap_host_t* host_;

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "lumentide_plugin/dialogs.h"
 #include "lumentide_plugin/http.h"
 
 namespace lumentide::plugin {
@@ -58,6 +59,20 @@ using DropEvent = std::variant<DropEnter, DropOver, DropDrop, DropLeave>;
 using ProtocolHandler = std::function<HttpResponse(const HttpRequest&)>;
 using PageMessageHandler = std::function<void(std::string_view text)>;
 using DropHandler = std::function<bool(DropEvent event)>;
+// Told what went wrong with a web view after it was made (its process ended,
+// or sent what the plug-in refuses), as one line for the host's log.
+using FaultHandler = std::function<void(std::string_view text)>;
+
+// What the host must watch to let a web view that runs outside the host's own
+// event loop do its work: a descriptor to read (and to write while `write`).
+// With no descriptor, or without the host's descriptor support, the view's
+// `service` runs from a host timer instead.
+struct WakeInterest {
+  int fd = -1;
+  bool read = false;
+  bool write = false;
+  friend bool operator==(const WakeInterest&, const WakeInterest&) = default;
+};
 
 // The data folder and protocol registration, kept while the web view lives.
 struct WebContext {
@@ -72,6 +87,9 @@ struct WebViewSettings {
   WebViewBounds bounds;
   std::shared_ptr<const PageMessageHandler> page_message_handler;
   std::shared_ptr<const DropHandler> drop_handler;
+  std::shared_ptr<const FaultHandler> fault_handler;  // optional
+  // Called (without arguments) whenever `wake_interest` changes; optional.
+  std::function<void()> on_wake_interest;
   NativeWindow parent;
 };
 
@@ -84,6 +102,22 @@ class WebView {
   // Asks the page to run a script; no completion callback.
   virtual bool evaluate_script(std::string_view script) = 0;
   virtual bool set_zoom(double factor) = 0;
+  // Shows an open-file dialog modal to the editor. `answer` runs once with the
+  // chosen paths: later, or before this returns on platforms whose dialogs run
+  // a nested message loop (during which the host may even close the editor).
+  // It may never run when the web view is closed first.
+  virtual void open_files(const OpenFileRequest& request, FileAnswer answer) = 0;
+
+  // For views that run outside the host's event loop: what to watch, and the
+  // work to do when it is ready (or on each timer tick).
+  virtual WakeInterest wake_interest() const { return {}; }
+  virtual void service() {}
+};
+
+// A made web view, or why none could be made.
+struct WebViewCreation {
+  std::unique_ptr<WebView> view;
+  std::string error;  // empty when there is nothing to add to the plain failure
 };
 
 // Creates web views. Creation may run a nested message loop on the calling
@@ -91,8 +125,7 @@ class WebView {
 class WebViewFactory {
  public:
   virtual ~WebViewFactory() = default;
-  // Null when the web view could not be created.
-  virtual std::unique_ptr<WebView> create(const WebContext& context, WebViewSettings settings) = 0;
+  virtual WebViewCreation create(const WebContext& context, WebViewSettings settings) = 0;
 };
 
 }  // namespace lumentide::plugin

@@ -1,10 +1,10 @@
-// WebKitGTK web views placed inside the host's X11 window.
+// The editor process's WebKitGTK view inside the host's X11 window.
 //
 // The view lives in a GTK pop-up window that is realized and then reparented
-// into the host's window. The page is served over our custom scheme, a
-// document-start script marks it as running in the plug-in and gives it
-// `window.ipc.postMessage`, which forwards to a script message handler.
-// Everything runs on the host's main thread, pumped by `pump_events`.
+// into the host's window. The page is served over our custom scheme (each
+// request goes to the plug-in, which answers it), a document-start script
+// marks it as running in the plug-in and gives it `window.ipc.postMessage`,
+// which forwards to a script message handler.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "gtk_drop.h"
-#include "gtk_platform.h"
 #include "gtk_webview.h"
 
 namespace lumentide::plugin::gtk {
@@ -51,60 +50,15 @@ void release_hooks(gpointer data, GClosure*) { delete static_cast<std::shared_pt
 void release_hooks_plain(gpointer data) { delete static_cast<std::shared_ptr<ViewHooks>*>(data); }
 std::shared_ptr<ViewHooks> hooks_of(gpointer data) { return *static_cast<std::shared_ptr<ViewHooks>*>(data); }
 
-void finish_with_status(WebKitURISchemeRequest* request, int status, std::string_view content_type,
-                        const std::uint8_t* body, std::size_t size,
-                        const std::vector<HttpHeader>& headers) {
-  GBytes* bytes = g_bytes_new(body, size);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  const char* reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Error";
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
-  if (!content_type.empty()) {
-    const std::string type(content_type);
-    webkit_uri_scheme_response_set_content_type(response, type.c_str());
-  }
-  SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const HttpHeader& header : headers) {
-    const std::string name(header.name), value(header.value);
-    soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(response, soup_headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
-}
-
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   const std::shared_ptr<ViewHooks> hooks = hooks_of(data);
-  HttpResponse response;
-  response.status = 404;
-  const std::shared_ptr<const ProtocolHandler> handler = hooks->closed ? nullptr : hooks->protocol;
-  if (handler) {
-    HttpRequest http;
-    const char* method = webkit_uri_scheme_request_get_http_method(request);
-    http.method = method != nullptr ? method : "GET";
-    const char* uri = webkit_uri_scheme_request_get_uri(request);
-    http.uri = uri != nullptr ? uri : "";
-    try {
-      response = (*handler)(http);
-    } catch (...) {
-      response = HttpResponse{};
-      response.status = 500;
-    }
+  const std::function<void(WebKitURISchemeRequest*)> asset = hooks->closed ? nullptr : hooks->asset;
+  g_object_ref(request);
+  if (asset) {
+    asset(request);
+  } else {
+    abandon_asset_request(request);
   }
-  std::string_view content_type;
-  std::vector<HttpHeader> others;
-  for (const HttpHeader& header : response.headers) {
-    if (g_ascii_strcasecmp(std::string(header.name).c_str(), "Content-Type") == 0) {
-      content_type = header.value;
-    } else {
-      others.push_back(header);
-    }
-  }
-  finish_with_status(request, response.status, content_type, response.body.data(),
-                     response.body.size(), others);
 }
 
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -119,16 +73,11 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   const std::string message(text);
   g_free(text);
   const std::shared_ptr<const PageMessageHandler> handler = hooks->message;
-  if (!handler) return;
-  try {
-    (*handler)(message);
-  } catch (...) {
-    // A page message never takes the host down.
-  }
+  if (handler) (*handler)(message);
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   const std::shared_ptr<ViewHooks> hooks = hooks_of(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
@@ -140,23 +89,63 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   WebKitURIRequest* uri_request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(uri_request);
   if (!has_scheme(uri, hooks->scheme)) {
+    ++hooks->refused_navigations;
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
   return FALSE;
 }
 
+int clamp_extent(std::uint32_t value) { return static_cast<int>(std::clamp<std::uint32_t>(value, 1, 32767)); }
+
 }  // namespace
 
-GtkWebView::GtkWebView(std::shared_ptr<ViewHooks> hooks, GtkWidget* window, WebKitWebContext* context,
-                       WebKitUserContentManager* content, unsigned long xid)
-    : hooks_(std::move(hooks)), window_(window), context_(context), content_(content), xid_(xid) {}
+void finish_asset_request(WebKitURISchemeRequest* request, int status, std::string_view content_type,
+                          const std::vector<std::string>& headers, std::string_view body) {
+  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  const char* reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Error";
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
+  if (!content_type.empty()) {
+    const std::string type(content_type);
+    webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  }
+  SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (std::size_t i = 0; i + 1 < headers.size(); i += 2) {
+    soup_message_headers_append(soup_headers, headers[i].c_str(), headers[i + 1].c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, soup_headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+  g_object_unref(request);
+}
 
-GtkWebView::~GtkWebView() {
+void abandon_asset_request(WebKitURISchemeRequest* request) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "The editor is closing");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+  g_object_unref(request);
+}
+
+EditorView::EditorView(std::shared_ptr<ViewHooks> hooks, GtkWidget* window, WebKitWebContext* context,
+                       WebKitUserContentManager* content, unsigned long xid, unsigned long parent)
+    : hooks_(std::move(hooks)), window_(window), context_(context), content_(content), xid_(xid),
+      parent_(parent) {}
+
+EditorView::~EditorView() {
   hooks_->closed = true;
   hooks_->view = nullptr;
   webkit_user_content_manager_unregister_script_message_handler(content_, kMessageHandlerName);
   GdkDisplay* display = gtk_widget_get_display(window_);
+  // A host that closed its window first took ours with it: GTK can't take
+  // down a window that is gone (and the process ends right after this).
+  gdk_x11_display_error_trap_push(display);
+  XWindowAttributes attributes;
+  const bool exists = XGetWindowAttributes(gdk_x11_display_get_xdisplay(display), xid_, &attributes) != 0;
+  if (gdk_x11_display_error_trap_pop(display) != 0 || !exists) return;
   gtk_widget_destroy(window_);
   g_object_unref(window_);
   g_object_unref(content_);
@@ -166,63 +155,103 @@ GtkWebView::~GtkWebView() {
   if (display != nullptr) gdk_display_sync(display);
 }
 
-bool GtkWebView::set_bounds(const WebViewBounds& bounds) {
-  const int width = static_cast<int>(std::clamp<std::uint32_t>(bounds.width, 1, 32767));
-  const int height = static_cast<int>(std::clamp<std::uint32_t>(bounds.height, 1, 32767));
+void EditorView::set_bounds(const WebViewBounds& bounds) {
+  const int width = clamp_extent(bounds.width);
+  const int height = clamp_extent(bounds.height);
   gtk_window_resize(GTK_WINDOW(window_), width, height);
   gtk_widget_set_size_request(GTK_WIDGET(hooks_->view), width, height);
   GdkDisplay* display = gtk_widget_get_display(window_);
   gdk_x11_display_error_trap_push(display);
   XMoveResizeWindow(gdk_x11_display_get_xdisplay(display), xid_, bounds.x, bounds.y,
                     static_cast<unsigned>(width), static_cast<unsigned>(height));
-  return gdk_x11_display_error_trap_pop(display) == 0;
+  gdk_x11_display_error_trap_pop_ignored(display);
 }
 
-bool GtkWebView::set_visible(bool visible) {
+void EditorView::set_visible(bool visible) {
   if (visible) {
     gtk_widget_show_all(window_);
   } else {
     gtk_widget_hide(window_);
   }
-  return true;
 }
 
-bool GtkWebView::evaluate_script(std::string_view script) {
-  webkit_web_view_evaluate_javascript(hooks_->view, script.data(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
-  return true;
+void EditorView::evaluate(std::string_view script) {
+  webkit_web_view_evaluate_javascript(hooks_->view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
 }
 
-bool GtkWebView::set_zoom(double factor) {
-  if (!std::isfinite(factor) || factor <= 0.0) return false;
-  webkit_web_view_set_zoom_level(hooks_->view, factor);
-  return true;
+void EditorView::set_zoom(double factor) {
+  if (std::isfinite(factor) && factor > 0.0) webkit_web_view_set_zoom_level(hooks_->view, factor);
 }
 
-std::unique_ptr<WebView> create_web_view(const WebContext& web_context, WebViewSettings settings) {
-  if (!available()) return nullptr;
-  const auto parent = static_cast<Window>(reinterpret_cast<std::uintptr_t>(settings.parent.handle));
-  if (parent == 0) return nullptr;
+void EditorView::evaluate_for_result(const std::string& script, std::function<void(bool, std::string)> done) {
+  auto* pending = new std::function<void(bool, std::string)>(std::move(done));
+  webkit_web_view_evaluate_javascript(
+      hooks_->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* callback = static_cast<std::function<void(bool, std::string)>*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        bool ok = value != nullptr;
+        std::string text;
+        if (value != nullptr) {
+          if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+            char* chars = jsc_value_to_string(value);
+            text = chars != nullptr ? chars : "";
+            g_free(chars);
+          }
+          g_object_unref(value);
+        } else if (error != nullptr) {
+          text = error->message;
+        }
+        if (error != nullptr) g_error_free(error);
+        (*callback)(ok, std::move(text));
+        delete callback;
+      },
+      pending);
+}
 
+unsigned long EditorView::host_toplevel() const {
+  Display* xdisplay = gdk_x11_display_get_xdisplay(gtk_widget_get_display(window_));
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  gdk_x11_display_error_trap_push(display);
+  Window current = parent_;
+  for (int depth = 0; depth < 64; ++depth) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(xdisplay, current, &root, &up, &children, &count) == 0) break;
+    if (children != nullptr) XFree(children);
+    if (up == 0 || up == root) break;
+    current = up;
+  }
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return current;
+}
+
+std::unique_ptr<EditorView> EditorView::open(const ViewOptions& options, std::shared_ptr<ViewHooks> hooks,
+                                             std::string& why) {
+  const auto parent = static_cast<Window>(options.parent);
+  if (parent == 0) {
+    why = "the host didn't give the editor a window";
+    return nullptr;
+  }
   GdkDisplay* display = gdk_display_get_default();
   Display* xdisplay = gdk_x11_display_get_xdisplay(display);
   {
     // The host's window must exist on our display.
     gdk_x11_display_error_trap_push(display);
     XWindowAttributes attributes;
-    const Status ok = XGetWindowAttributes(xdisplay, parent, &attributes);
-    if (gdk_x11_display_error_trap_pop(display) != 0 || ok == 0) return nullptr;
+    const int ok = XGetWindowAttributes(xdisplay, parent, &attributes);
+    if (gdk_x11_display_error_trap_pop(display) != 0 || ok == 0) {
+      why = "the host's window " + std::to_string(options.parent) + " does not exist on the display";
+      return nullptr;
+    }
   }
 
-  auto hooks = std::make_shared<ViewHooks>();
-  hooks->scheme = settings.protocol;
-  hooks->protocol = std::move(settings.protocol_handler);
-  hooks->message = std::move(settings.page_message_handler);
-  hooks->drop = std::move(settings.drop_handler);
-
   WebKitWebContext* context = nullptr;
-  if (web_context.data_folder) {
-    const std::string data = *web_context.data_folder;
+  if (options.data_folder) {
+    const std::string data = *options.data_folder;
     const std::string cache = data + "/cache";
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
@@ -231,52 +260,58 @@ std::unique_ptr<WebView> create_web_view(const WebContext& web_context, WebViewS
   } else {
     context = webkit_web_context_new();
   }
-  webkit_web_context_register_uri_scheme(context, hooks->scheme.c_str(), on_scheme_request,
-                                         hold(hooks), release_hooks_plain);
+  webkit_web_context_register_uri_scheme(context, hooks->scheme.c_str(), on_scheme_request, hold(hooks),
+                                         release_hooks_plain);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, hooks->scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, hooks->scheme.c_str());
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string startup = settings.startup_script + ";\n" + kIpcShim;
-  WebKitUserScript* script =
-      webkit_user_script_new(startup.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  const std::string startup = options.startup_script + ";\n" + kIpcShim;
+  WebKitUserScript* script = webkit_user_script_new(startup.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  g_signal_connect_data(content, "script-message-received::lumentide", G_CALLBACK(on_script_message),
-                        hold(hooks), release_hooks, GConnectFlags{});
+  g_signal_connect_data(content, "script-message-received::lumentide", G_CALLBACK(on_script_message), hold(hooks),
+                        release_hooks, GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler(content, kMessageHandlerName);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
   g_object_ref_sink(window);
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "user-content-manager", content, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   hooks->view = view;
-  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), hold(hooks),
-                        release_hooks, GConnectFlags{});
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), hold(hooks), release_hooks,
+                        GConnectFlags{});
   connect_drop_signals(GTK_WIDGET(view), hooks);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // The web engine starts its helper processes for the first load: start it
+  // now, so they come up while the window is placed. (Its requests on our
+  // scheme wait for the main loop, which runs once the plug-in has the answer.)
+  const std::string address = translate_start_address(options.start_address, hooks->scheme);
+  webkit_web_view_load_uri(view, address.c_str());
 
-  const int width = static_cast<int>(std::clamp<std::uint32_t>(settings.bounds.width, 1, 32767));
-  const int height = static_cast<int>(std::clamp<std::uint32_t>(settings.bounds.height, 1, 32767));
+  const int width = clamp_extent(options.bounds.width);
+  const int height = clamp_extent(options.bounds.height);
   gtk_window_set_default_size(GTK_WINDOW(window), width, height);
   gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
   gtk_widget_realize(window);
   const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(window));
 
   gdk_x11_display_error_trap_push(display);
-  XReparentWindow(xdisplay, xid, parent, settings.bounds.x, settings.bounds.y);
-  XMoveResizeWindow(xdisplay, xid, settings.bounds.x, settings.bounds.y, static_cast<unsigned>(width),
+  XReparentWindow(xdisplay, xid, parent, options.bounds.x, options.bounds.y);
+  XMoveResizeWindow(xdisplay, xid, options.bounds.x, options.bounds.y, static_cast<unsigned>(width),
                     static_cast<unsigned>(height));
   XSync(xdisplay, False);
-  auto web_view = std::make_unique<GtkWebView>(hooks, window, context, content, xid);
-  if (gdk_x11_display_error_trap_pop(display) != 0) return nullptr;  // closes the view
-
+  std::unique_ptr<EditorView> editor(new EditorView(hooks, window, context, content, xid, options.parent));
+  if (gdk_x11_display_error_trap_pop(display) != 0) {
+    why = "the editor's window could not be placed in the host's window";
+    return nullptr;  // closes the view
+  }
   gtk_widget_show_all(window);
-  webkit_web_view_load_uri(view, translate_start_address(settings.start_address, hooks->scheme).c_str());
-  return web_view;
+  gdk_display_sync(display);
+  return editor;
 }
 
 std::string translate_start_address(std::string_view address, std::string_view scheme) {

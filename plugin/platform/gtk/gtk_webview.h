@@ -1,8 +1,12 @@
 #pragma once
-// WebKitGTK web views: the pieces shared by the view, its drop handling and tests.
+// The editor process's WebKitGTK view, placed inside the host's X11 window.
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gtk_drop.h"
 #include "lumentide_plugin/webview.h"
@@ -11,49 +15,72 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 
 namespace lumentide::plugin::gtk {
 
 // What the GLib callbacks of one view share. Each connection holds it by shared
 // pointer, and every callback copies the handler it calls before calling it, so
-// nothing is freed while it runs. Main thread only.
+// nothing is freed while it runs.
 struct ViewHooks {
   std::string scheme;
-  std::shared_ptr<const ProtocolHandler> protocol;
+  // A request on the custom scheme; the callee keeps a reference and finishes it.
+  std::function<void(WebKitURISchemeRequest*)> asset;
   std::shared_ptr<const PageMessageHandler> message;
   std::shared_ptr<const DropHandler> drop;
   WebKitWebView* view = nullptr;  // borrowed; null once closed
   bool closed = false;
+  int refused_navigations = 0;  // to pages of other schemes (the tests' probe reads it)
   DropTracker drops;
 };
 
-class GtkWebView final : public WebView {
+struct ViewOptions {
+  unsigned long parent = 0;  // the host's X11 window
+  WebViewBounds bounds;
+  std::optional<std::string> data_folder;
+  std::string startup_script;
+  std::string start_address;
+};
+
+class EditorView {
  public:
-  GtkWebView(std::shared_ptr<ViewHooks> hooks, GtkWidget* window, WebKitWebContext* context,
-             WebKitUserContentManager* content, unsigned long xid);
-  ~GtkWebView() override;
-  GtkWebView(const GtkWebView&) = delete;
-  GtkWebView& operator=(const GtkWebView&) = delete;
+  // Places the view in the host's window and starts loading the page; null
+  // with `why` filled in when the host's window is not there.
+  static std::unique_ptr<EditorView> open(const ViewOptions& options, std::shared_ptr<ViewHooks> hooks,
+                                          std::string& why);
+  ~EditorView();
+  EditorView(const EditorView&) = delete;
+  EditorView& operator=(const EditorView&) = delete;
 
-  bool set_bounds(const WebViewBounds& bounds) override;
-  bool set_visible(bool visible) override;
-  bool evaluate_script(std::string_view script) override;
-  bool set_zoom(double factor) override;
+  void set_bounds(const WebViewBounds& bounds);
+  void set_visible(bool visible);
+  void evaluate(std::string_view script);
+  void set_zoom(double factor);
+  // Runs a script and hands its value as text to `done` (false when it failed).
+  void evaluate_for_result(const std::string& script, std::function<void(bool ok, std::string value)> done);
 
-  // For tests: the hooks the view's callbacks use, and its X11 window.
-  const std::shared_ptr<ViewHooks>& hooks() const { return hooks_; }
-  unsigned long xid() const { return xid_; }
+  // The top-level window that holds the host's window (for dialogs over it).
+  unsigned long host_toplevel() const;
+  unsigned long parent() const { return parent_; }
+  const ViewHooks& hooks() const { return *hooks_; }
 
  private:
+  EditorView(std::shared_ptr<ViewHooks> hooks, GtkWidget* window, WebKitWebContext* context,
+             WebKitUserContentManager* content, unsigned long xid, unsigned long parent);
+
   std::shared_ptr<ViewHooks> hooks_;
   GtkWidget* window_;
   WebKitWebContext* context_;
   WebKitUserContentManager* content_;
   unsigned long xid_;
+  unsigned long parent_;
 };
 
-// Null when there is no display or the parent window does not exist.
-std::unique_ptr<WebView> create_web_view(const WebContext& context, WebViewSettings settings);
+// Finishes a custom-scheme request (and drops the reference the view's hook took).
+void finish_asset_request(WebKitURISchemeRequest* request, int status, std::string_view content_type,
+                          const std::vector<std::string>& headers, std::string_view body);
+// Fails it, for requests the plug-in will never answer.
+void abandon_asset_request(WebKitURISchemeRequest* request);
 
 // The address the view loads: the path of `address` under `scheme`://app.
 std::string translate_start_address(std::string_view address, std::string_view scheme);

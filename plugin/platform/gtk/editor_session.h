@@ -1,0 +1,47 @@
+#pragma once
+// One editor in the editor process: the view, its file chooser, the requests
+// waiting for the plug-in, and the frames between them.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "editor_channel.h"
+#include "gtk_dialogs.h"
+#include "gtk_webview.h"
+
+typedef struct _GMainLoop GMainLoop;
+
+namespace lumentide::plugin::gtk {
+
+class EditorProbe;
+
+class EditorSession {
+ public:
+  // Opens the view the "open" frame asks for; null with `why` when it can't.
+  static std::unique_ptr<EditorSession> open(const wire::Frame& open, int channel_fd, GMainLoop* loop,
+                                             std::string& why);
+  ~EditorSession();
+  EditorSession(const EditorSession&) = delete;
+  EditorSession& operator=(const EditorSession&) = delete;
+
+  ProcessChannel& channel() { return *channel_; }
+  EditorView& view() { return *view_; }
+  FileChooser& chooser() { return chooser_; }
+
+ private:
+  EditorSession() = default;
+  void on_frame(const wire::Frame& frame);
+  void on_asset_request(WebKitURISchemeRequest* request);
+
+  GMainLoop* loop_ = nullptr;
+  std::unique_ptr<ProcessChannel> channel_;
+  std::shared_ptr<ViewHooks> hooks_;
+  std::unique_ptr<EditorView> view_;
+  FileChooser chooser_;
+  std::map<std::uint32_t, WebKitURISchemeRequest*> assets_;  // asked of the plug-in, not yet answered
+  std::uint32_t next_asset_ = 1;
+  std::unique_ptr<EditorProbe> probe_;
+};
+
+}  // namespace lumentide::plugin::gtk

@@ -1,0 +1,103 @@
+// The Build dialog and the Inspector in the built page: opening them, and reading
+// or changing the page's table through its own table module (the one the start
+// page preloads, so the same module instance the page runs).
+
+/** Runs `fn(tableStore, arg)` in the page and answers its (serialisable) result. */
+export async function withTable(page, fn, arg) {
+  return page.evaluate(
+    async ({ source, arg }) => {
+      const link = document.querySelector('link[rel="modulepreload"][href*="/table-"]');
+      if (link === null) throw new Error('the page preloads no table module');
+      const mod = await import(link.href);
+      const store = Object.values(mod).find(
+        (v) => v !== null && typeof v === 'object' && 'frames' in v && typeof v.transformFrame === 'function',
+      );
+      if (store === undefined) throw new Error('the table module has no table model');
+      return new Function('t', 'arg', `return (${source})(t, arg);`)(store, arg);
+    },
+    { source: fn.toString(), arg },
+  );
+}
+
+/** The table's shape, focus, undo flag, keys and a fingerprint of each frame (sum of squares). */
+export function readTable(page) {
+  return withTable(page, (t) => ({
+    count: t.frameCount,
+    cols: t.cols,
+    rows: t.rows,
+    layers: t.layers,
+    frameSize: t.frameSize,
+    selected: t.selected,
+    targets: [...t.targets],
+    canUndo: t.canUndo,
+    // Steps back to the oldest one (undone and redone again, so the table is left as it was).
+    undoDepth: (() => {
+      let depth = 0;
+      while (t.canUndo) {
+        t.undo();
+        depth++;
+      }
+      for (let i = 0; i < depth; i++) t.redo();
+      return depth;
+    })(),
+    keyed: t.keys.flatMap((k, i) => (k ? [i] : [])),
+    energy: t.frames.map((f) => f.reduce((s, v) => s + v * v, 0)),
+  }));
+}
+
+export async function openBuildDialog(page) {
+  await page.getByRole('button', { name: /^New/ }).click();
+  await page.getByRole('menuitem', { name: /^Build table/ }).click();
+  const dialog = page.getByRole('dialog', { name: 'Build table' });
+  await dialog.waitFor();
+  return dialog;
+}
+
+export async function openInspector(page) {
+  await page.getByRole('tab', { name: 'Edit' }).click();
+  const inspector = page.getByTestId('inspector');
+  await inspector.waitFor();
+  return inspector;
+}
+
+/** Runs `fn(audioEngine, arg)` in the page with the page's audio engine (from the modules it preloads). */
+export function withEngine(page, fn, arg) {
+  return page.evaluate(
+    async ({ source, arg }) => {
+      for (const link of document.querySelectorAll('link[rel="modulepreload"]')) {
+        const engine = Object.values(await import(link.href)).find(
+          (v) => v !== null && typeof v === 'object' && typeof v.startPreview === 'function' && typeof v.holdPreview === 'function',
+        );
+        if (engine !== undefined) return new Function('engine', 'arg', `return (${source})(engine, arg);`)(engine, arg);
+      }
+      throw new Error('the page preloads no audio engine');
+    },
+    { source: fn.toString(), arg },
+  );
+}
+
+/** Before the page's scripts: an analyser listens to every oscillator node the page makes. */
+export function listenToOscillators() {
+  window.__listeners = [];
+  const Node = window.AudioWorkletNode;
+  window.AudioWorkletNode = class extends Node {
+    constructor(context, name, options) {
+      super(context, name, options);
+      const analyser = context.createAnalyser();
+      analyser.fftSize = 2048;
+      this.connect(analyser);
+      window.__listeners.push(analyser);
+    }
+  };
+}
+
+/** The RMS level of the newest oscillator's last 2048 samples (0 before there is one). */
+export function oscillatorRms(page) {
+  return page.evaluate(() => {
+    const analyser = window.__listeners?.at(-1);
+    if (analyser === undefined) return 0;
+    const data = new Float32Array(analyser.fftSize);
+    analyser.getFloatTimeDomainData(data);
+    return Math.sqrt(data.reduce((sum, v) => sum + v * v, 0) / data.length);
+  });
+}
