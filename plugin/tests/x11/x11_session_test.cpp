@@ -143,12 +143,17 @@ TEST_F(X11Session, AHostParameterChangeReachesTheSoundPanelWithinTwoTicks) {
   in.param(0, kFilterType, kLowPass);
   testhost::OutputEvents out;
   session.plugin().params()->flush(session.p(), in.clap(), out.clap());
+  // What the page receives from here on was answered after the change (or is
+  // at most a reply still on its way).
+  const std::string mark = session.eval("String(window.__probe.length)");
   ASSERT_TRUE(session.run_until([&] { return session.eval(low) == "true"; }));
-  // "params" came with the first or second tick after the change.
-  EXPECT_EQ(session.eval("String(window.__probe.findIndex((m) => m.type === 'params') <= 2 && "
-                         "window.__probe.slice(0, window.__probe.findIndex((m) => m.type === 'params'))"
-                         ".every((m) => m.type === 'live'))"),
-            "true");
+  // "params" came with one of the first two ticks after the change, right after that tick's "live".
+  const std::string at = "window.__probe.findIndex((m) => m.type === 'params')";
+  EXPECT_EQ(session.eval("String(window.__probe[" + at + " - 1].type)"), "live");
+  EXPECT_LE(std::atoi(session.eval("String(window.__probe.slice(" + mark + ", " + at + ")"
+                                   ".filter((m) => m.type === 'live').length)")
+                          .c_str()),
+            2);
   session.gui()->destroy(session.p());
 }
 
