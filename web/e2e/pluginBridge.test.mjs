@@ -95,12 +95,17 @@ describe('the page against the plug-in', { skip }, () => {
     const panel = await openSoundPanel(page);
     const low = panel.getByRole('button', { name: 'Low' });
     assert.equal(await low.getAttribute('aria-pressed'), 'false');
-    const from = session.replies.length;
     session.send('@param 200 1');
+    // The bridge reads its lines in order: what it answers after this mark was answered after the change.
+    const mark = await new Promise((resolve) => {
+      session.onAnswer('@state ', () => resolve(session.replies.length));
+      session.send('@state');
+    });
     await until(async () => (await low.getAttribute('aria-pressed')) === 'true', 'the filter type', 30000);
-    const since = session.replies.slice(from);
-    const at = since.findIndex((r) => r.type === 'params');
-    assert.ok(at >= 0 && since.slice(0, at).filter((r) => r.type === 'live').length <= 2, types(since).join());
+    const at = session.replies.findIndex((r) => r.type === 'params');
+    assert.equal(session.replies[at - 1].type, 'live', 'the tick that brought "params"');
+    const ticksBefore = session.replies.slice(mark, Math.max(mark, at)).filter((r) => r.type === 'live').length;
+    assert.ok(ticksBefore <= 2, `${ticksBefore} ticks before "params"`);
     await settled(session);
     assert.ok(!posts(session).some((m) => m.type === 'worklet' || m.type === 'param'), 'nothing sent back');
   });
