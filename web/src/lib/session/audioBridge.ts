@@ -13,34 +13,7 @@ import {
   stableJson,
   type PluginMessage,
 } from '$lib/bridge';
-
-/** A parameter as the engine drives it (the stand-in for an AudioParam). */
-export interface BridgeParam {
-  value: number;
-  setValueAtTime(value: number, time: number): unknown;
-  setTargetAtTime(value: number, time: number, timeConstant: number): unknown;
-}
-
-export interface BridgePort {
-  onmessage: ((event: { data: unknown }) => void) | null;
-  postMessage(message: unknown): void;
-}
-
-export interface BridgeNode {
-  port: BridgePort;
-  parameters: { get(name: string): BridgeParam | undefined };
-}
-
-export interface BridgeContext {
-  readonly currentTime: number;
-  readonly state: string;
-  resume(): Promise<void>;
-}
-
-export interface AudioBridge {
-  context: BridgeContext;
-  node: BridgeNode;
-}
+import type { OscAttachment, OscParam, OscPort } from '$lib/audio/oscNode';
 
 export interface AudioBridgeOptions {
   /** True while a dialog preview plays: its tables are sent marked as a preview, which the plug-in plays without storing. */
@@ -88,7 +61,7 @@ interface FrameOsc {
 
 const isCount = (v: unknown): v is number => typeof v === 'number' && Number.isInteger(v) && v >= 1;
 
-export function createAudioBridge(options: AudioBridgeOptions = {}): AudioBridge {
+export function createAudioBridge(options: AudioBridgeOptions = {}): OscAttachment {
   const previewing = options.previewing ?? (() => false);
   const pageFrames = options.pageFrames ?? (() => []);
   /** Frame size of the last "table" handled (0: none yet). */
@@ -123,7 +96,7 @@ export function createAudioBridge(options: AudioBridgeOptions = {}): AudioBridge
     postWhenReady(marked({ type: 'frame', index: osc.index, data: floatsToBase64(data) }));
   }
 
-  const port: BridgePort = {
+  const port: OscPort = {
     onmessage: null,
     postMessage(message: unknown) {
       if (message === null || typeof message !== 'object') return;
@@ -155,7 +128,7 @@ export function createAudioBridge(options: AudioBridgeOptions = {}): AudioBridge
     },
   };
 
-  function positionParam(name: string): BridgeParam {
+  function positionParam(name: string): OscParam {
     let current = 0;
     const set = (value: number) => {
       current = value;
@@ -175,9 +148,9 @@ export function createAudioBridge(options: AudioBridgeOptions = {}): AudioBridge
     };
   }
 
-  const inert: BridgeParam = { value: 0, setValueAtTime: () => {}, setTargetAtTime: () => {} };
+  const inert: OscParam = { value: 0, setValueAtTime: () => {}, setTargetAtTime: () => {} };
   Object.defineProperty(inert, 'value', { get: () => 0, set: () => {} });
-  const params = new Map<string, BridgeParam>(positionParams.map((name) => [name, positionParam(name)]));
+  const params = new Map<string, OscParam>(positionParams.map((name) => [name, positionParam(name)]));
 
   onPluginMessage('live', (message) => {
     const deliver = (data: Record<string, unknown>) => port.onmessage?.({ data });
