@@ -1,6 +1,6 @@
 // The editor through its own process, as a host with descriptor support sees
 // it: from set_parent to the page's first paint (in the host's window, and by
-// the page's own clock), a "tick" round trip from the page through the
+// the page's own clock) and to the application's shell on screen, a "tick" round trip from the page through the
 // plug-in and back, and the longest call the host makes into the plug-in
 // while a 256 x 2048 table crosses the channel. Needs an X display:
 //   xvfb-run -a build/release/bench/editor_bench
@@ -53,6 +53,7 @@ void first_paint(testhost::EntryScope& scope, HostWindow& window) {
   std::vector<double> destroy;
   std::vector<double> to_navigation;  // set_parent to the page's navigation start
   std::vector<double> to_contentful;  // navigation start to the page's first contentful paint
+  std::vector<double> shell;          // set_parent to the shell mounted and drawn (many colours)
   for (int run = 0; run < 10; ++run) {
     EditorSession session(scope, window);
     const clap_plugin_gui_t* gui = session.gui();
@@ -68,6 +69,13 @@ void first_paint(testhost::EntryScope& scope, HostWindow& window) {
     gui->show(session.p());
     if (!session.run_until([&] { return window.distinct_colours() > 2; })) std::abort();
     paint.push_back(Millis(Clock::now() - start).count());
+    if (!session.run_until([&] {
+          return window.distinct_colours() > 40 &&
+                 session.eval("document.querySelector('.shell header.top') ? 'yes' : 'no'") == "yes";
+        })) {
+      std::abort();
+    }
+    shell.push_back(Millis(Clock::now() - start).count());
     // Where the time went, by the page's own clock.
     const double origin = std::atof(session.eval("String(performance.timeOrigin)").c_str());
     to_navigation.push_back(origin - wall_start);
@@ -88,6 +96,8 @@ void first_paint(testhost::EntryScope& scope, HostWindow& window) {
               *std::max_element(paint.begin(), paint.end()));
   std::printf("  of which set_parent to the page's navigation start: median %7.2f ms\n", median(to_navigation));
   std::printf("  and navigation start to its first contentful paint:  median %7.2f ms\n", median(to_contentful));
+  std::printf("set_parent to the application's shell on screen: median %7.2f ms  (max %.2f)\n", median(shell),
+              *std::max_element(shell.begin(), shell.end()));
   std::printf("gui destroy (process ended):  median %7.2f ms  (max %.2f)\n", median(destroy),
               *std::max_element(destroy.begin(), destroy.end()));
 }

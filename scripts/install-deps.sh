@@ -11,7 +11,7 @@ packages=(
   emscripten
   chromium
   sox espeak-ng
-  xvfb xauth libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev
+  xvfb xauth libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev libxtst-dev
   libgtk2.0-0   # a host process with GTK 2 in it, for the editor's tests
   unicode-data  # the database tools/unicode_classes makes the typed-value character classes from
 )

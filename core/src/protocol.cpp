@@ -64,6 +64,12 @@ void handle_tick(EditorSync& sync, SharedState& shared, std::vector<EditorAction
   }
 }
 
+// True when a "table" or "frame" is a dialog's preview, to play but not to keep.
+bool is_preview(const json& msg) {
+  const json* preview = member(msg, "preview");
+  return preview != nullptr && preview->is_boolean() && preview->get<bool>();
+}
+
 void handle_table(SharedState& shared, const json& msg, std::vector<EditorAction>& actions) {
   const auto frame_size = unsigned_field(msg, "frameSize");
   const auto rows = unsigned_field(msg, "rows");
@@ -72,7 +78,8 @@ void handle_table(SharedState& shared, const json& msg, std::vector<EditorAction
   if (!frame_size || !rows || !layers || data == nullptr) return;
   auto samples = decode_samples(*data);
   if (!samples) return;
-  const Status s = shared.table.replace_table_data(*frame_size, *rows, *layers, std::move(*samples));
+  const Status s = is_preview(msg) ? shared.table.preview_table(*frame_size, *rows, *layers, std::move(*samples))
+                                   : shared.table.replace_table_data(*frame_size, *rows, *layers, std::move(*samples));
   if (!s.ok()) actions.emplace_back(SendAction{error_message(s.error())});
 }
 
@@ -83,7 +90,11 @@ void handle_frame(SharedState& shared, const json& msg) {
   const auto samples = decode_samples(*data);
   if (!samples) return;
   // A frame that does not fit is dropped without a reply.
-  (void)shared.table.set_frame(*index, *samples);
+  if (is_preview(msg)) {
+    (void)shared.table.preview_frame(*index, *samples);
+  } else {
+    (void)shared.table.set_frame(*index, *samples);
+  }
 }
 
 void handle_param(SharedState& shared, const json& msg) {
@@ -97,7 +108,7 @@ void handle_param(SharedState& shared, const json& msg) {
   shared.params.set_param_notify(*index, *value);
 }
 
-void handle_worklet(SharedState& shared, const json& msg) {
+void handle_worklet(EditorSync& sync, SharedState& shared, const json& msg) {
   const json* inner = member(msg, "msg");
   if (inner == nullptr || !inner->is_object()) return;
   const json* type = member(*inner, "type");
@@ -110,11 +121,14 @@ void handle_worklet(SharedState& shared, const json& msg) {
     if (kind == "noteOn") {
       const float velocity = number_field(*inner, "velocity").value_or(0.8f);
       push_editor_note(shared, NoteEvent::note_on(key, velocity));
+      sync.held_notes.set(key);
     } else {
       push_editor_note(shared, NoteEvent::note_off(key));
+      sync.held_notes.reset(key);
     }
   } else if (kind == "allOff") {
     push_editor_note(shared, NoteEvent::all_notes_off());
+    sync.held_notes.reset();
   } else if (kind == "synth") {
     const json* synth = member(*inner, "synth");
     if (synth == nullptr) return;
@@ -163,6 +177,14 @@ std::optional<std::vector<float>> decode_samples(const nlohmann::json& value) {
   return decode_samples_base64(value.get_ref<const std::string&>());
 }
 
+void end_editor_session(EditorSync& sync, SharedState& shared) {
+  shared.table.end_preview();
+  for (std::size_t key = 0; key < sync.held_notes.size(); ++key) {
+    if (sync.held_notes.test(key)) push_editor_note(shared, NoteEvent::note_off(static_cast<std::uint8_t>(key)));
+  }
+  sync.held_notes.reset();
+}
+
 std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, std::string_view text) {
   std::vector<EditorAction> actions;
   const auto parsed = parse_json_bounded(text);
@@ -175,6 +197,7 @@ std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, 
   if (type == "tick") {
     handle_tick(sync, shared, actions);
   } else if (type == "ready") {
+    end_editor_session(sync, shared);
     actions.emplace_back(SendAction{init_message(sync, shared)});
   } else if (type == "meta") {
     const json* name = member(msg, "name");
@@ -199,7 +222,7 @@ std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, 
   } else if (type == "param") {
     handle_param(shared, msg);
   } else if (type == "worklet") {
-    handle_worklet(shared, msg);
+    handle_worklet(sync, shared, msg);
   }
   return actions;
 }

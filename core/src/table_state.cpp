@@ -40,17 +40,28 @@ Status TableSlots::set_frame(std::uint64_t index, std::span<const float> samples
     if (n == 0 || samples.size() != n) return failure(FRAME_DOESNT_FIT);
     const auto end = index < SIZE_MAX ? checked_mul(static_cast<std::size_t>(index) + 1, n) : std::nullopt;
     if (!end || *end > data_.data.size()) return failure(FRAME_DOESNT_FIT);
-    {
-      std::lock_guard current_guard(current_lock_);
-      try {
-        next = lumensynth::with_frame_replaced(*current_, static_cast<std::size_t>(index), samples);
-      } catch (const std::bad_alloc&) {
-        next = nullptr;
+    const auto at = data_.data.begin() + static_cast<std::ptrdiff_t>(*end - n);
+    if (previewing_) {
+      // The table playing is a preview: the edit starts from the stored table.
+      TableData edited = data_;
+      std::copy(samples.begin(), samples.end(), edited.data.begin() + (at - data_.data.begin()));
+      next = prepare_table(edited);
+      if (!next) return failure(FRAME_DOESNT_FIT);
+      data_.data = std::move(edited.data);
+      previewing_ = false;
+    } else {
+      {
+        std::lock_guard current_guard(current_lock_);
+        try {
+          next = lumensynth::with_frame_replaced(*current_, static_cast<std::size_t>(index), samples);
+        } catch (const std::bad_alloc&) {
+          next = nullptr;
+        }
       }
+      // Only a prepared frame is stored, so stored and prepared tables stay alike.
+      if (!next) return failure(FRAME_DOESNT_FIT);
+      std::copy(samples.begin(), samples.end(), at);
     }
-    // Only a prepared frame is stored, so stored and prepared tables stay alike.
-    if (!next) return failure(FRAME_DOESNT_FIT);
-    std::copy(samples.begin(), samples.end(), data_.data.begin() + static_cast<std::ptrdiff_t>(*end - n));
   }
   publish_table(std::move(next));
   return success();
@@ -64,7 +75,7 @@ Status TableSlots::replace_table_data(std::size_t frame_size, std::size_t rows, 
     const bool same = frame_size == data_.frame_size && rows == data_.rows && layers == data_.layers &&
                       samples.size() == data_.data.size() &&
                       std::equal(samples.begin(), samples.end(), data_.data.begin());  // float ==: +0 == -0, NaN never
-    if (same) return success();
+    if (same && !previewing_) return success();
     name = data_.name;
   }
   return set_table(TableData{std::move(name), frame_size, rows, layers, std::move(samples)});
@@ -78,8 +89,54 @@ Status TableSlots::set_table(TableData table) {
   {
     std::lock_guard guard(data_lock_);
     old = std::exchange(data_, std::move(table));
+    previewing_ = false;
   }
   return success();  // the old samples are released here, outside the lock
+}
+
+Status TableSlots::preview_table(std::size_t frame_size, std::size_t rows, std::size_t layers,
+                                 std::vector<float> samples) {
+  MipTablePtr prepared = prepare_table(TableData{{}, frame_size, rows, layers, std::move(samples)});
+  if (!prepared) return failure(TABLE_DOESNT_FIT);
+  publish_table(std::move(prepared));
+  std::lock_guard guard(data_lock_);
+  previewing_ = true;
+  return success();
+}
+
+Status TableSlots::preview_frame(std::uint64_t index, std::span<const float> samples) {
+  MipTablePtr next;
+  {
+    std::lock_guard guard(current_lock_);
+    if (index >= current_->frame_count()) return failure(FRAME_DOESNT_FIT);
+    try {
+      next = lumensynth::with_frame_replaced(*current_, static_cast<std::size_t>(index), samples);
+    } catch (const std::bad_alloc&) {
+      next = nullptr;
+    }
+  }
+  if (!next) return failure(FRAME_DOESNT_FIT);
+  publish_table(std::move(next));
+  std::lock_guard guard(data_lock_);
+  previewing_ = true;
+  return success();
+}
+
+void TableSlots::end_preview() {
+  MipTablePtr stored;
+  {
+    std::lock_guard guard(data_lock_);
+    if (!previewing_) return;
+    stored = prepare_table(data_);
+    if (!stored) return;  // cannot happen: the stored table was prepared when it was stored
+    previewing_ = false;
+  }
+  publish_table(std::move(stored));
+}
+
+bool TableSlots::previewing() const {
+  std::lock_guard guard(data_lock_);
+  return previewing_;
 }
 
 void TableSlots::rename_table(std::string name) {

@@ -142,6 +142,8 @@ Editor& Editor::operator=(Editor&& other) noexcept {
 void release_editor(std::optional<Editor>& editor) { editor.reset(); }
 
 void destroy_editor(std::optional<Editor>& editor, SharedState& shared) {
+  // What the page started ends with it: a preview stops, its notes are released.
+  if (editor) end_editor_session(editor->cell->sync, shared);
   release_editor(editor);
   shared.table.free_retired();
 }

@@ -71,3 +71,39 @@ TEST(EditorBridge, TicksEditsAndAssets) {
 }
 
 }  // namespace
+
+namespace {
+
+nlohmann::json answer_of(const std::string& line, std::string_view prefix) {
+  EXPECT_EQ(line.rfind(prefix, 0), 0u) << line.substr(0, 80);
+  return nlohmann::json::parse(line.substr(prefix.size()));
+}
+
+TEST(EditorBridge, HostLinesChangeParametersPlayNotesAndSaveTheState) {
+  const std::vector<std::string> lines = run_bridge(
+      "{\"type\":\"ready\"}\n"
+      "@param 1 0.5\n"
+      "{\"type\":\"tick\"}\n"
+      "@audio 256\n"
+      "@note on 60 1\n"
+      "@audio 2048\n"
+      "{\"type\":\"worklet\",\"msg\":{\"type\":\"noteOn\",\"note\":72}}\n"
+      "@audio 512\n"
+      "@state\n"
+      "@audio many\n");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(message_of(lines[1])["type"], "live");
+  EXPECT_EQ(message_of(lines[2])["type"], "params");
+  EXPECT_EQ(message_of(lines[2])["position"][0], 0.5);
+  EXPECT_EQ(answer_of(lines[3], "@audio ")["peak"], 0.0);
+  const nlohmann::json note = answer_of(lines[4], "@audio ");
+  EXPECT_GT(note["peak"].get<double>(), 0.01);
+  EXPECT_EQ(note["data"].get<std::string>().size(), (2048u * 4u + 2u) / 3u * 4u);
+  EXPECT_GT(answer_of(lines[5], "@audio ")["peak"].get<double>(), 0.01);
+  const nlohmann::json state = answer_of(lines[6], "@state ");
+  EXPECT_EQ(state["params"]["1"], 0.5);
+  EXPECT_EQ(state["table"]["name"], "Built-in");
+  EXPECT_EQ(answer_of(lines[7], "@audio ")["error"], "bad sample count");
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 //     @asset <address>     a request on the custom protocol
 //     @drop <JSON array>   files dropped on the editor (paths)
 //     @dialog <JSON array> the paths the next file dialog answers (else: cancel)
+//     @close               the host closes the editor
+//     and the host's own lines of host_side.h (parameters, notes, audio, state)
 //   output, one line each:
 //     window.__ltPlugin && window.__ltPlugin.receive(<JSON>)   a script for the page
 //     @asset {"body":"<base64>","contentType":"...","status":N} an asset answer
@@ -23,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host_side.h"
 #include "lumentide/base64.hpp"
 #include "lumentide_plugin/gui_size.h"
 #include "lumentide/shared_state.hpp"
@@ -122,10 +125,16 @@ int run() {
     return 1;
   }
 
+  HostSide host(shared);
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (starts_with(line, "@asset ")) {
+    bool host_line = false;
+    if (const auto answer = host.handle(line, host_line)) write_line(*answer);
+    if (host_line) continue;
+    if (line == "@close") {
+      destroy_editor(editor, *shared);
+    } else if (starts_with(line, "@asset ")) {
       HttpRequest request;
       request.uri = line.substr(7);
       write_line(asset_answer((*page.assets)(request)));
@@ -133,7 +142,7 @@ int run() {
       if (const auto paths = paths_of(line.substr(6))) (*page.drops)(DropDrop{*paths, {}});
     } else if (starts_with(line, "@dialog ")) {
       if (const auto paths = paths_of(line.substr(8))) answers.push_back(*paths);
-    } else if (!line.empty()) {
+    } else if (!line.empty() && editor) {
       const std::shared_ptr<const PageMessageHandler> handler = page.messages;
       (*handler)(line);
     }

@@ -10,6 +10,7 @@
 //   session.replies   // every message the plug-in sent, parsed, in order
 //   session.posts     // every text the page posted, in order
 //   session.send('@drop ["/tmp/x.wav"]');   // any bridge input line
+//   session.onAnswer('@audio ', (text) => ...);   // the next answer line with that prefix
 //   await session.close();
 import { spawn } from 'node:child_process';
 import readline from 'node:readline';
@@ -19,6 +20,7 @@ const REPLY_PREFIX = 'window.__ltPlugin && window.__ltPlugin.receive(';
 export async function openPluginPage(chromium, options) {
   const bridge = spawn(options.bridge, [], { stdio: ['pipe', 'pipe', 'inherit'] });
   const waitingAssets = [];
+  const waitingAnswers = [];
   const replies = [];
   const posts = [];
   let page = null;
@@ -28,6 +30,12 @@ export async function openPluginPage(chromium, options) {
     if (line.startsWith('@asset ')) {
       const resolve = waitingAssets.shift();
       if (resolve) resolve(JSON.parse(line.slice(7)));
+      return;
+    }
+    if (line.startsWith('@')) {
+      // A host line's answer ("@audio ...", "@state ..."): for the test, not the page.
+      const at = waitingAnswers.findIndex((w) => line.startsWith(w.prefix));
+      if (at >= 0) waitingAnswers.splice(at, 1)[0].resolve(line);
       return;
     }
     if (line.startsWith(REPLY_PREFIX)) replies.push(JSON.parse(line.slice(REPLY_PREFIX.length, -1)));
@@ -42,15 +50,31 @@ export async function openPluginPage(chromium, options) {
       '--disable-component-update', '--no-first-run'],
   });
   const context = await browser.newContext();
-  await context.exposeFunction('__lumentideBridgePost', (text) => {
-    posts.push(text);
-    send(text.replace(/[\r\n]/g, ' '));
+  // Calls of an exposed function can overtake one another (a large text
+  // arrives later than a small one posted after it): each post carries its
+  // number, and the posts reach the bridge in the page's order.
+  let nextPost = 0;
+  const early = new Map();
+  await context.exposeFunction('__lumentideBridgePost', (n, text) => {
+    early.set(n, text);
+    while (early.has(nextPost)) {
+      const next = early.get(nextPost);
+      early.delete(nextPost);
+      nextPost += 1;
+      posts.push(next);
+      send(next.replace(/[\r\n]/g, ' '));
+    }
   });
   // What the plug-in's web view gives the page before its own scripts run.
   await context.addInitScript(() => {
     window.__LUMENTIDE_PLUGIN__ = true;
     Object.defineProperty(window, 'ipc', {
-      value: Object.freeze({ postMessage: (text) => window.__lumentideBridgePost(String(text)) }),
+      value: Object.freeze({
+        postMessage: (text) => {
+          window.__lumentideBridgePosts = (window.__lumentideBridgePosts ?? 0) + 1;
+          window.__lumentideBridgePost(window.__lumentideBridgePosts - 1, String(text));
+        },
+      }),
       writable: false,
     });
   });
@@ -74,6 +98,9 @@ export async function openPluginPage(chromium, options) {
     replies,
     posts,
     send,
+    onAnswer(prefix, resolve) {
+      waitingAnswers.push({ prefix, resolve: (line) => resolve(line.slice(prefix.length)) });
+    },
     async close() {
       await browser.close();
       bridge.stdin.end();

@@ -247,12 +247,16 @@ describe('Build preview sound (stand-alone)', () => {
       await dialog.getByRole('button', { name: 'Scan' }).click();
       await until(async () => (await withEngine(page, (e) => e.previewHeld)) === null, 'scanning again');
 
-      // Stop, then a click on a frame starts the preview held there.
+      // Stop, then a click on a frame starts the preview held there. The first
+      // frame is a loud one; the frame held above is a faint, bright one whose
+      // level at this pitch lies under the threshold once the glide has settled.
       await dialog.getByRole('button', { name: 'Stop', exact: true }).click();
       await until(async () => (await oscillatorRms(page)) < 1e-4, 'silence after Stop', 20000);
       assert.equal(await withEngine(page, (e) => e.previewing), false);
-      await page.mouse.click(cell.x, cell.y);
+      const first = await cellCentre(grid, 8, 8, 0, 0);
+      await page.mouse.click(first.x, first.y);
       await until(async () => (await withEngine(page, (e) => e.previewing)) === true, 'the preview started by a held frame');
+      assert.deepEqual(await withEngine(page, (e) => e.previewHeld), { x: 0, y: 0 });
       await until(async () => (await oscillatorRms(page)) > 0.01, 'the held frame to sound', 20000);
 
       // Closing the dialog ends the preview.

@@ -40,6 +40,7 @@ export function installFakeDesktop(seed = {}) {
       files.set(to, files.get(from) ?? fail(`No such file: ${from}`));
       files.delete(from);
     },
+    fs_remove: ({ path }) => files.delete(path) || fail(`No such file: ${path}`),
     documents_dir: () => '/docs',
     reveal: () => undefined,
     midi_inputs: () => [],

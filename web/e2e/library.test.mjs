@@ -1,6 +1,6 @@
 // The wavetable library in Chromium: saving to and opening from the browser's
-// private storage (across a reload), renaming, duplicating, and throwing a
-// draft away after a confirmation.
+// private storage (across a reload), renaming, duplicating, deleting a file and
+// throwing a draft away, each after a confirmation.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { serveDist } from './server.mjs';
@@ -107,6 +107,65 @@ describe('browser library', () => {
     });
   });
 
+  it('deletes a file only after the user agrees, for good', async () => {
+    await withPage(server, { init: recordToasts }, async (page) => {
+      await tree(page).waitFor();
+      const unsavedName = page.getByRole('textbox', { name: 'Name of the unsaved table' });
+      await unsavedName.fill('Pad');
+      await unsavedName.press('Enter');
+      await waitForToast(page, 'Saved Pad.wav');
+      await loadTable(page, { name: 'Other', count: 8, size: 256 });
+      await unsavedName.fill('Bell');
+      await unsavedName.press('Enter');
+      await waitForToast(page, 'Saved Bell.wav');
+      assert.deepEqual(Object.keys(await libraryFiles(page)).sort(), ['Bell.wav', 'Pad.wav']);
+
+      const questions = [];
+      let agree = false;
+      page.on('dialog', (dialog) => {
+        questions.push(dialog.message());
+        void (agree ? dialog.accept() : dialog.dismiss());
+      });
+
+      // Cancelled: the file stays.
+      await fileItem(page, 'Pad').click({ button: 'right' });
+      assert.deepEqual(await page.getByRole('menuitem').allInnerTexts(), ['Duplicate', 'Rename', 'Delete']);
+      await page.getByRole('menuitem', { name: 'Delete' }).click();
+      await until(() => questions.length === 1, 'the question');
+      assert.equal(questions[0], 'Delete “Pad.wav”? This can’t be undone.');
+      await fileItem(page, 'Pad').waitFor();
+      assert.deepEqual(Object.keys(await libraryFiles(page)).sort(), ['Bell.wav', 'Pad.wav']);
+
+      // Agreed, from the file's actions button: the file leaves the tree and the storage.
+      agree = true;
+      await fileItem(page, 'Pad').hover();
+      await fileItem(page, 'Pad').locator('xpath=..').getByRole('button', { name: 'File actions' }).click();
+      await page.getByRole('menuitem', { name: 'Delete' }).click();
+      await until(async () => (await fileItem(page, 'Pad').count()) === 0, 'the file to leave the tree');
+      assert.equal(questions.length, 2);
+      assert.deepEqual(Object.keys(await libraryFiles(page)), ['Bell.wav']);
+      // The open table came from the other file and keeps it.
+      assert.deepEqual((await tableInfo(page)).origin, { rootId: 'browser', path: 'Bell.wav' });
+
+      await page.reload();
+      await fileItem(page, 'Bell').waitFor();
+      assert.equal(await fileItem(page, 'Pad').count(), 0);
+      assert.deepEqual(Object.keys(await libraryFiles(page)), ['Bell.wav']);
+
+      // Deleting the open table's file leaves the table as it was, without a file.
+      await fileItem(page, 'Bell').click();
+      await waitForToast(page, 'Opened Bell');
+      await fileItem(page, 'Bell').click({ button: 'right' });
+      await page.getByRole('menuitem', { name: 'Delete' }).click();
+      await until(async () => (await fileItem(page, 'Bell').count()) === 0, 'the open file to leave the tree');
+      assert.equal(questions.at(-1), 'Delete “Bell.wav”? This can’t be undone.');
+      const table = await tableInfo(page);
+      assert.deepEqual([table.name, table.count, table.origin], ['Bell', 8, null]);
+      assert.equal(await unsavedName.inputValue(), 'Bell');
+      assert.deepEqual(await libraryFiles(page), {});
+    });
+  });
+
   it('throws a draft away only after the user agrees', async () => {
     await withPage(server, { init: recordToasts }, async (page) => {
       await tree(page).waitFor();
@@ -163,7 +222,7 @@ describe('library folders in the desktop app', () => {
       assert.ok(await page.evaluate(() => window.__desk.files.has('/home/me/Tables/Pad.wav')));
 
       await fileItem(page, 'Pad').click({ button: 'right' });
-      assert.deepEqual(await page.getByRole('menuitem').allInnerTexts(), ['Duplicate', 'Rename', 'Show in Finder']);
+      assert.deepEqual(await page.getByRole('menuitem').allInnerTexts(), ['Duplicate', 'Rename', 'Show in Finder', 'Delete']);
       await page.getByRole('menuitem', { name: 'Show in Finder' }).click();
       await until(() => page.evaluate(() => window.__desk.calls.some((c) => c.command === 'reveal' && c.args.path === '/home/me/Tables/Pad.wav')), 'the reveal');
 
@@ -181,10 +240,24 @@ describe('library folders in the desktop app', () => {
       await waitForToast(page, 'Saved Warm Pad.wav');
       assert.ok(await page.evaluate(() => window.__desk.files.has('/home/me/Tables/Pads/Warm Pad.wav')));
 
+      // Deleting asks with the app's own question, then removes the file on disk.
+      await fileItem(page, 'Warm Pad').click({ button: 'right' });
+      await page.getByRole('menuitem', { name: 'Delete' }).click();
+      await until(async () => (await fileItem(page, 'Warm Pad').count()) === 0, 'the file to leave the tree');
+      const deskCalls = await page.evaluate(() => window.__desk.calls.filter((c) => c.command === 'dialog_ask' || c.command === 'fs_remove'));
+      assert.deepEqual(deskCalls, [
+        {
+          command: 'dialog_ask',
+          args: { message: 'Delete “Warm Pad.wav”? This can’t be undone.', title: 'Lumentide', kind: 'warning', okLabel: 'Delete', cancelLabel: 'Cancel' },
+        },
+        { command: 'fs_remove', args: { path: '/home/me/Tables/Warm Pad.wav' } },
+      ]);
+      assert.deepEqual(await page.evaluate(() => [...window.__desk.files.keys()]), ['/home/me/Tables/Pads/Warm Pad.wav']);
+
       await root.hover();
       await tree(page).getByRole('button', { name: 'Remove from library (files stay on disk)' }).click();
       await empty.waitFor();
-      assert.equal(await page.evaluate(() => window.__desk.files.size), 2);
+      assert.equal(await page.evaluate(() => window.__desk.files.size), 1);
     });
   });
 });

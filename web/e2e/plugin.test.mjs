@@ -44,8 +44,10 @@ describe('inside the plug-in', () => {
     await openAsPlugin(true, async (page) => {
       await page.evaluate(reply({ type: 'error', message: 'That table’s frames don’t fit.' }));
       await page.getByRole('status').filter({ hasText: 'That table’s frames don’t fit.' }).waitFor();
+      // Besides the session's own "ready" and ticks, only the interface size.
       const posted = await page.evaluate(() => window.__posted);
-      assert.deepEqual(posted.map((t) => JSON.parse(t)), [{ type: 'zoom', scale: 1.3 }]);
+      const own = posted.map((t) => JSON.parse(t)).filter((m) => m.type !== 'ready' && m.type !== 'tick');
+      assert.deepEqual(own, [{ type: 'zoom', scale: 1.3 }]);
       const zoom = await page.evaluate(() => document.documentElement.style.zoom);
       assert.equal(zoom, '');
     });

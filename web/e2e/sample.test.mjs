@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { listenToOscillators, oscillatorRms, withEngine } from './buildPage.mjs';
 import { dropOn } from './dropFiles.mjs';
 import { greyRows, leftToRight, rings, svgPicture } from './imageFiles.mjs';
 import { readTable } from './pageTable.mjs';
@@ -61,7 +62,7 @@ async function dragOverview(page, from, to) {
 describe('the Sample dialog', () => {
   it('opens on a dropped recording; the range, method, layout and sliders change the result; Create makes the table', async () => {
     const wav = glideWav();
-    await withPage(server, { viewport: roomy }, async (page, { consoleLines }) => {
+    await withPage(server, { viewport: roomy, init: listenToOscillators }, async (page, { consoleLines }) => {
       await dropOn(page, [{ name: 'Glide.wav', bytes: wav, type: 'audio/wav' }]);
       const dialog = page.getByRole('dialog', { name: 'Sample → wavetable: “Glide”' });
       await dialog.waitFor();
@@ -104,10 +105,13 @@ describe('the Sample dialog', () => {
       await dialog.getByText('0.80', { exact: true }).waitFor();
       // Listening goes through the page's audio engine.
       await dialog.getByRole('button', { name: 'Preview' }).click();
+      await until(async () => (await oscillatorRms(page)) > 0.01, 'the preview to sound', 20000);
+      assert.equal(await withEngine(page, (e) => e.previewing), true);
       await page.screenshot({ path: `${shots}sample-dialog-grid.png` });
 
       await dialog.getByRole('button', { name: 'Create table' }).click();
       await dialog.waitFor({ state: 'detached' });
+      await until(async () => (await withEngine(page, (e) => e.previewing)) === false, 'the preview to end with the dialog');
       assert.equal(await shape(page), '64 × 4');
       assert.equal(await page.getByRole('textbox', { name: 'Table name' }).inputValue(), 'Glide');
       const table = await readTable(page, [0]);

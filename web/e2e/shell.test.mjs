@@ -99,7 +99,9 @@ describe('start-up', () => {
 
 describe('keys', () => {
   it('reach the table, the octave, the notes, the transport and the dialogs in the stand-alone page', async () => {
-    await withPage(server, {}, async (page) => {
+    // The transport plays without scanning, which would move the selection with the sound.
+    const init = () => localStorage.setItem('lumentide.scanWithTransport', 'false');
+    await withPage(server, { init }, async (page) => {
       const kb = page.keyboard;
       await kb.press('ArrowRight');
       assert.equal(await text(page, 'editor-frame'), 'Frame 2');
@@ -126,32 +128,32 @@ describe('keys', () => {
       await page.getByText('64 selected').waitFor({ state: 'detached' });
 
       await kb.press('=');
-      assert.equal(await text(page, 'audition-octave'), 'octave 4');
+      assert.equal(await text(page, 'audition-octave'), 'C4');
       await kb.press('-');
       await kb.press('-');
-      assert.equal(await text(page, 'audition-octave'), 'octave 2');
+      assert.equal(await text(page, 'audition-octave'), 'C2');
       await kb.press('=');
       await kb.down('z');
       // The first note starts the page's audio first.
-      await until(async () => (await text(page, 'audition-note')) === 'note 48', 'note 48');
+      await until(async () => (await text(page, 'audition-note')) === 'C3', 'note 48');
       await kb.press('=');
       await kb.up('z');
-      assert.equal(await text(page, 'audition-note'), 'note —');
+      assert.equal(await text(page, 'audition-note'), '—');
       await kb.press('-');
       await kb.press('Alt+z');
-      assert.equal(await text(page, 'audition-note'), 'note —');
+      assert.equal(await text(page, 'audition-note'), '—');
       // Leaving the window releases a held note key.
       await kb.down('x');
-      await until(async () => (await text(page, 'audition-note')) === 'note 50', 'note 50');
+      await until(async () => (await text(page, 'audition-note')) === 'D3', 'note 50');
       await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-      assert.equal(await text(page, 'audition-note'), 'note —');
+      assert.equal(await text(page, 'audition-note'), '—');
       await kb.up('x');
       await page.evaluate(() => window.dispatchEvent(new Event('focus')));
 
       await kb.press(' ');
-      assert.equal(await text(page, 'audition-transport'), 'playing');
+      await page.getByRole('button', { name: 'Stop', exact: true }).waitFor();
       await kb.press(' ');
-      assert.equal(await text(page, 'audition-transport'), 'stopped');
+      await page.getByRole('button', { name: 'Play', exact: true }).waitFor();
 
       await kb.press('Control+e');
       await page.getByRole('dialog', { name: 'Export' }).waitFor();
@@ -173,7 +175,7 @@ describe('keys', () => {
       await name.press('Enter');
       assert.equal(await name.inputValue(), 'Untitled kz');
       assert.equal(await page.evaluate(() => document.activeElement?.tagName), 'BODY');
-      assert.equal(await text(page, 'audition-note'), 'note —');
+      assert.equal(await text(page, 'audition-note'), '—');
       assert.equal(await page.getByTestId('editor-key').count(), 1);
     });
   });
@@ -196,7 +198,9 @@ describe('keys', () => {
       await kb.press(' ');
       assert.equal(await page.getByRole('dialog').count(), 0);
       assert.equal(await page.getByTestId('audition-bar').count(), 0);
-      assert.deepEqual(await page.evaluate(() => window.__posted), []);
+      // Nothing but the session's own start-up ("ready" and the ticks): no note, no table change.
+      const own = (await page.evaluate(() => window.__posted)).map((t) => JSON.parse(t).type);
+      assert.deepEqual([...new Set(own)].filter((type) => type !== 'tick'), ['ready']);
 
       // Space only takes the focus away: the focused button is not pressed.
       const all = page.getByRole('button', { name: 'All', exact: true });
@@ -516,7 +520,12 @@ describe('grids and volumes', () => {
       await page.getByTestId('grid-view').waitFor();
       assert.equal(await text(page, 'editor-frame'), 'Frame 1, 1 · layer 1');
       const kb = page.keyboard;
-      const positions = async () => (await page.getByTestId('audition-bar').innerText()).match(/X [\d.]+ · Y [\d.]+ · Z [\d.]+/)[0];
+      const bar = page.getByTestId('audition-bar');
+      const slider = (title) => bar.getByRole('slider', { name: title }).inputValue();
+      const positions = async () =>
+        `X ${Number(await slider('Audition position across the grid (X)')).toFixed(2)} · Y ${Number(
+          await slider('Audition position down the grid (Y)'),
+        ).toFixed(2)} · Z ${Number(await slider('Audition position through the layers (Z)')).toFixed(2)}`;
       await kb.press('ArrowDown');
       assert.equal(await text(page, 'editor-frame'), 'Frame 1, 2 · layer 1');
       // The audition position follows the selection.

@@ -94,3 +94,44 @@ describe('start page head', () => {
     }
   });
 });
+
+describe('start page frame', () => {
+  // The top bar's place and colours before any module ran, and after the shell replaced it.
+  async function topBar(page, selector) {
+    return page.evaluate((s) => {
+      const bar = document.querySelector(s);
+      if (bar === null) return null;
+      const box = bar.getBoundingClientRect();
+      const brand = bar.querySelector('svg')?.getBoundingClientRect();
+      return {
+        top: box.top,
+        height: box.height,
+        width: box.width,
+        background: getComputedStyle(bar).backgroundColor,
+        brand: brand ? [brand.left, brand.top, brand.width, brand.height] : null,
+      };
+    }, selector);
+  }
+
+  it('paints the themed top bar before the modules run, where the shell then puts its own', async () => {
+    const browser = await openBrowser({ viewport: { width: 1180, height: 760 } });
+    try {
+      const page = browser.context.pages()[0] ?? (await browser.context.newPage());
+      await page.addInitScript(() => localStorage.setItem('lumentide.theme', 'daylight'));
+      await page.route('**/assets/*.js', (route) => route.abort());
+      await page.goto(`${server.origin}/`);
+      const frame = await topBar(page, '.boot-top');
+      await page.unroute('**/assets/*.js');
+      await page.goto(`${server.origin}/`);
+      await page.locator('.shell header.top').waitFor();
+      const shell = await topBar(page, '.shell header.top');
+      assert.notEqual(frame, null);
+      assert.deepEqual(frame, shell);
+      assert.equal(frame.height, 48);
+      assert.notEqual(frame.background, 'rgba(0, 0, 0, 0)');
+      assert.equal(await page.locator('.boot-frame').count(), 0);
+    } finally {
+      await browser.close();
+    }
+  });
+});

@@ -65,6 +65,7 @@ async function boot(): Promise<void> {
   clock.mark('app code');
   const target = document.getElementById('app');
   if (target === null) throw new Error('The page has no #app element');
+  target.replaceChildren(); // the start page's frame
   const mounted = mountApp(target);
   clock.mark('mounted');
   await mounted.settled();

@@ -5,6 +5,7 @@
 //
 // Main thread only, one message at a time.
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ struct EditorSync {
   std::uint32_t seen_generation = 0;
   // The store's count of outside (host or state-load) changes at that look.
   std::uint32_t seen_outside_changes = 0;
+  // Keys this editor's page has started and not released.
+  std::bitset<256> held_notes;
 };
 
 // Post this JSON text into the page.
@@ -51,7 +54,17 @@ struct ZoomAction {
 using EditorAction = std::variant<SendAction, PickAction, OpenAction, ZoomAction>;
 
 // Handles one message text from the page.
+//
+// "table" and "frame" may carry "preview": true (a member older plug-ins
+// ignore): the table or frame then plays without becoming the instrument's
+// stored table, until the page sends its own table again or the editor's
+// session ends.
 std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, std::string_view text);
+
+// The page's session with this editor ends (the editor closes, or a new page
+// says "ready"): a preview it was playing stops and the notes it still holds
+// are released, so nothing it started outlives it.
+void end_editor_session(EditorSync& sync, SharedState& shared);
 
 // Field readers of the messages (exposed for tests and the fuzz entry point).
 // A number of any form as the nearest 32-bit float.

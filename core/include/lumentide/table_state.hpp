@@ -32,6 +32,8 @@ lumensynth::MipTablePtr prepare_table(const TableData& table) noexcept;
 // the `audio_*` ones runs on the host's main thread and may wait. The audio
 // thread only ever tries a lock once and never holds two.
 // Lock order: the only nesting is data, then current (in set_frame).
+// Between operations current is the prepared form of data, except while a
+// preview plays (previewing()).
 class TableSlots {
  public:
   // Room kept in the retired list so that the audio thread appends without
@@ -61,6 +63,22 @@ class TableSlots {
   void rename_table(std::string name);
   // Makes a prepared table current and pending, then frees the retired tables.
   void publish_table(lumensynth::MipTablePtr table);
+
+  // Previews: the editor plays a dialog's result through the instrument
+  // without making it the instrument's table. A preview is published like any
+  // table but the stored table (saved state, "init") stays as it was; the
+  // stored table plays again when the preview ends, when the stored table
+  // changes (its edits then start from the stored table, not the preview) or
+  // when the editor goes.
+  //
+  // Plays a table of this grid without storing it.
+  Status preview_table(std::size_t frame_size, std::size_t rows, std::size_t layers, std::vector<float> samples);
+  // Plays the table now playing with frame `index` replaced, without storing it.
+  Status preview_frame(std::uint64_t index, std::span<const float> samples);
+  // Plays the stored table again; nothing when no preview plays.
+  void end_preview();
+  // True while a preview plays in place of the stored table.
+  bool previewing() const;
 
   // A copy of the stored table (made under the lock; format it afterwards).
   TableData copy_data() const;
@@ -94,6 +112,8 @@ class TableSlots {
   std::vector<lumensynth::MipTablePtr> retired_;  // guarded by retired_lock_; room reserved up front
   mutable std::mutex data_lock_;
   TableData data_;  // guarded by data_lock_
+  // A preview plays: current_ is not the prepared form of data_. Guarded by data_lock_.
+  bool previewing_ = false;
   mutable std::mutex current_lock_;
   lumensynth::MipTablePtr current_;  // guarded by current_lock_; never null
   mutable std::mutex pending_lock_;

@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
   if (!open) return 1;
 
   g_set_prgname("lumentide-editor");
+  gtk::prepare_web_engine();
   // The view is placed inside an X11 window: GDK must speak X11 too.
   gdk_set_allowed_backends("x11");
   wait_for_display();
@@ -136,7 +137,10 @@ int main(int argc, char** argv) {
     g_main_loop_unref(loop);
     return status;
   }
+  // The view's window is in the host's: the plug-in can go on (set_parent
+  // returns) while the web engine starts and the page loads.
   session->channel().send(wire::FrameBuilder(wire::Kind::Opened).finish());
+  session->start_page();
   g_main_loop_run(loop);
   session.reset();  // closes the view and makes its window's end reach the X server
   g_main_loop_unref(loop);

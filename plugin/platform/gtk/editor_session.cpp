@@ -74,16 +74,24 @@ std::unique_ptr<EditorSession> EditorSession::open(const wire::Frame& open, int 
         },
         event);
   });
-  self->view_ = EditorView::open(options, self->hooks_, why);
+  self->hooks_->failed = [self](const std::string& text) {
+    if (self->channel_) self->channel_->send(wire::FrameBuilder(wire::Kind::Failed).bytes(text).finish());
+  };
+  self->view_ = EditorView::place(options, self->hooks_, why);
   if (!self->view_) return nullptr;  // the caller answers on the descriptor
+  self->options_ = std::move(options);
   // The view's callbacks run from the main loop, which starts after this.
   self->channel_ = std::make_unique<ProcessChannel>(
       channel_fd, wire::kMaxFrameToEditor, [self](wire::Frame frame) { self->on_frame(frame); },
       [self] { g_main_loop_quit(self->loop_); });
-  if (const char* probe = std::getenv(kProbeVariable); probe != nullptr && *probe != '\0') {
-    self->probe_ = std::make_unique<EditorProbe>(probe, *self);
-  }
   return session;
+}
+
+void EditorSession::start_page() {
+  view_->load(options_);
+  if (const char* probe = std::getenv(kProbeVariable); probe != nullptr && *probe != '\0' && !probe_) {
+    probe_ = std::make_unique<EditorProbe>(probe, *this);
+  }
 }
 
 EditorSession::~EditorSession() {

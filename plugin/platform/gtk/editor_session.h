@@ -18,9 +18,14 @@ class EditorProbe;
 
 class EditorSession {
  public:
-  // Opens the view the "open" frame asks for; null with `why` when it can't.
+  // Places the view the "open" frame asks for in the host's window; null
+  // with `why` when it can't.
   static std::unique_ptr<EditorSession> open(const wire::Frame& open, int channel_fd, GMainLoop* loop,
                                              std::string& why);
+  // Starts loading the page into the placed view (once the plug-in knows
+  // the view is there). A failure from then on reaches the plug-in as a
+  // "failed" frame.
+  void start_page();
   ~EditorSession();
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;
@@ -35,6 +40,7 @@ class EditorSession {
   void on_asset_request(WebKitURISchemeRequest* request);
 
   GMainLoop* loop_ = nullptr;
+  ViewOptions options_;
   std::unique_ptr<ProcessChannel> channel_;
   std::shared_ptr<ViewHooks> hooks_;
   std::unique_ptr<EditorView> view_;

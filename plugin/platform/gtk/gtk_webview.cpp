@@ -9,10 +9,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -24,6 +27,29 @@ namespace lumentide::plugin::gtk {
 namespace {
 
 constexpr const char* kMessageHandlerName = "lumentide";
+
+// Pages are drawn in memory rather than by the GPU (set once, before the
+// web engine starts).
+bool draw_in_memory = false;
+
+// Whether a GPU render node can be opened here.
+bool has_render_node() {
+  GDir* devices = g_dir_open("/dev/dri", 0, nullptr);
+  if (devices == nullptr) return false;
+  bool found = false;
+  while (const char* name = g_dir_read_name(devices)) {
+    if (std::strncmp(name, "renderD", 7) != 0) continue;
+    const std::string path = std::string("/dev/dri/") + name;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      found = true;
+      break;
+    }
+  }
+  g_dir_close(devices);
+  return found;
+}
 
 // Gives the page `window.ipc.postMessage` (frozen, not writable) before its own
 // scripts run; texts go to our script message handler.
@@ -96,9 +122,46 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return FALSE;
 }
 
+// A failure to show our page: the process can't serve the editor any more.
+void report_failure(const std::shared_ptr<ViewHooks>& hooks, const std::string& why) {
+  if (hooks->closed) return;
+  const std::function<void(const std::string&)> failed = hooks->failed;
+  if (failed) failed(why);
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  const std::shared_ptr<ViewHooks> hooks = hooks_of(data);
+  // A load replaced by another, or one the policy stopped, is no failure;
+  // nor is one of a page outside our scheme (none is let in).
+  const bool interrupted = error == nullptr ||
+                           g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                           error->domain == WEBKIT_POLICY_ERROR;
+  if (!interrupted && has_scheme(uri, hooks->scheme)) {
+    report_failure(hooks, std::string("the page did not load (") + error->message + ")");
+  }
+  return FALSE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  report_failure(hooks_of(data), reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                     ? "the web engine's page process ran out of memory"
+                                     : "the web engine's page process crashed");
+}
+
 int clamp_extent(std::uint32_t value) { return static_cast<int>(std::clamp<std::uint32_t>(value, 1, 32767)); }
 
 }  // namespace
+
+void prepare_web_engine() {
+  // Without a GPU the web engine's default renderer draws through a software
+  // GL, and a page's first frame reaches the screen some hundred milliseconds
+  // later than when it draws in memory (its start-up also probes the GL
+  // first). Drawing in memory is what such a session does best. A choice the
+  // user made in the environment stands.
+  draw_in_memory = !has_render_node();
+  if (draw_in_memory) ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+}
 
 void finish_asset_request(WebKitURISchemeRequest* request, int status, std::string_view content_type,
                           const std::vector<std::string>& headers, std::string_view body) {
@@ -130,15 +193,15 @@ void abandon_asset_request(WebKitURISchemeRequest* request) {
   g_object_unref(request);
 }
 
-EditorView::EditorView(std::shared_ptr<ViewHooks> hooks, GtkWidget* window, WebKitWebContext* context,
-                       WebKitUserContentManager* content, unsigned long xid, unsigned long parent)
-    : hooks_(std::move(hooks)), window_(window), context_(context), content_(content), xid_(xid),
-      parent_(parent) {}
+EditorView::EditorView(std::shared_ptr<ViewHooks> hooks, GtkWidget* window, unsigned long xid, unsigned long parent)
+    : hooks_(std::move(hooks)), window_(window), xid_(xid), parent_(parent) {}
 
 EditorView::~EditorView() {
   hooks_->closed = true;
   hooks_->view = nullptr;
-  webkit_user_content_manager_unregister_script_message_handler(content_, kMessageHandlerName);
+  if (content_ != nullptr) {
+    webkit_user_content_manager_unregister_script_message_handler(content_, kMessageHandlerName);
+  }
   GdkDisplay* display = gtk_widget_get_display(window_);
   // A host that closed its window first took ours with it: GTK can't take
   // down a window that is gone (and the process ends right after this).
@@ -148,8 +211,8 @@ EditorView::~EditorView() {
   if (gdk_x11_display_error_trap_pop(display) != 0 || !exists) return;
   gtk_widget_destroy(window_);
   g_object_unref(window_);
-  g_object_unref(content_);
-  g_object_unref(context_);
+  if (content_ != nullptr) g_object_unref(content_);
+  if (context_ != nullptr) g_object_unref(context_);
   // The host may look at its window's children right after: make the
   // destruction reach the X server now.
   if (display != nullptr) gdk_display_sync(display);
@@ -159,7 +222,7 @@ void EditorView::set_bounds(const WebViewBounds& bounds) {
   const int width = clamp_extent(bounds.width);
   const int height = clamp_extent(bounds.height);
   gtk_window_resize(GTK_WINDOW(window_), width, height);
-  gtk_widget_set_size_request(GTK_WIDGET(hooks_->view), width, height);
+  if (hooks_->view != nullptr) gtk_widget_set_size_request(GTK_WIDGET(hooks_->view), width, height);
   GdkDisplay* display = gtk_widget_get_display(window_);
   gdk_x11_display_error_trap_push(display);
   XMoveResizeWindow(gdk_x11_display_get_xdisplay(display), xid_, bounds.x, bounds.y,
@@ -176,15 +239,22 @@ void EditorView::set_visible(bool visible) {
 }
 
 void EditorView::evaluate(std::string_view script) {
+  if (hooks_->view == nullptr) return;
   webkit_web_view_evaluate_javascript(hooks_->view, script.data(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
 }
 
 void EditorView::set_zoom(double factor) {
-  if (std::isfinite(factor) && factor > 0.0) webkit_web_view_set_zoom_level(hooks_->view, factor);
+  if (hooks_->view != nullptr && std::isfinite(factor) && factor > 0.0) {
+    webkit_web_view_set_zoom_level(hooks_->view, factor);
+  }
 }
 
 void EditorView::evaluate_for_result(const std::string& script, std::function<void(bool, std::string)> done) {
+  if (hooks_->view == nullptr) {
+    done(false, "the page is not loaded");
+    return;
+  }
   auto* pending = new std::function<void(bool, std::string)>(std::move(done));
   webkit_web_view_evaluate_javascript(
       hooks_->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
@@ -229,8 +299,8 @@ unsigned long EditorView::host_toplevel() const {
   return current;
 }
 
-std::unique_ptr<EditorView> EditorView::open(const ViewOptions& options, std::shared_ptr<ViewHooks> hooks,
-                                             std::string& why) {
+std::unique_ptr<EditorView> EditorView::place(const ViewOptions& options, std::shared_ptr<ViewHooks> hooks,
+                                              std::string& why) {
   const auto parent = static_cast<Window>(options.parent);
   if (parent == 0) {
     why = "the host didn't give the editor a window";
@@ -249,53 +319,12 @@ std::unique_ptr<EditorView> EditorView::open(const ViewOptions& options, std::sh
     }
   }
 
-  WebKitWebContext* context = nullptr;
-  if (options.data_folder) {
-    const std::string data = *options.data_folder;
-    const std::string cache = data + "/cache";
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    context = webkit_web_context_new_with_website_data_manager(manager);
-    g_object_unref(manager);
-  } else {
-    context = webkit_web_context_new();
-  }
-  webkit_web_context_register_uri_scheme(context, hooks->scheme.c_str(), on_scheme_request, hold(hooks),
-                                         release_hooks_plain);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, hooks->scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, hooks->scheme.c_str());
-
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string startup = options.startup_script + ";\n" + kIpcShim;
-  WebKitUserScript* script = webkit_user_script_new(startup.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
-  g_signal_connect_data(content, "script-message-received::lumentide", G_CALLBACK(on_script_message), hold(hooks),
-                        release_hooks, GConnectFlags{});
-  webkit_user_content_manager_register_script_message_handler(content, kMessageHandlerName);
-
   GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
   g_object_ref_sink(window);
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-  auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
-  hooks->view = view;
-  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), hold(hooks), release_hooks,
-                        GConnectFlags{});
-  connect_drop_signals(GTK_WIDGET(view), hooks);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  // The web engine starts its helper processes for the first load: start it
-  // now, so they come up while the window is placed. (Its requests on our
-  // scheme wait for the main loop, which runs once the plug-in has the answer.)
-  const std::string address = translate_start_address(options.start_address, hooks->scheme);
-  webkit_web_view_load_uri(view, address.c_str());
-
   const int width = clamp_extent(options.bounds.width);
   const int height = clamp_extent(options.bounds.height);
   gtk_window_set_default_size(GTK_WINDOW(window), width, height);
-  gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
   gtk_widget_realize(window);
   const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(window));
 
@@ -304,14 +333,66 @@ std::unique_ptr<EditorView> EditorView::open(const ViewOptions& options, std::sh
   XMoveResizeWindow(xdisplay, xid, options.bounds.x, options.bounds.y, static_cast<unsigned>(width),
                     static_cast<unsigned>(height));
   XSync(xdisplay, False);
-  std::unique_ptr<EditorView> editor(new EditorView(hooks, window, context, content, xid, options.parent));
+  std::unique_ptr<EditorView> editor(new EditorView(std::move(hooks), window, xid, options.parent));
   if (gdk_x11_display_error_trap_pop(display) != 0) {
     why = "the editor's window could not be placed in the host's window";
-    return nullptr;  // closes the view
+    return nullptr;  // closes the window
   }
-  gtk_widget_show_all(window);
-  gdk_display_sync(display);
   return editor;
+}
+
+void EditorView::load(const ViewOptions& options) {
+  if (hooks_->view != nullptr) return;
+  if (options.data_folder) {
+    const std::string data = *options.data_folder;
+    const std::string cache = data + "/cache";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    context_ = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+  } else {
+    context_ = webkit_web_context_new();
+  }
+  webkit_web_context_register_uri_scheme(context_, hooks_->scheme.c_str(), on_scheme_request, hold(hooks_),
+                                         release_hooks_plain);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, hooks_->scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, hooks_->scheme.c_str());
+
+  content_ = webkit_user_content_manager_new();
+  const std::string startup = options.startup_script + ";\n" + kIpcShim;
+  WebKitUserScript* script = webkit_user_script_new(startup.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+  g_signal_connect_data(content_, "script-message-received::lumentide", G_CALLBACK(on_script_message),
+                        hold(hooks_), release_hooks, GConnectFlags{});
+  webkit_user_content_manager_register_script_message_handler(content_, kMessageHandlerName);
+
+  WebKitSettings* settings = webkit_settings_new();
+  if (draw_in_memory) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                            content_, "settings", settings, nullptr));
+  g_object_unref(settings);
+  hooks_->view = view;
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), hold(hooks_), release_hooks,
+                        GConnectFlags{});
+  g_signal_connect_data(view, "load-failed", G_CALLBACK(on_load_failed), hold(hooks_), release_hooks,
+                        GConnectFlags{});
+  g_signal_connect_data(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), hold(hooks_),
+                        release_hooks, GConnectFlags{});
+  connect_drop_signals(GTK_WIDGET(view), hooks_);
+  // The first load starts the web engine's helper processes: the sooner the better.
+  const std::string address = translate_start_address(options.start_address, hooks_->scheme);
+  webkit_web_view_load_uri(view, address.c_str());
+
+  gtk_widget_set_size_request(GTK_WIDGET(view), clamp_extent(options.bounds.width),
+                              clamp_extent(options.bounds.height));
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view));
+  gtk_widget_show_all(window_);
+  gdk_display_sync(gtk_widget_get_display(window_));
 }
 
 std::string translate_start_address(std::string_view address, std::string_view scheme) {

@@ -31,6 +31,8 @@ struct ViewHooks {
   WebKitWebView* view = nullptr;  // borrowed; null once closed
   bool closed = false;
   int refused_navigations = 0;  // to pages of other schemes (the tests' probe reads it)
+  // The page could not be shown (its load failed, the web engine's page process ended).
+  std::function<void(const std::string&)> failed;
   DropTracker drops;
 };
 
@@ -42,12 +44,17 @@ struct ViewOptions {
   std::string start_address;
 };
 
+// Chooses how pages are drawn, before GTK or WebKit start (once per process).
+void prepare_web_engine();
+
 class EditorView {
  public:
-  // Places the view in the host's window and starts loading the page; null
-  // with `why` filled in when the host's window is not there.
-  static std::unique_ptr<EditorView> open(const ViewOptions& options, std::shared_ptr<ViewHooks> hooks,
-                                          std::string& why);
+  // Places the view's window, still empty and hidden, in the host's window;
+  // null with `why` filled in when the host's window is not there.
+  static std::unique_ptr<EditorView> place(const ViewOptions& options, std::shared_ptr<ViewHooks> hooks,
+                                           std::string& why);
+  // Starts the web engine and the page's load, and shows the view.
+  void load(const ViewOptions& options);
   ~EditorView();
   EditorView(const EditorView&) = delete;
   EditorView& operator=(const EditorView&) = delete;
@@ -65,13 +72,12 @@ class EditorView {
   const ViewHooks& hooks() const { return *hooks_; }
 
  private:
-  EditorView(std::shared_ptr<ViewHooks> hooks, GtkWidget* window, WebKitWebContext* context,
-             WebKitUserContentManager* content, unsigned long xid, unsigned long parent);
+  EditorView(std::shared_ptr<ViewHooks> hooks, GtkWidget* window, unsigned long xid, unsigned long parent);
 
   std::shared_ptr<ViewHooks> hooks_;
   GtkWidget* window_;
-  WebKitWebContext* context_;
-  WebKitUserContentManager* content_;
+  WebKitWebContext* context_ = nullptr;  // null until the page loads
+  WebKitUserContentManager* content_ = nullptr;
   unsigned long xid_;
   unsigned long parent_;
 };

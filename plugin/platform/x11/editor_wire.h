@@ -27,7 +27,7 @@ enum class Kind : std::uint8_t {
   AssetAnswer = 7,   // id, status, content type, header list (name, value, ...), body
   // editor process -> plug-in
   Opened = 64,       // (nothing)
-  Failed = 65,       // why, as text
+  Failed = 65,       // why, as text (instead of "opened", or after it when the page cannot be shown)
   PageMessage = 66,  // the text the page posted
   AssetRequest = 67, // id, method, address
   DropEnter = 68,    // path list, x, y (f64)

@@ -323,6 +323,14 @@ bool ProcessWebView::handle(const wire::Frame& frame) {
       if (const std::shared_ptr<const DropHandler> handler = settings_.drop_handler) (*handler)(DropLeave{});
       return !alive.expired();
     }
+    case wire::Kind::Failed: {
+      // The view was placed, but the page can't be shown after all.
+      const std::string why(fields.bytes());
+      if (!fields.complete()) break;
+      fail("The editor's process couldn't show the page (" + (why.empty() ? std::string("no reason given") : why) +
+           "); close and reopen the editor to try again");
+      return !alive.expired();
+    }
     case wire::Kind::DialogAnswer: {
       const std::uint32_t id = fields.u32();
       std::vector<std::filesystem::path> paths = to_paths(fields.list());

@@ -195,6 +195,21 @@ TEST(EditorProcess, AProcessThatDiesIsReapedAndReportedOnce) {
   EXPECT_FALSE(answered);  // its process is gone: no answer will come
 }
 
+TEST(EditorProcess, AFailureAfterOpeningIsReportedOnceAndEndsTheProcess) {
+  FakeMode mode("late-fail");
+  Heard heard;
+  std::unique_ptr<WebView> view = open_fake(heard);
+  ASSERT_TRUE(view);
+  const pid_t pid = static_cast<ProcessWebView&>(*view).pid();
+  ASSERT_TRUE(serve_until(*view, [&] { return !heard.faults.empty(); }));
+  EXPECT_EQ(heard.faults, std::vector<std::string>{"The editor's process couldn't show the page (fake late failure); "
+                                                   "close and reopen the editor to try again"});
+  EXPECT_TRUE(static_cast<ProcessWebView&>(*view).gone());
+  EXPECT_EQ(testhost::child_processes().count(pid), 0u);
+  view->service();
+  EXPECT_EQ(heard.faults.size(), 1u);
+}
+
 TEST(EditorProcess, AStuckProcessIsKilledWhenTheViewCloses) {
   FakeMode mode("stuck");
   Heard heard;

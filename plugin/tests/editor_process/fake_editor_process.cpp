@@ -10,6 +10,7 @@
 //   oversized  opens, then announces a frame over the size limit
 //   stuck      opens, then ignores the channel's end and SIGTERM
 //   die        opens, then exits with status 5 at the first script
+//   late-fail  opens, then says it failed after all
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -86,6 +87,8 @@ int main() {
     const char header[4] = {static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF),
                             static_cast<char>((length >> 16) & 0xFF), static_cast<char>(length >> 24)};
     send_all(std::string(header, 4) + "more");
+  } else if (mode == "late-fail") {
+    send_all(wire::FrameBuilder(wire::Kind::Failed).bytes("fake late failure").finish());
   } else if (mode == "stuck") {
     ::signal(SIGTERM, SIG_IGN);
     for (;;) ::pause();

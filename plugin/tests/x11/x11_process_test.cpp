@@ -103,9 +103,12 @@ TEST_F(X11Editor, TwoInstancesShowTheirEditorsAtOnce) {
     session->install_probe();
     session->eval("window.ipc.postMessage(JSON.stringify({ type: 'ready' })); 'sent'");
   }
-  ASSERT_TRUE(both([&] { return first.received() > 0 && second.received() > 0; }));
-  EXPECT_EQ(first.eval("String(window.__probe[0].position[0])"), "0");
-  EXPECT_EQ(second.eval("String(window.__probe[0].position[0])"), "0.75");
+  // (The pages also tick on their own: look for the "init".)
+  const std::string init = "window.__probe.find((m) => m.type === 'init')";
+  const auto has_init = [&](EditorSession& s) { return s.eval("String(Boolean(" + init + "))") == "true"; };
+  ASSERT_TRUE(both([&] { return has_init(first) && has_init(second); }));
+  EXPECT_EQ(first.eval("String(" + init + ".position[0])"), "0");
+  EXPECT_EQ(second.eval("String(" + init + ".position[0])"), "0.75");
   EXPECT_EQ(window_.children().size(), 1u);
   EXPECT_EQ(other_window.children().size(), 1u);
   first.gui()->destroy(first.p());
@@ -169,14 +172,15 @@ TEST_F(X11Editor, A256FrameTableCrossesInBothDirections) {
   // open, reaches the page as one "init" of about 2.8 MB, sent in pieces.
   const std::string saved = session.plugin().save();
   ASSERT_TRUE(session.plugin().load(saved));
-  ASSERT_TRUE(session.run_until([&] { return session.received() > 0; }));
-  EXPECT_EQ(session.eval("window.__probe[0].type"), "init");
-  EXPECT_EQ(session.eval("String(window.__probe[0].table.data.length)"), std::to_string(4 * ((256 * 2048 * 4 + 2) / 3)));
-  EXPECT_EQ(session.eval("String(window.__probe[0].table.frameSize)"), "2048");
+  // (The page also ticks on its own: look for the "init".)
+  const std::string init = "window.__probe.find((m) => m.type === 'init')";
+  ASSERT_TRUE(session.run_until([&] { return session.eval("String(Boolean(" + init + "))") == "true"; }));
+  EXPECT_EQ(session.eval("String(" + init + ".table.data.length)"), std::to_string(4 * ((256 * 2048 * 4 + 2) / 3)));
+  EXPECT_EQ(session.eval("String(" + init + ".table.frameSize)"), "2048");
   // The page is still answered at once afterwards.
-  session.eval("window.ipc.postMessage(JSON.stringify({ type: 'tick' })); 'sent'");
-  ASSERT_TRUE(session.run_until([&] { return session.received() > 1; }));
-  EXPECT_EQ(session.eval("window.__probe[1].type"), "live");
+  const std::string live_after = "String(window.__probe.slice(window.__probe.findIndex((m) => m.type === 'init') + 1)"
+                                 ".some((m) => m.type === 'live'))";
+  ASSERT_TRUE(session.run_until([&] { return session.eval(live_after) == "true"; }));
   session.gui()->destroy(session.p());
 }
 

@@ -1,7 +1,7 @@
 // A stand-in for the desktop app whose file functions work on a temporary
 // folder of the real file system. Any path outside that folder is refused, so
 // a name that escapes its folder fails the test instead of touching the disk.
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, sep } from 'node:path';
 import { createFakeDesktop, type FakeDesktop } from '$lib/platform/fake';
@@ -49,6 +49,7 @@ export function folderDesktop(): FolderDesktop {
   );
   a.set(cmd.exists, (args: Args) => existsSync(inside(args?.path)));
   a.set(cmd.rename, (args: Args) => renameSync(inside(args?.from), inside(args?.to)));
+  a.set(cmd.removeFile, (args: Args) => unlinkSync(inside(args?.path)));
   a.set(cmd.documentsFolder, () => root);
   a.set(cmd.reveal, () => undefined);
   a.set(cmd.folderDialog, () => desk.folderAnswers.shift() ?? null);

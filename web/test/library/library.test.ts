@@ -1,11 +1,12 @@
 // The library's files on a real folder (through a stand-in desktop app): free
 // names, copies, renames, saving over a file and beside it, and opening.
-import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { decodeSurge, decodeWav, encodeSurge, encodeWav } from '$lib/lumencore';
 import { LibraryStore } from '$lib/library/libraryStore.svelte';
-import { openLibraryFile, renameLibraryFile } from '$lib/library/open';
+import { deleteLibraryFile, openLibraryFile, renameLibraryFile } from '$lib/library/open';
+import { libraryPanelActions } from '$lib/library/panelActions';
 import { saveIntoFolder, saveTable, noFolderText } from '$lib/library/save';
 import type { LibraryContext } from '$lib/library/context';
 import { rootsPref } from '$lib/library/roots';
@@ -92,6 +93,89 @@ describe('free names, copies and renames', () => {
     await ctx.library.load('r', at('missing'));
     expect(ctx.library.errors[`r:${at('missing')}`]).toMatch(/ENOENT/);
     expect(ctx.library.children[`r:${at('missing')}`]).toEqual([]);
+  });
+});
+
+describe('deleting', () => {
+  const wavOf = (value: number) => encodeWav(new Float32Array(256).fill(value), 256, 44100, 32, true, 0, 0);
+  const listed = () => ctx.library.children[`r:${desk.root}`].map((e) => e.name);
+
+  it('deletes a file and lists its folder again', async () => {
+    writeFileSync(at('A.wav'), 'a');
+    writeFileSync(at('B.wav'), 'b');
+    await ctx.library.load('r', desk.root);
+    await deleteLibraryFile({ rootId: 'r', path: at('A.wav') }, ctx);
+    expect(files()).toEqual(['B.wav']);
+    expect(listed()).toEqual(['B.wav']);
+  });
+
+  it('leaves the table open without a file when its file goes; drafts of a deleted file keep their edits', async () => {
+    writeFileSync(at('Pad.wav'), wavOf(0.5));
+    writeFileSync(at('Bell.wav'), wavOf(-0.5));
+    await openLibraryFile('r', { name: 'Bell.wav', path: at('Bell.wav'), dir: false }, ctx);
+    const bellEdit = frames(2);
+    ctx.table.apply(bellEdit);
+    await openLibraryFile('r', { name: 'Pad.wav', path: at('Pad.wav'), dir: false }, ctx);
+    const padFrames = ctx.table.frames;
+    expect(ctx.drafts.forFile({ rootId: 'r', path: at('Bell.wav') })).toBeDefined();
+
+    await deleteLibraryFile({ rootId: 'r', path: at('Pad.wav') }, ctx);
+    expect(ctx.table.origin).toBeNull();
+    expect([ctx.table.name, ctx.table.frames, ctx.table.dirty]).toEqual(['Pad', padFrames, false]);
+    // The next save makes a new file instead of writing back.
+    expect(await saveTable(ctx)).toBe('Saved Pad.wav');
+    expect(ctx.table.origin).toEqual({ rootId: 'r', path: at('Pad.wav') });
+
+    await deleteLibraryFile({ rootId: 'r', path: at('Bell.wav') }, ctx);
+    expect(ctx.drafts.unsaved.map((d) => [d.state.name, d.state.frames])).toEqual([['Bell', bellEdit]]);
+    expect(ctx.table.origin).toEqual({ rootId: 'r', path: at('Pad.wav') });
+    expect(files()).toEqual(['Pad.wav']);
+  });
+
+  it.each([
+    ['the parent folder', () => `${desk.root}/../x.wav`],
+    ['a folder beside the root', () => `${desk.root}-other/x.wav`],
+    ['a dot part inside', () => `${desk.root}/Sub/../Keep.wav`],
+    ['the root itself', () => desk.root],
+    ['a folder', () => at('Sub')],
+    ['a file that is no wavetable', () => at('notes.txt')],
+  ])('refuses %s', async (_, path) => {
+    mkdirSync(at('Sub'));
+    writeFileSync(at('Keep.wav'), 'k');
+    writeFileSync(at('notes.txt'), 'n');
+    await expect(ctx.library.remove({ rootId: 'r', path: path() })).rejects.toThrow('isn’t a wavetable file in this library.');
+    expect(files()).toEqual(['Keep.wav', 'Sub', 'notes.txt']);
+    expect(desk.fake.calls.some((c) => c.command === 'fs_remove')).toBe(false);
+  });
+
+  it('asks first, with the desktop app’s question, and reports a failure', async () => {
+    writeFileSync(at('Pad.wav'), 'p');
+    const toasts: string[] = [];
+    const actions = libraryPanelActions({ notify: (t) => toasts.push(t), onpending: () => {}, ctx });
+    expect(actions.fileMenu({ rootId: 'r', path: at('Pad.wav') }, () => {}).slice(-2)).toEqual([
+      { separator: true },
+      { label: 'Delete', danger: true, action: expect.any(Function) },
+    ]);
+
+    desk.askAnswers.push(false, true, true, true);
+    await actions.remove({ rootId: 'r', path: at('Pad.wav') });
+    expect(files()).toEqual(['Pad.wav']);
+    expect(desk.fake.calls.find((c) => c.command === 'dialog_ask')?.args).toEqual({
+      message: 'Delete “Pad.wav”? This can’t be undone.',
+      title: 'Lumentide',
+      kind: 'warning',
+      okLabel: 'Delete',
+      cancelLabel: 'Cancel',
+    });
+    await actions.remove({ rootId: 'r', path: at('Pad.wav') });
+    expect(files()).toEqual([]);
+    expect(toasts).toEqual([]);
+
+    await actions.remove({ rootId: 'r', path: at('Pad.wav') });
+    expect(toasts).toHaveLength(1);
+    expect(toasts[0]).toMatch(/^Couldn’t delete: .*ENOENT/);
+    await actions.remove({ rootId: 'gone', path: at('Pad.wav') });
+    expect(toasts[1]).toBe('Couldn’t delete: That library folder is no longer available.');
   });
 });
 

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { joinFolderPath } from '$lib/library/folderBackend';
 import { joinBrowserPath } from '$lib/library/browserBackend';
 import { folderRootName, loadRoots, rootsPref } from '$lib/library/roots';
-import { shownName, splitLibraryPath } from '$lib/library/paths';
+import { partsBelow, shownName, splitLibraryPath } from '$lib/library/paths';
 
 import { memoryStorage } from './folderDesktop';
 
@@ -28,6 +28,25 @@ describe('paths', () => {
     ['C:\\Mixed/dir', 'Pad.wav', 'C:\\Mixed/dir/Pad.wav'],
   ])('joins %s and %s on disk', (base, name, path) => {
     expect(joinFolderPath(base, name)).toBe(path);
+  });
+
+  it.each([
+    ['', 'Pad.wav', ['Pad.wav']],
+    ['', 'sub/Pad.wav', ['sub', 'Pad.wav']],
+    ['', '', null],
+    ['', '../Pad.wav', null],
+    ['', 'sub/./Pad.wav', null],
+    ['/home/me/Tables', '/home/me/Tables/Pad.wav', ['Pad.wav']],
+    ['/home/me/Tables/', '/home/me/Tables/Pads/Pad.wav', ['Pads', 'Pad.wav']],
+    ['/home/me/Tables', '/home/me/Tables', null],
+    ['/home/me/Tables', '/home/me/Tables2/Pad.wav', null],
+    ['/home/me/Tables', '/home/me/Tables/../.bashrc', null],
+    ['/home/me/Tables', '/home/me/Other/Pad.wav', null],
+    ['C:\\Tables', 'C:\\Tables\\Pad.wav', ['Pad.wav']],
+    ['C:\\', 'C:\\Pad.wav', ['Pad.wav']],
+    ['C:\\Tables', 'C:\\Tables\\..\\Windows\\win.ini', null],
+  ])('below %j, %j is %j', (base, path, parts) => {
+    expect(partsBelow(base, path)).toEqual(parts);
   });
 
   it('joins browser paths and names roots and files', () => {

@@ -23,6 +23,7 @@ describe('desktop platform', () => {
     expect(await p.midiInputs()).toEqual(['Keys', 'Knobs']);
     expect(await p.midiListen(['Keys'])).toEqual(['Keys']);
     expect(await p.ask('Discard unsaved changes to the current table?', { title: 'Lumentide', kind: 'warning', okLabel: 'Discard', cancelLabel: 'Cancel' })).toBe(true);
+    await p.removeFile('C:\\Tables\\Pad.wav');
     await p.setBackground('#0e1013');
     await p.showWindow();
     expect(fake.calls.map((c) => c.command)).toEqual([
@@ -32,10 +33,12 @@ describe('desktop platform', () => {
       'midi_inputs',
       'midi_listen',
       'dialog_ask',
+      'fs_remove',
       'window_background',
       'window_show',
     ]);
-    expect(fake.calls[6].args).toEqual({ colour: '#0e1013' });
+    expect(fake.calls[6].args).toEqual({ path: 'C:\\Tables\\Pad.wav' });
+    expect(fake.calls[7].args).toEqual({ colour: '#0e1013' });
   });
 
   it('answers null for a cancelled dialog and refuses malformed answers with a clear error', async () => {

@@ -10,6 +10,8 @@ export interface LibraryBackend {
   /** Creates the folder and any missing parents. */
   mkdir(path: string): Promise<void>;
   rename(from: string, to: string): Promise<void>;
+  /** Deletes the file; a folder is refused. */
+  remove(path: string): Promise<void>;
   exists(path: string): Promise<boolean>;
   join(base: string, name: string): string;
 }

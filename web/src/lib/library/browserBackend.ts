@@ -3,6 +3,7 @@
 // the empty path.
 import type { LibraryBackend } from './backend';
 import { libraryEntries, type LibraryEntry } from './entries';
+import { isDotPart } from './paths';
 
 export const browserLibraryDir = 'library';
 
@@ -25,7 +26,7 @@ export function joinBrowserPath(base: string, name: string): string {
 /** The path's parts; "." and ".." never reach the storage. */
 function partsOf(path: string): string[] {
   const parts = path.split('/').filter((part) => part !== '');
-  if (parts.some((part) => part === '.' || part === '..')) throw new Error(`“${path}” isn’t a library path.`);
+  if (parts.some(isDotPart)) throw new Error(`“${path}” isn’t a library path.`);
   return parts;
 }
 
@@ -64,6 +65,14 @@ export function browserBackend(getLibrary: DirectoryGetter = originLibrary): Lib
     return new Uint8Array(await (await file.getFile()).arrayBuffer());
   }
 
+  async function remove(path: string): Promise<void> {
+    const { folder: parts, name } = splitFile(path);
+    const dir = await folder(parts, false);
+    // Asking for the file first refuses a folder of that name.
+    await dir.getFileHandle(name);
+    await dir.removeEntry(name);
+  }
+
   return {
     async list(path) {
       const dir = await folder(partsOf(path), false);
@@ -81,11 +90,10 @@ export function browserBackend(getLibrary: DirectoryGetter = originLibrary): Lib
       await folder(partsOf(path), true);
     },
     async rename(from, to) {
-      const bytes = await read(from);
-      await write(to, bytes);
-      const { folder: parts, name } = splitFile(from);
-      await (await folder(parts, false)).removeEntry(name);
+      await write(to, await read(from));
+      await remove(from);
     },
+    remove,
     async exists(path) {
       const parts = partsOf(path);
       const name = parts.pop();

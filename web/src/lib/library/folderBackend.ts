@@ -18,6 +18,7 @@ export const folderBackend: LibraryBackend = {
   write: (path, bytes) => platform.writeFile(path, bytes),
   mkdir: (path) => platform.makeFolder(path),
   rename: (from, to) => platform.rename(from, to),
+  remove: (path) => platform.removeFile(path),
   exists: (path) => platform.exists(path),
   join: joinFolderPath,
 };

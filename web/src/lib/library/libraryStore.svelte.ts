@@ -9,7 +9,7 @@ import type { LibraryBackend } from './backend';
 import { browserBackend } from './browserBackend';
 import type { LibraryEntry } from './entries';
 import { folderBackend } from './folderBackend';
-import { cleanTypedName, libraryFileBase, splitLibraryPath } from './paths';
+import { cleanTypedName, isTableFileName, libraryFileBase, partsBelow, splitLibraryPath } from './paths';
 import { deviceRootId, deviceRootName, folderRootName, loadRoots, saveRoots, type LibraryRoot } from './roots';
 
 /** A folder or file of the library: the root's id and the path inside it. */
@@ -195,6 +195,25 @@ export class LibraryStore {
     await backend.rename(file.path, target);
     await this.load(folder.rootId, folder.path);
     return target;
+  }
+
+  /**
+   * Deletes a wavetable file of the library. Anything else (a folder, another
+   * kind of file, a path that leaves its root) is refused. The folder is listed
+   * again either way, so a file already gone elsewhere leaves the tree too.
+   */
+  async remove(file: LibraryRef): Promise<void> {
+    const { root, backend } = this.#known(file.rootId);
+    const parts = partsBelow(root.path, file.path);
+    if (parts === null || !isTableFileName(parts[parts.length - 1])) {
+      throw new Error(`“${file.path}” isn’t a wavetable file in this library.`);
+    }
+    const folder = this.folderOf(file);
+    try {
+      await backend.remove(file.path);
+    } finally {
+      await this.load(folder.rootId, folder.path);
+    }
   }
 
   /** Copies the file to "NAME copy" beside it; answers the copy's path. */

@@ -1,4 +1,4 @@
-// Opening, renaming and showing library files.
+// Opening, renaming, deleting and showing library files.
 import { importFiles } from '$lib/import/importFiles';
 import type { SampleSource } from '$lib/import/types';
 import { platform } from '$lib/platform';
@@ -46,6 +46,17 @@ export async function renameLibraryFile(file: LibraryRef, newName: string, ctx: 
   return path;
 }
 
+/**
+ * Deletes a library file. When it was the table's file the table stays as it is
+ * but has no file any more (the next save makes a new one); drafts of the file
+ * keep their edits as unsaved tables.
+ */
+export async function deleteLibraryFile(file: LibraryRef, ctx: LibraryContext = pageLibrary): Promise<void> {
+  await ctx.library.remove(file);
+  if (sameOrigin(ctx.table.origin, file)) ctx.table.origin = null;
+  ctx.drafts.detach(file);
+}
+
 /** Shows the file in the system's file manager (desktop app). */
 export async function revealLibraryFile(file: LibraryRef, ctx: LibraryContext = pageLibrary): Promise<void> {
   const root = ctx.library.root(file.rootId);
@@ -54,12 +65,17 @@ export async function revealLibraryFile(file: LibraryRef, ctx: LibraryContext = 
   await platform.reveal(file.path);
 }
 
+/** A warning question: the desktop app's own dialog, else the browser's; true when the user agrees. */
+function confirmWarning(message: string, okLabel: string): Promise<boolean> {
+  return platform.ask(message, { title: 'Lumentide', kind: 'warning', okLabel, cancelLabel: 'Cancel' });
+}
+
 /** Asks before unsaved changes are thrown away; true when the user agrees. */
 export function confirmDiscard(name = 'the current table'): Promise<boolean> {
-  return platform.ask(`Discard unsaved changes to ${name}?`, {
-    title: 'Lumentide',
-    kind: 'warning',
-    okLabel: 'Discard',
-    cancelLabel: 'Cancel',
-  });
+  return confirmWarning(`Discard unsaved changes to ${name}?`, 'Discard');
+}
+
+/** Asks before a file is deleted; true when the user agrees. */
+export function confirmDelete(fileName: string): Promise<boolean> {
+  return confirmWarning(`Delete “${fileName}”? This can’t be undone.`, 'Delete');
 }

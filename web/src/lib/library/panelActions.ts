@@ -7,7 +7,7 @@ import { runBusy } from '$lib/shell/busy.svelte';
 import { pageLibrary, type LibraryContext } from './context';
 import type { LibraryEntry } from './entries';
 import type { LibraryRef } from './libraryStore.svelte';
-import { confirmDiscard, openLibraryFile, renameLibraryFile, revealLibraryFile } from './open';
+import { confirmDelete, confirmDiscard, deleteLibraryFile, openLibraryFile, renameLibraryFile, revealLibraryFile } from './open';
 import { fileNameOf, shownName } from './paths';
 import { saveIntoFolder } from './save';
 
@@ -111,17 +111,27 @@ export function libraryPanelActions(shell: PanelShell) {
       }
     },
 
+    /** Deletes the file once the user agrees. */
+    async remove(file: LibraryRef): Promise<void> {
+      try {
+        if (await confirmDelete(fileNameOf(file.path))) await deleteLibraryFile(file, ctx);
+      } catch (error) {
+        notify(`Couldn’t delete: ${messageOf(error)}`);
+      }
+    },
+
     async discardDraft(id: number, name: string): Promise<void> {
       if (await confirmDiscard(`“${name}”`)) ctx.drafts.discard(id);
     },
 
-    /** The file menu's items; `onrename` turns the file's name into a field. */
+    /** The file menu's items; `onrename` turns the file's name into a field. Delete comes last, set apart. */
     fileMenu(file: LibraryRef, onrename: () => void): MenuItem[] {
       const items: MenuItem[] = [
         { label: 'Duplicate', action: () => void this.duplicate(file) },
         { label: 'Rename', action: onrename },
       ];
       if (isDesktopApp && !ctx.library.tablet) items.push({ label: revealLabel(), action: () => void this.reveal(file) });
+      items.push({ separator: true }, { label: 'Delete', danger: true, action: () => void this.remove(file) });
       return items;
     },
   };

@@ -24,6 +24,22 @@ export function splitLibraryPath(path: string): LibraryPathParts {
   return { dir, name, base: name.slice(0, name.length - ext.length), ext };
 }
 
+/** "." and "..": parts that would leave or stay on the folder instead of naming something in it. */
+export const isDotPart = (part: string): boolean => part === '.' || part === '..';
+
+/**
+ * The parts of `path` below the folder `base` (split at "/" and "\"), or null
+ * unless the path names something strictly inside that folder with no "." or
+ * ".." part. An empty base is the top of the browser library.
+ */
+export function partsBelow(base: string, path: string): string[] | null {
+  if (!path.startsWith(base)) return null;
+  const rest = path.slice(base.length);
+  if (base !== '' && !/[\\/]$/.test(base) && !/^[\\/]/.test(rest)) return null;
+  const parts = rest.split(/[\\/]/).filter((part) => part !== '');
+  return parts.length === 0 || parts.some(isDotPart) ? null : parts;
+}
+
 /** The last path component. */
 export const fileNameOf = (path: string): string => splitLibraryPath(path).name;
 

@@ -18,6 +18,7 @@ export function browserPlatform(): Platform {
     listFolder: () => needsDesktop('Listing folders'),
     exists: () => needsDesktop('Checking files'),
     rename: () => needsDesktop('Renaming files'),
+    removeFile: () => needsDesktop('Deleting files'),
     documentsFolder: () => needsDesktop('The documents folder'),
     reveal: () => needsDesktop('Showing files'),
     async setZoom(scale) {

@@ -10,6 +10,7 @@ export const desktopCommands = {
   listFolder: 'fs_list',
   exists: 'fs_exists',
   rename: 'fs_rename',
+  removeFile: 'fs_remove',
   documentsFolder: 'documents_dir',
   reveal: 'reveal',
   setZoom: 'window_zoom',

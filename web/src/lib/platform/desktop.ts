@@ -77,6 +77,9 @@ export function desktopPlatform(api: DesktopApi): Platform {
     async rename(from, to) {
       await call(cmd.rename, { from, to });
     },
+    async removeFile(path) {
+      await call(cmd.removeFile, { path });
+    },
     async documentsFolder() {
       return asString(cmd.documentsFolder, await call(cmd.documentsFolder));
     },

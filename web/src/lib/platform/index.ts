@@ -37,6 +37,7 @@ export const platform: Platform = {
   listFolder: (p) => current.listFolder(p),
   exists: (p) => current.exists(p),
   rename: (f, t) => current.rename(f, t),
+  removeFile: (p) => current.removeFile(p),
   documentsFolder: () => current.documentsFolder(),
   reveal: (p) => current.reveal(p),
   setZoom: (s) => current.setZoom(s),

@@ -54,6 +54,8 @@ export interface Platform {
   listFolder(path: string): Promise<FolderEntry[]>;
   exists(path: string): Promise<boolean>;
   rename(from: string, to: string): Promise<void>;
+  /** Deletes the file; a folder is refused. */
+  removeFile(path: string): Promise<void>;
   documentsFolder(): Promise<string>;
   /** Shows the item in the system's file manager. */
   reveal(path: string): Promise<void>;

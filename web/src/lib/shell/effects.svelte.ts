@@ -10,27 +10,17 @@ import { livePosition, nativeError } from '$lib/session/pluginStores.svelte';
 import { synthSnapshot } from '$lib/synth/synthSettings.svelte';
 import { tableStore } from '$lib/table/tableModel.svelte';
 import { audition } from './audition.svelte';
+import { releaseAllKeys } from './commands';
 import { cellAt, positionsOf } from './positions';
 import { notify } from './toast.svelte';
 
 export function shellEffects(): void {
   const t = tableStore;
 
-  // The audio engine follows the table, the positions and the scan rates.
+  // The audio engine follows the table (the positions and scan rates below).
   $effect(() => audioEngine.setTable(t.frames, t.rows, t.layers));
   // Every change of the synth settings, wherever it comes from, as a plain copy.
   $effect(() => audioEngine.setSynth(synthSnapshot()));
-  $effect(() => audioEngine.setPosition(audition.x));
-  $effect(() => audioEngine.setPositionY(audition.y));
-  $effect(() => audioEngine.setPositionZ(t.layers > 1 ? audition.z : 0));
-  $effect(() => {
-    const scanning = audioEngine.scanning;
-    audioEngine.setScanRate(
-      scanning ? audioEngine.scanRate : 0,
-      scanning && t.is2D ? audioEngine.scanRateY : 0,
-      scanning && t.is3D ? audioEngine.scanRateZ : 0,
-    );
-  });
 
   // Selecting a frame moves the positions to it, unless they already point at it.
   $effect(() => {
@@ -61,6 +51,11 @@ export function shellEffects(): void {
       untrack(() => audition.setPositions({ x, y, z }));
     });
   } else {
+    // Note keys held across an octave change are let go, like on leaving the window.
+    $effect(() => {
+      void audition.octave;
+      untrack(releaseAllKeys);
+    });
     for (const axis of ['x', 'y', 'z'] as const) {
       $effect(() => {
         const { value, n } = midiAxisValues[axis];
@@ -68,6 +63,22 @@ export function shellEffects(): void {
       });
     }
   }
+
+  // The positions and scan rates go to the audio engine. These effects come
+  // after the ones that move the positions, so that when a new table and new
+  // positions arrive together (the plug-in's "init") the engine gets the new
+  // positions at once and never a passing mix of the two.
+  $effect(() => audioEngine.setPosition(audition.x));
+  $effect(() => audioEngine.setPositionY(audition.y));
+  $effect(() => audioEngine.setPositionZ(t.layers > 1 ? audition.z : 0));
+  $effect(() => {
+    const scanning = audioEngine.scanning;
+    audioEngine.setScanRate(
+      scanning ? audioEngine.scanRate : 0,
+      scanning && t.is2D ? audioEngine.scanRateY : 0,
+      scanning && t.is3D ? audioEngine.scanRateZ : 0,
+    );
+  });
 
   // The plug-in's errors, exactly as received.
   $effect(() => {

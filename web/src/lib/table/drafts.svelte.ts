@@ -65,6 +65,11 @@ export class DraftStore {
     );
   }
 
+  /** The drafts of a file that is gone become unsaved tables (their edits stay). */
+  detach(origin: TableOrigin): void {
+    this.list = this.list.map((d) => (sameOrigin(d.state.origin, origin) ? { ...d, state: { ...d.state, origin: null } } : d));
+  }
+
   forFile(origin: TableOrigin): Draft | undefined {
     return this.list.find((d) => sameOrigin(d.state.origin, origin));
   }
