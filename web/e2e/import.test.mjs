@@ -1,61 +1,30 @@
 // Importing files in Chromium: drops with a real DataTransfer, the file chooser,
 // the open shortcut, the browser's own decoder, and the plug-in's file dialog.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser } from './browser.mjs';
 import { dataTransfer, dropOn } from './dropFiles.mjs';
 import { constant, surgeFile, wavFile } from './importFiles.mjs';
+import { recordToasts } from './libraryPage.mjs';
 import { serveDist } from './server.mjs';
+import { withPage } from './shellPage.mjs';
+import { testFolders } from './testFolders.mjs';
 
-const shots = new URL('../test-results/import/', import.meta.url).pathname;
-const scratch = mkdtempSync(join(tmpdir(), 'lumentide-import-e2e-'));
+const { shots, scratch } = testFolders('import');
 let server;
 before(async () => {
-  mkdirSync(shots, { recursive: true });
   server = await serveDist();
 });
 after(async () => {
   await server?.close();
-  rmSync(scratch, { recursive: true, force: true });
 });
 
 const cloudHint = 'If it’s stored in iCloud or another cloud drive, download it first (in Finder: right-click → Download Now).';
 
 /** Opens the page (stand-alone, or as the plug-in with a recording `window.ipc`) and records every toast. */
-async function openPage(run, { plugin = false } = {}) {
-  const browser = await openBrowser();
-  try {
-    const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-    await page.setViewportSize({ width: 1280, height: 800 });
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.addInitScript((asPlugin) => {
-      if (asPlugin) {
-        window.__LUMENTIDE_PLUGIN__ = true;
-        window.__posted = [];
-        Object.defineProperty(window, 'ipc', {
-          value: Object.freeze({ postMessage: (text) => window.__posted.push(text) }),
-          writable: false,
-        });
-      }
-      window.__toasts = [];
-      new MutationObserver(() => {
-        const text = document.querySelector('.toast[role="status"]')?.textContent ?? '';
-        if (text !== '' && text !== window.__toasts.at(-1)) window.__toasts.push(text);
-      }).observe(document, { subtree: true, childList: true, characterData: true });
-    }, plugin);
-    await page.goto(`${server.origin}/`);
-    await page.getByTestId('frame-count').waitFor();
-    await run(page);
-    assert.deepEqual(errors, []);
-  } finally {
-    await browser.close();
-  }
-}
+const openPage = (run, { plugin = false } = {}) => withPage(server, { plugin, viewport: { width: 1280, height: 800 }, init: recordToasts }, run);
 
 /** The page's own table, read through the module the page loaded (same URL, same instance). */
 async function tableFirstSamples(page) {

@@ -1,8 +1,8 @@
 // The page inside the plug-in: the start-up flag, the reply script and what gets posted.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser } from './browser.mjs';
 import { serveDist } from './server.mjs';
+import { reply, withPage } from './shellPage.mjs';
 
 let server;
 before(async () => {
@@ -13,31 +13,18 @@ after(async () => {
 });
 
 /** Loads the page with the web view's start-up flag and a recording `window.ipc`. */
-async function openAsPlugin(flag, run) {
-  const browser = await openBrowser();
-  try {
-    const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.addInitScript((value) => {
-      window.__LUMENTIDE_PLUGIN__ = value;
-      window.__posted = [];
-      Object.defineProperty(window, 'ipc', {
-        value: Object.freeze({ postMessage: (text) => window.__posted.push(text) }),
-        writable: false,
-      });
-      localStorage.setItem('lumentide.uiScale', '1.3');
-    }, flag);
-    await page.goto(`${server.origin}/`);
-    await page.getByTestId('frame-count').waitFor();
-    await run(page);
-    assert.deepEqual(errors, []);
-  } finally {
-    await browser.close();
-  }
+function openAsPlugin(flag, run) {
+  const init = (value) => {
+    window.__LUMENTIDE_PLUGIN__ = value;
+    window.__posted = [];
+    Object.defineProperty(window, 'ipc', {
+      value: Object.freeze({ postMessage: (text) => window.__posted.push(text) }),
+      writable: false,
+    });
+    localStorage.setItem('lumentide.uiScale', '1.3');
+  };
+  return withPage(server, { viewport: { width: 1280, height: 720 }, init, initArg: flag }, run);
 }
-
-const reply = (message) => `window.__ltPlugin && window.__ltPlugin.receive(${JSON.stringify(message)})`;
 
 describe('inside the plug-in', () => {
   it('delivers a reply script to the registered handler and sends the interface size as "zoom"', async () => {

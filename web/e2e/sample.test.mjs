@@ -3,8 +3,7 @@
 // result created; pictures read by the image worker (or on the page when the
 // browser offers no off-screen canvas). Screenshots go to test-results/sample/.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,17 +13,15 @@ import { greyRows, leftToRight, rings, svgPicture } from './imageFiles.mjs';
 import { readTable } from './pageTable.mjs';
 import { serveDist } from './server.mjs';
 import { portrait, until, withPage } from './shellPage.mjs';
+import { testFolders } from './testFolders.mjs';
 
-const shots = new URL('../test-results/sample/', import.meta.url).pathname;
-const scratch = mkdtempSync(join(tmpdir(), 'lumentide-sample-e2e-'));
+const { shots, scratch } = testFolders('sample');
 let server;
 before(async () => {
-  mkdirSync(shots, { recursive: true });
   server = await serveDist();
 });
 after(async () => {
   await server?.close();
-  rmSync(scratch, { recursive: true, force: true });
 });
 
 const roomy = { width: 1280, height: 900 };
