@@ -7,48 +7,34 @@
 // --threads adds the page's own thread time per task (what the machine's load does not
 // stretch); --trace lists each long task with what ran in it (see bench/longTasks.mjs; build
 // with `npx vite build --minify false` to read the functions' names).
-import { dragAcross, measureLongTasks, measureOptions, measureReference, referenceCase, RunFigures, slowDown } from '../bench/longTasks.mjs';
+import { runGestures } from '../bench/gestureRuns.mjs';
+import { dragAcross, measureOptions } from '../bench/longTasks.mjs';
 import { openBuildDialog, openInspector } from '../e2e/buildPage.mjs';
-import { serveDist } from '../e2e/server.mjs';
-import { until, withPage } from '../e2e/shellPage.mjs';
+import { until } from '../e2e/shellPage.mjs';
 
-const options = measureOptions();
 const presets = ['Filter sweep', 'Wavefold', 'Fold × drive', 'Waveform grid', 'Tone cube'];
-const figures = new RunFigures();
 
 /** Drags a range input from end to end. */
 const sweep = (page, box) => dragAcross(page, { ...box, x: box.x + 4, width: box.width - 8 }, 0, 1);
 
-const server = await serveDist();
-try {
-  for (let run = 0; run < options.runs; run++) {
-    await withPage(server, {}, async (page) => {
-      await slowDown(page, options.slow);
-      figures.add(referenceCase, await measureReference(page, options));
-      const dialog = await openBuildDialog(page);
-      for (const preview of [false, true]) {
-        if (preview) {
-          await dialog.getByRole('button', { name: 'Preview', exact: true }).click();
-          await dialog.getByRole('button', { name: 'Stop', exact: true }).waitFor();
-        }
-        for (const preset of presets) {
-          await dialog.getByRole('button', { name: preset }).click();
-          await until(async () => Number(await dialog.getByTestId('build-preview').getAttribute('data-frames')) > 0, 'the result');
-          const slider = await dialog.locator('[data-axis="x"] input[type="range"]').boundingBox();
-          const name = `${preset}: X range dragged${preview ? ', preview playing' : ''}`;
-          figures.add(name, await measureLongTasks(page, name, () => sweep(page, slider), options));
-        }
-      }
-      await dialog.getByRole('button', { name: 'Cancel' }).click();
-
-      const inspector = await openInspector(page);
-      await inspector.getByRole('button', { name: 'Select all' }).click();
-      const name = 'Inspector effect slider over 64 frames';
-      const slider = await inspector.getByLabel('Effect amount').boundingBox();
-      figures.add(name, await measureLongTasks(page, name, () => sweep(page, slider), options));
-    });
+await runGestures(measureOptions(), {}, async (page, measure) => {
+  const dialog = await openBuildDialog(page);
+  for (const preview of [false, true]) {
+    if (preview) {
+      await dialog.getByRole('button', { name: 'Preview', exact: true }).click();
+      await dialog.getByRole('button', { name: 'Stop', exact: true }).waitFor();
+    }
+    for (const preset of presets) {
+      await dialog.getByRole('button', { name: preset }).click();
+      await until(async () => Number(await dialog.getByTestId('build-preview').getAttribute('data-frames')) > 0, 'the result');
+      const slider = await dialog.locator('[data-axis="x"] input[type="range"]').boundingBox();
+      await measure(`${preset}: X range dragged${preview ? ', preview playing' : ''}`, () => sweep(page, slider));
+    }
   }
-} finally {
-  await server.close();
-}
-figures.print(options.runs, options.slow);
+  await dialog.getByRole('button', { name: 'Cancel' }).click();
+
+  const inspector = await openInspector(page);
+  await inspector.getByRole('button', { name: 'Select all' }).click();
+  const slider = await inspector.getByLabel('Effect amount').boundingBox();
+  await measure('Inspector effect slider over 64 frames', () => sweep(page, slider));
+});

@@ -1,23 +1,13 @@
 // Main-thread cost of drags in the built page, with every frame of the 64-frame
 // start-up table selected: the longest task and the count of tasks over 50 ms
 // while a curve handle and a harmonics bar are dragged. Run after `npm run build`:
-//   node scripts/frameEditorDragTimes.mjs
-import { serveDist } from '../e2e/server.mjs';
-import { withPage } from '../e2e/shellPage.mjs';
+//   node scripts/frameEditorDragTimes.mjs [--runs N] [--slow N] [--threads] [--trace] [--verbose]
+// (the options as in scripts/buildDragTimes.mjs).
+import { runGestures } from '../bench/gestureRuns.mjs';
+import { measureOptions } from '../bench/longTasks.mjs';
 import { editorPoint } from '../e2e/frameEditorPage.mjs';
 
-async function measure(page, run) {
-  await page.evaluate(() => {
-    window.__tasks = [];
-    window.__observer?.disconnect();
-    window.__observer = new PerformanceObserver((list) => window.__tasks.push(...list.getEntries().map((e) => e.duration)));
-    window.__observer.observe({ type: 'longtask' });
-  });
-  await run();
-  await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
-  return page.evaluate(() => ({ longTasks: window.__tasks.length, longest: Math.max(0, ...window.__tasks) }));
-}
-
+/** Drags from `from` to `to` in `moves` steps, swaying up and down on the way. */
 async function sweep(page, from, to, moves = 60) {
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
@@ -28,24 +18,17 @@ async function sweep(page, from, to, moves = 60) {
   await page.mouse.up();
 }
 
-const server = await serveDist();
-try {
-  await withPage(server, {}, async (page) => {
-    await page.keyboard.press('Control+a');
-    await page.getByRole('radio', { name: 'Curve' }).click();
-    // The handle at a quarter of the cycle sits on the sine's crest.
-    const handle = await editorPoint(page, 0.25, 1);
-    const low = await editorPoint(page, 0.3, 0);
-    const curve = await measure(page, () => sweep(page, handle, low));
-    console.log('curve handle over 64 frames:', curve);
+await runGestures(measureOptions(), {}, async (page, measure) => {
+  await page.keyboard.press('Control+a');
+  await page.getByRole('radio', { name: 'Curve' }).click();
+  // The handle at a quarter of the cycle sits on the sine's crest.
+  const handle = await editorPoint(page, 0.25, 1);
+  const low = await editorPoint(page, 0.3, 0);
+  await measure('curve handle over 64 frames', () => sweep(page, handle, low));
 
-    await page.getByRole('radio', { name: 'Harmonics' }).click();
-    const bars = await page.getByTestId('harmonics-editor').boundingBox();
-    const harmonics = await measure(page, () =>
-      sweep(page, { x: bars.x + 5, y: bars.y + bars.height * 0.3 }, { x: bars.x + bars.width * 0.5, y: bars.y + bars.height * 0.6 }),
-    );
-    console.log('harmonics drag over 64 frames:', harmonics);
-  });
-} finally {
-  await server.close();
-}
+  await page.getByRole('radio', { name: 'Harmonics' }).click();
+  const bars = await page.getByTestId('harmonics-editor').boundingBox();
+  await measure('harmonics drag over 64 frames', () =>
+    sweep(page, { x: bars.x + 5, y: bars.y + bars.height * 0.3 }, { x: bars.x + bars.width * 0.5, y: bars.y + bars.height * 0.6 }),
+  );
+});
