@@ -1,23 +1,6 @@
 // The Build dialog and the Inspector in the built page: opening them, and reading
-// or changing the page's table through its own table module (the one the start
-// page preloads, so the same module instance the page runs).
-
-/** Runs `fn(tableStore, arg)` in the page and answers its (serialisable) result. */
-export async function withTable(page, fn, arg) {
-  return page.evaluate(
-    async ({ source, arg }) => {
-      const link = document.querySelector('link[rel="modulepreload"][href*="/table-"]');
-      if (link === null) throw new Error('the page preloads no table module');
-      const mod = await import(link.href);
-      const store = Object.values(mod).find(
-        (v) => v !== null && typeof v === 'object' && 'frames' in v && typeof v.transformFrame === 'function',
-      );
-      if (store === undefined) throw new Error('the table module has no table model');
-      return new Function('t', 'arg', `return (${source})(t, arg);`)(store, arg);
-    },
-    { source: fn.toString(), arg },
-  );
-}
+// or changing the page's table through its own table module (see pageTable.mjs).
+import { withTable } from './pageTable.mjs';
 
 /** The table's shape, focus, undo flag, keys and a fingerprint of each frame (sum of squares). */
 export function readTable(page) {

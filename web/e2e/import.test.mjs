@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { dataTransfer, dropOn } from './dropFiles.mjs';
 import { constant, surgeFile, wavFile } from './importFiles.mjs';
 import { recordToasts } from './libraryPage.mjs';
+import { withTable } from './pageTable.mjs';
 import { serveDist } from './server.mjs';
 import { withPage } from './shellPage.mjs';
 import { testFolders } from './testFolders.mjs';
@@ -26,18 +27,8 @@ const cloudHint = 'If it’s stored in iCloud or another cloud drive, download i
 /** Opens the page (stand-alone, or as the plug-in with a recording `window.ipc`) and records every toast. */
 const openPage = (run, { plugin = false } = {}) => withPage(server, { plugin, viewport: { width: 1280, height: 800 }, init: recordToasts }, run);
 
-/** The page's own table, read through the module the page loaded (same URL, same instance). */
-async function tableFirstSamples(page) {
-  return page.evaluate(async () => {
-    const hrefs = [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => l.href);
-    for (const href of hrefs.filter((h) => /\/assets\/table-/.test(h))) {
-      const mod = await import(href);
-      const store = Object.values(mod).find((v) => v && typeof v === 'object' && typeof v.insert === 'function' && 'frames' in v);
-      if (store) return store.frames.map((f) => f[0]);
-    }
-    throw new Error('table module not found');
-  });
-}
+/** The first sample of each of the page's frames. */
+const tableFirstSamples = (page) => withTable(page, (t) => t.frames.map((f) => f[0]));
 
 const toastsSoFar = (page) => page.evaluate(() => window.__toasts.slice());
 

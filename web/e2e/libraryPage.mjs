@@ -1,5 +1,6 @@
 // Helpers for the library and export tests: the toasts, the browser library's
 // files in the origin-private storage, and the table store.
+import { withTable } from './pageTable.mjs';
 import { until } from './shellPage.mjs';
 
 /** Records every toast text into window.__toasts (an init script). */
@@ -46,28 +47,17 @@ export function libraryFileBytes(page, path) {
   }, path);
 }
 
-/** The page's table store, found among the preloaded modules (the same instance the page uses). */
+/** The page's table: name, shape, dirty flag, origin, first samples and keyframes. */
 export function tableInfo(page) {
-  return page.evaluate(async () => {
-    const hrefs = [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => l.href);
-    for (const href of hrefs) {
-      const module = await import(href);
-      const store = Object.values(module).find(
-        (v) => v !== null && typeof v === 'object' && typeof v.load === 'function' && 'frames' in v && 'selection' in v,
-      );
-      if (store === undefined) continue;
-      return {
-        name: store.name,
-        count: store.frames.length,
-        rows: store.rows,
-        layers: store.layers,
-        frameSize: store.frameSize,
-        dirty: store.dirty,
-        origin: store.origin,
-        first: Array.from(store.frames[0].slice(0, 4)),
-        keyed: store.keys.flatMap((k, i) => (k ? [i] : [])),
-      };
-    }
-    throw new Error('the table store was not found');
-  });
+  return withTable(page, (t) => ({
+    name: t.name,
+    count: t.frames.length,
+    rows: t.rows,
+    layers: t.layers,
+    frameSize: t.frameSize,
+    dirty: t.dirty,
+    origin: t.origin,
+    first: Array.from(t.frames[0].slice(0, 4)),
+    keyed: t.keys.flatMap((k, i) => (k ? [i] : [])),
+  }));
 }

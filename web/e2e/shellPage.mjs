@@ -2,6 +2,7 @@
 // mode (the web view's flag and a recording `window.ipc`), collecting the
 // console and page errors.
 import { openBrowser } from './browser.mjs';
+import { withTable } from './pageTable.mjs';
 
 export const landscape = { width: 1180, height: 760 };
 export const portrait = { width: 600, height: 960 };
@@ -62,23 +63,14 @@ export async function until(fn, message = 'condition', timeout = 15000) {
  * the page's table store, reached through the preloaded table module (the
  * same module instance the page uses).
  */
-export async function loadTable(page, { name = 'Test', count, size = 256, rows = 1, layers = 1 }) {
-  await page.evaluate(
-    async ({ name, count, size, rows, layers }) => {
-      const hrefs = [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => l.href);
-      for (const href of hrefs) {
-        const module = await import(href);
-        const store = Object.values(module).find(
-          (v) => v !== null && typeof v === 'object' && typeof v.load === 'function' && 'frames' in v && 'selection' in v,
-        );
-        if (store === undefined) continue;
-        const frames = Array.from({ length: count }, (_, i) =>
-          Float32Array.from({ length: size }, (_, t) => Math.sin((2 * Math.PI * (1 + (i % 5)) * t) / size)),
-        );
-        store.load(name, frames, undefined, rows, layers);
-        return;
-      }
-      throw new Error('the table store was not found');
+export function loadTable(page, { name = 'Test', count, size = 256, rows = 1, layers = 1 }) {
+  return withTable(
+    page,
+    (t, { name, count, size, rows, layers }) => {
+      const frames = Array.from({ length: count }, (_, i) =>
+        Float32Array.from({ length: size }, (_, x) => Math.sin((2 * Math.PI * (1 + (i % 5)) * x) / size)),
+      );
+      t.load(name, frames, undefined, rows, layers);
     },
     { name, count, size, rows, layers },
   );
