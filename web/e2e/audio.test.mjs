@@ -7,6 +7,7 @@ import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { runInNewContext } from 'node:vm';
 import { openBrowser } from './browser.mjs';
+import { withEngine } from './pageEngine.mjs';
 import { distDir, serveDist } from './server.mjs';
 import { until, withPage } from './shellPage.mjs';
 
@@ -223,18 +224,10 @@ describe('the page plays through the oscillator', () => {
       await page.keyboard.up('z');
       await page.keyboard.press(' ');
       // The engine itself, asked for a note and a preview, uses the plug-in's bridge or nothing.
-      const answers = await page.evaluate(async () => {
-        const hrefs = [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => l.href);
-        for (const href of hrefs) {
-          const engine = Object.values(await import(href)).find(
-            (v) => v !== null && typeof v === 'object' && typeof v.ensure === 'function' && typeof v.startPreview === 'function',
-          );
-          if (engine === undefined) continue;
-          const frames = [new Float32Array(256).fill(0.5)];
-          const outcome = (p) => p.then(() => 'started', (e) => e.message);
-          return [await outcome(engine.noteOn(60)), await outcome(engine.startPreview(frames, 1, 48))];
-        }
-        throw new Error('the audio engine was not found');
+      const answers = await withEngine(page, async (engine) => {
+        const frames = [new Float32Array(256).fill(0.5)];
+        const outcome = (p) => p.then(() => 'started', (e) => e.message);
+        return [await outcome(engine.noteOn(60)), await outcome(engine.startPreview(frames, 1, 48))];
       });
       // Without the plug-in's bridge they fail; with it they reach the plug-in. Never a context of its own.
       assert.equal(answers.length, 2);

@@ -4,7 +4,8 @@
 // inside the plug-in.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { listenToOscillators, openBuildDialog, openInspector, oscillatorRms, readTable, withEngine } from './buildPage.mjs';
+import { listenToOscillators, openBuildDialog, openInspector, oscillatorRms, readTable } from './buildPage.mjs';
+import { withEngine } from './pageEngine.mjs';
 import { withTable } from './pageTable.mjs';
 import { serveDist } from './server.mjs';
 import { until, withPage } from './shellPage.mjs';

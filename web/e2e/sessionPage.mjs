@@ -1,6 +1,7 @@
 // Browser helpers for the plug-in session: tables in the plug-in's message form,
 // and the page's audio engine reached through its preloaded module (the same
 // instance the page uses), for previews and notes the page plays.
+import { withEngine } from './pageEngine.mjs';
 
 /** A table message member: `count` frames of `size` samples, frame i a sine of harmonic i + 1 with a little noise. */
 export function pluginTable({ count, size = 2048, rows = 1, layers = 1, seed = 1 }) {
@@ -17,26 +18,17 @@ export function pluginTable({ count, size = 2048, rows = 1, layers = 1, seed = 1
 
 /** Runs `action` ("preview", "stopPreview", "noteOn", "noteOff") on the page's audio engine. */
 export async function engineDo(page, action, arg = {}) {
-  await page.evaluate(
-    async ({ action, arg }) => {
-      const hrefs = [...document.querySelectorAll('link[rel="modulepreload"]')].map((l) => l.href);
-      for (const href of hrefs) {
-        const module = await import(href);
-        const engine = Object.values(module).find(
-          (v) => v !== null && typeof v === 'object' && typeof v.startPreview === 'function' && typeof v.noteOn === 'function',
+  await withEngine(
+    page,
+    async (engine, { action, arg }) => {
+      if (action === 'preview') {
+        const frames = Array.from({ length: arg.count }, (_, i) =>
+          Float32Array.from({ length: arg.size }, (_, t) => ((t / arg.size) * 2 - 1) * (1 - i / (arg.count + 1))),
         );
-        if (engine === undefined) continue;
-        if (action === 'preview') {
-          const frames = Array.from({ length: arg.count }, (_, i) =>
-            Float32Array.from({ length: arg.size }, (_, t) => ((t / arg.size) * 2 - 1) * (1 - i / (arg.count + 1))),
-          );
-          await engine.startPreview(frames, arg.rows ?? 1, 48);
-        } else if (action === 'stopPreview') engine.stopPreview();
-        else if (action === 'noteOn') await engine.noteOn(arg.note, 0.8);
-        else if (action === 'noteOff') engine.noteOff(arg.note);
-        return;
-      }
-      throw new Error('the audio engine was not found');
+        await engine.startPreview(frames, arg.rows ?? 1, 48);
+      } else if (action === 'stopPreview') engine.stopPreview();
+      else if (action === 'noteOn') await engine.noteOn(arg.note, 0.8);
+      else if (action === 'noteOff') engine.noteOff(arg.note);
     },
     { action, arg },
   );
