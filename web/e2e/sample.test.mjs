@@ -175,7 +175,8 @@ describe('the Image dialog', () => {
       assert.ok(consoleLines.some((l) => /^Image Rows\.png: rasterized in \d+ ms \(\d+ ms round trip\)$/.test(l)));
       const worker = await page.evaluate(() => performance.getEntriesByType('resource').some((e) => /\/assets\/imageWorker-[\w-]+\.js$/.test(e.name)));
       assert.equal(worker, true);
-      assert.equal(await dialog.getByTestId('image-note').textContent(), '64 frames × 2048 samples');
+      // The note counts lines until the worker's frames arrive.
+      await until(async () => (await dialog.getByTestId('image-note').textContent()) === '64 frames × 2048 samples', 'the frames note');
       await dialog.getByLabel('Normalize each frame').uncheck();
       await dialog.getByRole('button', { name: 'Import' }).click();
       await dialog.waitFor({ state: 'detached' });
