@@ -97,7 +97,7 @@ void handle_frame(SharedState& shared, const json& msg) {
   }
 }
 
-void handle_param(SharedState& shared, const json& msg) {
+void handle_param(EditorSync& sync, SharedState& shared, const json& msg) {
   const json* name = member(msg, "name");
   if (name == nullptr || !name->is_string()) return;
   const auto id = position_param_id(name->get_ref<const std::string&>());
@@ -105,7 +105,21 @@ void handle_param(SharedState& shared, const json& msg) {
   if (!id || !value) return;
   const auto index = param_index(*id);
   if (!index) return;
+  const std::size_t slot = *id - param_id::POSITION_X;
+  if (shared.table.previewing() && !sync.before_preview[slot]) sync.before_preview[slot] = shared.params.value(*index);
   shared.params.set_param_notify(*index, *value);
+  sync.set_in_preview[slot] = shared.params.value(*index);
+}
+
+// Puts back the positions a playing preview moved, unless the host (or a
+// state load) has moved them since.
+void restore_preview_positions(EditorSync& sync, SharedState& shared) {
+  for (std::size_t slot = 0; slot < sync.before_preview.size(); ++slot) {
+    const auto before = sync.before_preview[slot];
+    const auto index = param_index(param_id::POSITION_X + static_cast<std::uint32_t>(slot));
+    if (!before || !index) continue;
+    if (shared.params.value(*index) == sync.set_in_preview[slot]) shared.params.set_param_notify(*index, *before);
+  }
 }
 
 void handle_worklet(EditorSync& sync, SharedState& shared, const json& msg) {
@@ -178,6 +192,8 @@ std::optional<std::vector<float>> decode_samples(const nlohmann::json& value) {
 }
 
 void end_editor_session(EditorSync& sync, SharedState& shared) {
+  if (shared.table.previewing()) restore_preview_positions(sync, shared);
+  sync.before_preview = {};
   shared.table.end_preview();
   for (std::size_t key = 0; key < sync.held_notes.size(); ++key) {
     if (sync.held_notes.test(key)) push_editor_note(shared, NoteEvent::note_off(static_cast<std::uint8_t>(key)));
@@ -193,6 +209,8 @@ std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, 
   const json* type_member = member(msg, "type");
   if (type_member == nullptr || !type_member->is_string()) return actions;
   const std::string& type = type_member->get_ref<const std::string&>();
+  // A preview that has ended (the page's own table is back) leaves nothing to put back.
+  if (!shared.table.previewing()) sync.before_preview = {};
 
   if (type == "tick") {
     handle_tick(sync, shared, actions);
@@ -220,7 +238,7 @@ std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, 
   } else if (type == "frame") {
     handle_frame(shared, msg);
   } else if (type == "param") {
-    handle_param(shared, msg);
+    handle_param(sync, shared, msg);
   } else if (type == "worklet") {
     handle_worklet(sync, shared, msg);
   }

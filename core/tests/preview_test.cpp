@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lumentide/base64.hpp"
+#include "lumentide/params.hpp"
 #include "lumentide/protocol.hpp"
 #include "lumentide/shared_state.hpp"
 #include "lumentide/state.hpp"
@@ -123,6 +124,44 @@ TEST(Preview, ClosingTheEditorDuringAPreviewPlaysTheUsersTableAndReleasesItsNote
   end_editor_session(in.sync, *in.shared);
   EXPECT_FALSE(in.shared->table.has_pending());
   EXPECT_EQ(in.notes().size(), 4u);
+}
+
+float position(Instrument& in, std::uint32_t id) { return in.shared->params.value(*param_index(id)); }
+
+TEST(Preview, ClosingTheEditorDuringAPreviewPutsBackThePositionsItMovedUnlessTheHostMovedThem) {
+  Instrument in = with_user_table();
+  in.send(R"({"type":"param","name":"position","value":0.25})");
+  in.send(R"({"type":"param","name":"positionY","value":0.5})");
+  const float z = position(in, param_id::POSITION_Z);
+
+  in.send(table_message(kPreview, 512, R"(,"preview":true)"));
+  in.send(R"({"type":"param","name":"position","value":0.75})");
+  in.send(R"({"type":"param","name":"position","value":0.8})");
+  in.send(R"({"type":"param","name":"positionY","value":0.9})");
+  in.send(R"({"type":"param","name":"positionZ","value":0.6})");
+  in.shared->params.set_param(*param_index(param_id::POSITION_Y), 0.125f);  // the host moves Y meanwhile
+  const std::uint32_t editor_generation = in.shared->params.editor_generation();
+
+  end_editor_session(in.sync, *in.shared);
+  EXPECT_EQ(position(in, param_id::POSITION_X), 0.25f);
+  EXPECT_EQ(position(in, param_id::POSITION_Y), 0.125f);
+  EXPECT_EQ(position(in, param_id::POSITION_Z), z);
+  EXPECT_NE(in.shared->params.editor_generation(), editor_generation);  // the host hears of it
+
+  // Once the page's own table is back, the positions are the user's: a later
+  // preview puts back those, and a close without a preview leaves them alone.
+  Instrument again = with_user_table();
+  again.send(table_message(kPreview, 512, R"(,"preview":true)"));
+  again.send(R"({"type":"param","name":"position","value":0.75})");
+  again.send(table_message(kUserTable, 256));
+  again.send(R"({"type":"tick"})");
+  again.send(table_message(kPreview, 512, R"(,"preview":true)"));
+  again.send(R"({"type":"param","name":"position","value":0.9})");
+  end_editor_session(again.sync, *again.shared);
+  EXPECT_EQ(position(again, param_id::POSITION_X), 0.75f);
+  again.send(R"({"type":"param","name":"position","value":0.3})");
+  end_editor_session(again.sync, *again.shared);
+  EXPECT_EQ(position(again, param_id::POSITION_X), 0.3f);
 }
 
 TEST(Preview, ANewPageEndsThePreviewOfTheOneBefore) {

@@ -142,8 +142,13 @@ Editor& Editor::operator=(Editor&& other) noexcept {
 void release_editor(std::optional<Editor>& editor) { editor.reset(); }
 
 void destroy_editor(std::optional<Editor>& editor, SharedState& shared) {
-  // What the page started ends with it: a preview stops, its notes are released.
-  if (editor) end_editor_session(editor->cell->sync, shared);
+  // What the page started ends with it: a preview stops (the positions it
+  // moved go back, and the host hears of that), its notes are released.
+  if (editor) {
+    const std::uint32_t editor_generation = shared.params.editor_generation();
+    end_editor_session(editor->cell->sync, shared);
+    if (shared.params.editor_generation() != editor_generation) notify_param_change(*editor->cell);
+  }
   release_editor(editor);
   shared.table.free_retired();
 }

@@ -5,6 +5,7 @@
 //
 // Main thread only, one message at a time.
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,11 @@ struct EditorSync {
   std::uint32_t seen_outside_changes = 0;
   // Keys this editor's page has started and not released.
   std::bitset<256> held_notes;
+  // The positions (ids 1, 2, 3) as they were before a preview first moved
+  // them, and the value the page last gave each during it: when the page goes
+  // while its preview plays, a position nobody else has moved since goes back.
+  std::array<std::optional<float>, 3> before_preview{};
+  std::array<float, 3> set_in_preview{};
 };
 
 // Post this JSON text into the page.
@@ -62,8 +68,9 @@ using EditorAction = std::variant<SendAction, PickAction, OpenAction, ZoomAction
 std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, std::string_view text);
 
 // The page's session with this editor ends (the editor closes, or a new page
-// says "ready"): a preview it was playing stops and the notes it still holds
-// are released, so nothing it started outlives it.
+// says "ready"): a preview it was playing stops, the positions it moved go
+// back and the notes it still holds are released, so nothing it started
+// outlives it.
 void end_editor_session(EditorSync& sync, SharedState& shared);
 
 // Field readers of the messages (exposed for tests and the fuzz entry point).
