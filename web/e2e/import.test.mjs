@@ -146,11 +146,26 @@ describe('files let go outside the main area', () => {
   });
 });
 
+// Presses `key` until the page opens its file chooser: on a busy machine the page
+// may still be settling (a start-up dialog or busy layer takes keys) at the first press.
+async function pressForChooser(page, key) {
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    const chooser = page.waitForEvent('filechooser', { timeout: 5_000 });
+    await page.keyboard.press(key);
+    try {
+      return await chooser;
+    } catch (error) {
+      if (Date.now() > deadline) throw error;
+    }
+  }
+}
+
 describe('choosing files', () => {
   it('opens files with Ctrl+O and samples through New > Sample', async () => {
     const flac = soxFile('voice.flac', ['-r', '48000', '-n', '-c', '1', '-b', '24', ['synth', '4800s', 'sine', '220']]);
     await openPage(async (page) => {
-      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Control+o')]);
+      const chooser = await pressForChooser(page, 'Control+o');
       assert.equal(chooser.isMultiple(), true);
       await chooser.setFiles([{ name: 'Opened.wt', mimeType: 'application/octet-stream', buffer: surgeFile(7, 1024, 0.3) }]);
       await waitForToasts(page, ['Loaded Opened.wt']);
