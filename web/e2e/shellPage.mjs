@@ -58,6 +58,17 @@ export async function until(fn, message = 'condition', timeout = 15000) {
   }
 }
 
+/** Polls `read` until `check` accepts its value, and answers that value; a timeout names the last one. */
+export async function untilValue(read, check, message = 'condition', timeout = 15000) {
+  let value;
+  try {
+    await until(async () => check((value = await read())), message, timeout);
+  } catch (error) {
+    throw new Error(`${error.message}: last value ${JSON.stringify(value)}`);
+  }
+  return value;
+}
+
 /**
  * Loads a table of `count` frames of `size` samples with the given shape into
  * the page's table store, reached through the preloaded table module (the

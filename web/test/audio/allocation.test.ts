@@ -6,7 +6,7 @@
 import { getHeapSpaceStatistics, setFlagsFromString } from 'node:v8';
 import { runInNewContext } from 'node:vm';
 import { PerformanceObserver } from 'node:perf_hooks';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { init } from '$lib/lumencore';
 import { benchCases, benchRig } from './benchCases';
 
@@ -26,8 +26,12 @@ async function measure(run: () => void): Promise<{ bytes: number; collections: n
   let collections = 0;
   let start = 0;
   let end = 0;
+  let markerSeen = false;
   const observer = new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) if (entry.startTime >= start && entry.startTime <= end) collections++;
+    for (const entry of list.getEntries()) {
+      if (entry.startTime >= start && entry.startTime <= end) collections++;
+      else if (entry.startTime > end) markerSeen = true;
+    }
   });
   observer.observe({ entryTypes: ['gc'] });
   collect();
@@ -36,8 +40,10 @@ async function measure(run: () => void): Promise<{ bytes: number; collections: n
   run();
   const after = youngBytes();
   end = performance.now();
-  // Collection entries are delivered after the current task.
-  await new Promise((resolve) => setTimeout(resolve, 50));
+  // Collection entries are delivered later, in order: one more collection after
+  // the run marks the end, and once its entry is in, every earlier one is too.
+  collect();
+  await vi.waitFor(() => expect(markerSeen).toBe(true), { timeout: 10_000, interval: 5 });
   observer.disconnect();
   return { bytes: after - before, collections };
 }
