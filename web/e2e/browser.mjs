@@ -21,6 +21,9 @@ export async function openBrowser(options = {}) {
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     headless: true,
     args,
+    // Show the desktop's classic scrollbars, as a user sees them: the headless
+    // default hides them, and with them what they cover.
+    ignoreDefaultArgs: ['--hide-scrollbars'],
     ...options,
   });
   return {
