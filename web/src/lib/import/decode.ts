@@ -1,6 +1,7 @@
 // The two decode wrappers over the wavetable library, and the decoding of any
 // audio file: WAV through the library first, everything else through the browser.
 import { decodeSurge, decodeWav, type DecodedAudio } from '$lib/lumencore';
+import { AiffError, isAiff, readAiff } from './aiff';
 import { decodeWithBrowser } from './browserDecode';
 import type { GridShape } from './types';
 
@@ -59,6 +60,7 @@ const wavName = /\.wave?$/i;
 /**
  * Decodes any audio file to mono. A WAV file the library cannot read (a compressed
  * format, say) is handed to the browser's decoder instead, which decodes at 44,100 Hz.
+ * An AIFF file that the browser's decoder refuses is read here, at its own rate.
  */
 export async function decodeAudioFile(bytes: Uint8Array, name: string): Promise<DecodedAudioFile> {
   if (wavName.test(name)) {
@@ -69,5 +71,21 @@ export async function decodeAudioFile(bytes: Uint8Array, name: string): Promise<
       // The browser may still know the format.
     }
   }
-  return decodeWithBrowser(bytes, name);
+  try {
+    return await decodeWithBrowser(bytes, name);
+  } catch (refusal) {
+    if (!isAiff(bytes)) throw refusal;
+  }
+  return decodeAiffFile(bytes, name);
+}
+
+/** Reads an AIFF or AIFF-C file; a file that cannot be read fails saying why. */
+export function decodeAiffFile(bytes: Uint8Array, name: string): DecodedAudioFile {
+  try {
+    const { sampleRate, samples } = readAiff(bytes);
+    return { sampleRate, samples };
+  } catch (error) {
+    if (error instanceof AiffError) throw new Error(`“${name}” can’t be read as AIFF: ${error.message}.`);
+    throw error;
+  }
 }
