@@ -182,6 +182,51 @@ describe('choosing files', () => {
     });
   });
 
+  it('samples an AIFF recording, which Chromium cannot decode, bit for bit as the same recording in WAV', async () => {
+    // 16,384 samples (8 frames of 2,048) at 32 kHz, which the browser's decoder would have resampled.
+    const aiff = soxFile('voice.aiff', ['-r', '32000', '-n', '-c', '1', '-b', '16', ['synth', '16384s', 'sine', '220', 'sine', '330', 'vol', '0.7']]);
+    const wav = soxFile('voice.wav', [join(scratch, 'voice.aiff'), []]);
+    const pcm = wav.subarray(wav.indexOf('data') + 8);
+    const expected = Array.from({ length: pcm.length / 2 }, (_, i) => pcm.readInt16LE(i * 2) / 32768);
+    assert.equal(expected.length, 16384);
+
+    /** New > Sample with `file`; the dialog's meta line; then one table of the raw frames. */
+    async function sampleThrough(page, file, name) {
+      await page.getByRole('button', { name: /^New/ }).click();
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('menuitem', { name: /^Sample/ }).click()]);
+      await chooser.setFiles(file);
+      const dialog = page.getByRole('dialog', { name: `Sample → wavetable: “${name}”` });
+      await dialog.waitFor();
+      const meta = await dialog.getByTestId('sample-meta').textContent();
+      assert.equal(await dialog.getByRole('radio', { name: /^Wavetable WAV/ }).isChecked(), true);
+      await dialog.getByRole('checkbox', { name: 'Normalize each frame' }).uncheck();
+      await dialog.getByRole('button', { name: 'Create table' }).click();
+      await dialog.waitFor({ state: 'detached' });
+      return { meta, samples: (await withTable(page, (t) => t.frames.map((f) => Array.from(f)))).flat() };
+    }
+
+    await openPage(async (page) => {
+      const refused = await page.evaluate(async (bytes) => {
+        try {
+          await new OfflineAudioContext(1, 1, 44100).decodeAudioData(Uint8Array.from(bytes).buffer);
+          return false;
+        } catch {
+          return true;
+        }
+      }, [...aiff]);
+      assert.equal(refused, true, 'this browser decodes AIFF itself');
+
+      const fromAiff = await sampleThrough(page, { name: 'voice.aiff', mimeType: 'audio/aiff', buffer: aiff }, 'voice');
+      assert.match(fromAiff.meta, /^16,384 samples · 32000 Hz · 0\.51s/);
+      const fromWav = await sampleThrough(page, { name: 'voice copy.wav', mimeType: 'audio/wav', buffer: wav }, 'voice copy');
+      assert.match(fromWav.meta, /^16,384 samples · 32000 Hz/);
+      assert.equal(fromAiff.samples.length, 16384);
+      assert.deepEqual(fromAiff.samples, expected);
+      assert.deepEqual(fromAiff.samples, fromWav.samples);
+      assert.deepEqual(await toastsSoFar(page), []);
+    });
+  });
+
   it('inside the plug-in asks the plug-in’s dialog and imports what it sends back', async () => {
     await openPage(
       async (page) => {
