@@ -2,6 +2,7 @@
 // keys, splitters, portrait, menus, the toast and the desktop app's window.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { readTable } from './pageTable.mjs';
 import { serveDist } from './server.mjs';
 import { landscape, loadTable, portrait, reply, until, withPage } from './shellPage.mjs';
 
@@ -179,6 +180,40 @@ describe('keys', () => {
       assert.equal(await page.getByTestId('editor-key').count(), 1);
     });
   });
+
+  for (const plugin of [false, true]) {
+    it(`undo and redo work right after a slider or button, while text fields keep their own (${plugin ? 'plug-in' : 'stand-alone'})`, async () => {
+      await withPage(server, { plugin }, async (page) => {
+        const firstFrame = async () => (await readTable(page, [0])).frames[0];
+        const before = await firstFrame();
+        const slider = page.getByTestId('inspector').getByLabel('Effect amount');
+        await drag(page, slider, 60, 0);
+        await until(async () => (await readTable(page)).canUndo, 'the effect kept as an undo step');
+        const applied = await firstFrame();
+        assert.notDeepEqual(applied, before);
+        assert.equal(await slider.evaluate((el) => el === document.activeElement), true, 'the slider keeps the focus');
+
+        await page.keyboard.press('Control+z');
+        await until(async () => JSON.stringify(await firstFrame()) === JSON.stringify(before), 'undone from the slider');
+        await page.keyboard.press('Control+Shift+Z');
+        await until(async () => JSON.stringify(await firstFrame()) === JSON.stringify(applied), 'redone from the slider');
+
+        const invert = page.getByTestId('inspector').getByRole('button', { name: 'Invert' });
+        await invert.click();
+        assert.equal(await invert.evaluate((el) => el === document.activeElement), true, 'the button keeps the focus');
+        await page.keyboard.press('Meta+z');
+        await until(async () => JSON.stringify(await firstFrame()) === JSON.stringify(applied), 'undone from the button');
+
+        // A text field's Ctrl+Z is its own: the table stays as it is.
+        const name = page.getByRole('textbox', { name: 'Table name' });
+        await name.click();
+        await name.press('End');
+        await name.pressSequentially('x');
+        await name.press('Control+z');
+        assert.deepEqual(await firstFrame(), applied);
+      });
+    });
+  }
 
   it('inside the plug-in pass only the table edits and navigation', async () => {
     await withPage(server, { plugin: true }, async (page) => {

@@ -91,16 +91,21 @@ describe('key map', () => {
     }
   });
 
-  it('in other inputs and selects takes only Space (transport, or blur in the plug-in)', () => {
+  it('in sliders, other inputs and selects takes only Space (transport, or blur in the plug-in), undo and redo', () => {
     for (const [setting, space] of [
       [standalone, { kind: 'transport' }],
       [plugin, { kind: 'blur' }],
     ] as const) {
       const input = { ...setting, target: 'input' as const };
       for (const [combo] of table) {
-        const expected = combo === 'Space' ? space : combo.endsWith('+,') ? { kind: 'settings' } : null;
+        const other = keyAction(press(combo), setting);
+        const keeps = other?.kind === 'undo' || other?.kind === 'redo' || other?.kind === 'settings';
+        const expected = combo === 'Space' ? space : keeps ? other : null;
         expect(keyAction(press(combo), input), combo).toEqual(expected);
       }
+      expect(keyAction(press('Ctrl+z'), input)).toEqual({ kind: 'undo' });
+      expect(keyAction(press('Meta+Shift+z'), input)).toEqual({ kind: 'redo' });
+      expect(keyAction(press('Ctrl+d'), input)).toBeNull();
     }
   });
 });

@@ -115,9 +115,13 @@ export function keyAction(k: KeyPress, setting: KeySetting): KeyAction | null {
   } else if (isSpace(k)) {
     return isPlain(k) && k.repeat !== true ? { kind: 'transport' } : null;
   }
+  if (isCommand(k)) {
+    const action = commandAction(k);
+    // Undo and redo also work from a slider, a check box or a select, which have no undo of their own.
+    if (setting.target === 'input') return action?.kind === 'undo' || action?.kind === 'redo' ? action : null;
+    return action;
+  }
   if (setting.target === 'input') return null;
-
-  if (isCommand(k)) return commandAction(k);
   if (k.altKey === true) return null;
 
   const direction = arrows[k.key];
