@@ -1,9 +1,16 @@
 import { describe, expect, it } from 'vitest';
-import { cellOf, flattenFrames, frameSizes, indexOf, splitFrames } from '$lib/table/frames';
+import { cellOf, flattenFrames, frameSizeChoices, frameSizes, indexOf, splitFrames } from '$lib/table/frames';
 
 describe('frame utilities', () => {
   it('offers the five frame sizes', () => {
     expect(frameSizes).toEqual([256, 512, 1024, 2048, 4096]);
+  });
+
+  it('offers another size in its place among them while a select shows it', () => {
+    expect(frameSizeChoices(2048)).toBe(frameSizes);
+    expect(frameSizeChoices(16)).toEqual([16, 256, 512, 1024, 2048, 4096]);
+    expect(frameSizeChoices(600)).toEqual([256, 512, 600, 1024, 2048, 4096]);
+    expect(frameSizeChoices(8192)).toEqual([256, 512, 1024, 2048, 4096, 8192]);
   });
 
   it('splits into copies and drops a partial tail', () => {

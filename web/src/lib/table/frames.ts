@@ -6,6 +6,15 @@ export type Frame = Float32Array;
 /** Frame sizes offered by the inspector, the sample and image dialogs and export. */
 export const frameSizes: readonly number[] = [256, 512, 1024, 2048, 4096];
 
+/**
+ * The sizes a frame-size select offers while it shows `size`: the page's frame
+ * sizes, with `size` in its place among them when it is another (a table read
+ * from a file may have any frame size).
+ */
+export function frameSizeChoices(size: number): readonly number[] {
+  return frameSizes.includes(size) ? frameSizes : [...frameSizes, size].sort((a, b) => a - b);
+}
+
 /** A frame, row, column or layer count: a whole number of at least 1. */
 export function isCount(n: unknown): n is number {
   return typeof n === 'number' && Number.isInteger(n) && n >= 1;
