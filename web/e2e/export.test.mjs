@@ -158,7 +158,7 @@ describe('export in the desktop app', () => {
       await dialog(page).getByRole('button', { name: 'Link a folder' }).click();
       const status = dialog(page).getByTestId('folder-status');
       await until(async () => /1 table there/.test(await status.innerText()), 'the scan');
-      assert.match(await status.innerText(), /· 1 need converting/);
+      assert.match(await status.innerText(), /· 1 needs converting/);
       assert.equal(await dialog(page).getByRole('radio', { name: '/card/SAMPLES/WAVETABLES' }).isChecked(), true);
 
       await dialog(page).getByRole('button', { name: 'Convert all' }).click();

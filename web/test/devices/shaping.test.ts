@@ -213,7 +213,7 @@ describe('export warnings', () => {
       'Phase Plant needs exactly 256 frames, so this table’s 300 are resampled to 256.',
     ]);
     expect(exportWarnings(profile('ableton'), { cols: 1, rows: 1, layers: 1 })).toEqual([
-      'Ableton Wavetable needs at least 2 frames, so this table’s 1 are resampled to 2.',
+      'Ableton Wavetable needs at least 2 frames, so this table’s 1 is resampled to 2.',
     ]);
     // Too many frames for Ableton: it is the maximum that applies, and frames are picked.
     expect(exportWarnings(profile('ableton'), { cols: 300, rows: 1, layers: 1 })).toEqual([

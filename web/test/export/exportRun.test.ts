@@ -196,6 +196,7 @@ describe('targets and texts', () => {
     ]);
     expect(targetWarnings(lumentideTarget, shapeOf(3, 2), true)).toEqual([]);
     expect(summaryLine(targetById('serum'), shapeOf(300), 2048, false)).toBe('300 frames → 256');
+    expect(summaryLine(targetById('serum'), shapeOf(1), 2048, false)).toBe('1 frame');
     expect(summaryLine(lumentideTarget, shapeOf(3, 2), 1024, true)).toBe('6 frames × 1024 samples · 3 × 2 grid');
     expect(shapeBoxTexts(shapeOf(8))).toEqual({
       title: 'Only grids and volumes have a shape to record',

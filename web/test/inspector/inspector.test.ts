@@ -9,6 +9,7 @@ import {
   matrixShape,
   rowCountChoices,
   selectShape,
+  resizingLabel,
   shapeSummary,
 } from '$lib/inspector/sizePicker';
 import { positionText, scopeText, selectionHeader } from '$lib/inspector/texts';
@@ -188,6 +189,8 @@ describe('the filter and phase slider', () => {
 describe('size picker choices', () => {
   it('summaries of a row, a grid and a volume', () => {
     expect(shapeSummary({ cols: 64, rows: 1, layers: 1 })).toBe('1 row · 64 frames');
+    expect(shapeSummary({ cols: 1, rows: 1, layers: 1 })).toBe('1 row · 1 frame');
+    expect(resizingLabel({ cols: 1, rows: 1, layers: 1 })).toBe('Resizing to 1 frame…');
     expect(shapeSummary({ cols: 8, rows: 4, layers: 1 })).toBe('8 × 4 grid · 32 frames');
     expect(shapeSummary({ cols: 8, rows: 8, layers: 4 })).toBe('8 × 8 × 4 volume · 256');
   });

@@ -40,6 +40,7 @@ describe('the meta line', () => {
   it('has no snapshot count for one cycle or back-to-back frames', () => {
     const selection = selectRange(new Float32Array(4096), rate, [], { a: 0, b: 1 }, true);
     expect(metaLine(4096, rate, selection, null)).toBe('4,096 samples · 44100 Hz · 0.09s · using 0.00–0.09s');
+    expect(metaLine(4096, rate, selection, 1)).toBe('4,096 samples · 44100 Hz · 0.09s · using 0.00–0.09s · 1 snapshot');
   });
 
   it('logs the opening', () => {

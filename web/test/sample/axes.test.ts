@@ -63,6 +63,6 @@ describe('axes', () => {
   });
 
   it('count texts', () => {
-    expect([countText(64, 1, 1), countText(8, 4, 1), countText(8, 4, 2)]).toEqual(['64 frames', '8 × 4', '8 × 4 × 2']);
+    expect([countText(64, 1, 1), countText(1, 1, 1), countText(8, 4, 1), countText(8, 4, 2)]).toEqual(['64 frames', '1 frame', '8 × 4', '8 × 4 × 2']);
   });
 });

@@ -13,7 +13,7 @@ function table(count: number, rows = 1, layers = 1, keys?: boolean[]): TableMode
 describe('apply', () => {
   it('refuses frames that do not fill the shape and adds no undo step', () => {
     const t = table(4);
-    expect(() => t.apply(constantFrames(10), { rows: 3 })).toThrow(new Error("10 frames don't fill 3 rows × 1 layers"));
+    expect(() => t.apply(constantFrames(10), { rows: 3 })).toThrow(new Error("10 frames don't fill 3 rows × 1 layer"));
     expect(t.canUndo).toBe(false);
     expect(t.frameCount).toBe(4);
   });

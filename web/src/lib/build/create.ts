@@ -6,6 +6,7 @@ import { resampleTable } from '$lib/lumencore';
 import { flattenFrames, indexOf, splitFrames, type Frame } from '$lib/table/frames';
 import type { TableModel } from '$lib/table/tableModel.svelte';
 import type { BuildResult } from './result';
+import { plural } from '$lib/text/plural';
 
 /** The frames at a frame size the device reads: resampled to its default size when it does not read theirs. */
 export function framesForDevice(frames: Frame[], device: Pick<DeviceProfile, 'frameSizes' | 'defaultFrameSize'> | undefined): Frame[] {
@@ -29,7 +30,7 @@ export function builtText(result: Pick<BuildResult, 'frames' | 'rows' | 'layers'
   const cols = count / (rows * layers);
   if (layers > 1) return `Built ${cols} × ${rows} × ${layers} volume`;
   if (rows > 1) return `Built ${cols} × ${rows} grid`;
-  return `Built ${count} frames`;
+  return `Built ${plural(count, 'frame')}`;
 }
 
 /**

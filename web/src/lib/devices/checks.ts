@@ -5,6 +5,7 @@ import { stripExtension } from '$lib/import/files';
 import { splitFrames, type Frame } from '$lib/table/frames';
 import { sizeSuffixPattern } from './naming';
 import type { DeviceProfile } from './profiles';
+import { plural } from '$lib/text/plural';
 
 export interface TableFileInfo {
   /** Mono sample count. */
@@ -122,12 +123,12 @@ export function checkFileForProfile(info: TableFileInfo, name: string, profile: 
     }
     if (!profile.frameSizes.includes(s)) convert(`frame size ${s} isn’t supported`);
     const c = Math.floor(info.length / s);
-    if (profile.maxFrames !== undefined && c > profile.maxFrames) convert(`${c} frames (max ${profile.maxFrames})`);
+    if (profile.maxFrames !== undefined && c > profile.maxFrames) convert(`${plural(c, 'frame')} (max ${profile.maxFrames})`);
     if (profile.minFrames !== undefined && c < profile.minFrames) {
-      convert(`${c} ${c === 1 ? 'frame' : 'frames'} (needs at least ${profile.minFrames})`);
+      convert(`${plural(c, 'frame')} (needs at least ${profile.minFrames})`);
     }
     if (profile.frameCounts !== undefined && !profile.frameCounts.includes(c)) {
-      convert(`${c} frames (needs exactly ${profile.frameCounts.join(' or ')})`);
+      convert(`${plural(c, 'frame')} (needs exactly ${profile.frameCounts.join(' or ')})`);
     }
     if (info.length % s !== 0) convert(`length isn’t a whole number of ${s}-sample frames`);
     const needed = profile.bitsBySize?.[s];
@@ -142,7 +143,7 @@ export function checkFileForProfile(info: TableFileInfo, name: string, profile: 
     convert(`${info.sampleRate} Hz`);
   }
   if (profile.channels === 1 && info.channels !== 1) {
-    convert(info.channels === 2 ? 'stereo' : `${info.channels} channels`);
+    convert(info.channels === 2 ? 'stereo' : plural(info.channels, 'channel'));
   }
   return { status, issues };
 }

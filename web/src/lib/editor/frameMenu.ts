@@ -7,6 +7,7 @@ import { basicFrameMenuItems, setFrameMenu } from '$lib/shell/frameMenu';
 import { tableStore, type Frame } from '$lib/table';
 import { frameClipboard } from './clipboard.svelte';
 import { makeShape, type ShapeName } from './shapes';
+import { plural } from '$lib/text/plural';
 
 const separator: MenuItem = { separator: true };
 
@@ -43,7 +44,7 @@ export function frameMenuItems(index: number): MenuItem[] {
     separator,
     { label: 'Copy wave', action: () => frameClipboard.copy(table.frames[index]) },
     {
-      label: several ? `Paste into ${count} frames` : 'Paste wave',
+      label: several ? `Paste into ${plural(count, 'frame')}` : 'Paste wave',
       disabled: frameClipboard.empty,
       action: () => {
         const frame = frameClipboard.pasteAt(table.frameSize);
@@ -51,7 +52,7 @@ export function frameMenuItems(index: number): MenuItem[] {
       },
     },
     separator,
-    { heading: several ? `Shape (${count} frames)` : 'Shape' },
+    { heading: several ? `Shape (${plural(count, 'frame')})` : 'Shape' },
     ...menuShapes.map(([label, shape]): MenuItem => ({ label, action: fill(() => makeShape(shape, size)) })),
     separator,
     { label: 'Invert', action: edit(invert) },

@@ -15,6 +15,7 @@ import { playIntoSwn, type SwnTransfer } from './swnTransfer';
 import { exportTargetIds, targetById, targetFolders, targetLocation, type ExportTarget } from './targets';
 import { shapeOf, summaryLine, targetWarnings } from './texts';
 import { pageSetting, saveFile, shareFiles, writeExportFiles } from './writing';
+import { plural } from '$lib/text/plural';
 
 const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
@@ -97,7 +98,7 @@ export class ExportDialogModel {
         await this.devices.scan(folder);
         return items.length;
       });
-      this.#notify(`Converted ${count} ${count === 1 ? 'file' : 'files'} in ${folder.name}`);
+      this.#notify(`Converted ${plural(count, 'file')} in ${folder.name}`);
     } catch (error) {
       this.#notify(`Couldn’t convert: ${messageOf(error)}`);
     }

@@ -9,6 +9,7 @@ import { genericExportFile, type GenericOptions } from './generic';
 import type { DeviceCollection } from './settings';
 import type { ExportTarget } from './targets';
 import type { PageSetting, Saved } from './writing';
+import { plural } from '$lib/text/plural';
 
 export const folderOfFilesText = 'This format is a folder of files, which needs the desktop app.';
 
@@ -53,7 +54,7 @@ export async function runExport(job: ExportJob, ways: ExportWays): Promise<boole
   if (job.folder !== null) {
     const folder = job.folder;
     const paths = await ways.runBusy(`Sending to ${folder.name}…`, () => ways.send(folder, table.frames, name, table.shape));
-    ways.notify(`Saved to ${folder.name}: ${paths.length === 1 ? paths[0] : `${paths.length} files`}`);
+    ways.notify(`Saved to ${folder.name}: ${paths.length === 1 ? paths[0] : plural(paths.length, 'file')}`);
     return true;
   }
 
@@ -70,16 +71,16 @@ export async function runExport(job: ExportJob, ways: ExportWays): Promise<boole
     }
     const count = files.length;
     if (ways.setting === 'tablet') {
-      const saved = await ways.runBusy(`Exporting ${count} files…`, () => ways.shareFiles(files, name));
+      const saved = await ways.runBusy(`Exporting ${plural(count, 'file')}…`, () => ways.shareFiles(files, name));
       if (saved === false) return false;
-      ways.notify(`Exported ${count} files${towards(saved)}`);
+      ways.notify(`Exported ${plural(count, 'file')}${towards(saved)}`);
       return true;
     }
     if (ways.setting === 'browser') throw new Error(folderOfFilesText);
     const folder = await ways.folderDialog(`Choose where to put the ${target.label} files`);
     if (folder === null) return false;
-    await ways.runBusy(`Writing ${count} files…`, () => ways.writeExportFiles(folder, files));
-    ways.notify(`Exported ${count} files to ${lastPart(folder)}`);
+    await ways.runBusy(`Writing ${plural(count, 'file')}…`, () => ways.writeExportFiles(folder, files));
+    ways.notify(`Exported ${plural(count, 'file')} to ${lastPart(folder)}`);
     return true;
   }
 

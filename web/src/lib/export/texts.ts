@@ -1,6 +1,7 @@
 // The export dialog's texts that depend on the table: shape, warnings and the summary line.
 import { exportWarnings, tableShapeText, targetFrameCount, type DeviceShape } from '$lib/devices';
 import type { ExportTarget } from './targets';
+import { plural } from '$lib/text/plural';
 
 /** The table's shape as the devices layer takes it. */
 export function shapeOf(table: { frames: readonly unknown[]; rows: number; layers: number }): DeviceShape {
@@ -23,12 +24,12 @@ export function targetWarnings(target: ExportTarget, shape: DeviceShape, shapeBo
 /** "64 frames → 256", "64 frames × 2048 samples · 8 × 8 grid". */
 export function summaryLine(target: ExportTarget, shape: DeviceShape, genericSize: number, shapeApplied: boolean): string {
   const count = shape.cols * shape.rows * shape.layers;
-  let text = `${count} frames`;
+  let text = plural(count, 'frame');
   if (target.profile !== undefined) {
     const n = targetFrameCount(count, target.profile);
     if (n !== count) text += ` → ${n}`;
   } else {
-    text += ` × ${genericSize} samples`;
+    text += ` × ${plural(genericSize, 'sample')}`;
   }
   if (shapeApplied) text += ` · ${tableShapeText(shape)}`;
   return text;

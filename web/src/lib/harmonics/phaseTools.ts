@@ -4,9 +4,10 @@ import { framePhases } from '$lib/lumencore';
 import type { TableModel } from '$lib/table';
 import type { HarmonicsMode } from './mode.svelte';
 import { minimizePeak, randomPhases, rebuildWithPhases } from './phases';
+import { noun, plural } from '$lib/text/plural';
 
 /** "this frame", or "the N selected frames" on a multi-selection. */
-export const phaseScope = (table: TableModel): string => (table.multi ? `the ${table.targets.length} selected frames` : 'this frame');
+export const phaseScope = (table: TableModel): string => (table.multi ? `the ${table.targets.length} selected ${noun(table.targets.length, 'frame')}` : 'this frame');
 
 export const phaseToolTitles = (scope: string, multi: boolean) => ({
   align: `Start every harmonic of ${scope} in step: the sharpest peaks (sound barely changes)`,
@@ -24,7 +25,7 @@ export const phaseHint = (mode: HarmonicsMode): string =>
 export function barsTitle(mode: HarmonicsMode, table: TableModel): string {
   if (mode === 'phase') return 'Drag across the bars to set each harmonic’s phase (top +180°, center 0°, bottom −180°); levels stay as they are';
   return table.multi
-    ? `Drag across the bars to set harmonic levels in all ${table.targets.length} selected frames`
+    ? `Drag across the bars to set harmonic levels in all ${table.targets.length} selected ${noun(table.targets.length, 'frame')}`
     : 'Drag across the bars to set each harmonic’s level';
 }
 
@@ -61,5 +62,5 @@ export function matchTargets(table: TableModel): string {
   const phases = framePhases(focused);
   const selected = table.selected;
   table.transformFrame((frame, index) => (index === selected ? frame : rebuildWithPhases(frame, phases)));
-  return `Gave ${count - 1} frames this frame's phases`;
+  return `Gave ${plural(count - 1, 'frame')} this frame's phases`;
 }

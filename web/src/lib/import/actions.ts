@@ -8,6 +8,7 @@ import { decodeAudioFile } from './decode';
 import { cloudHint, isImageFile, megabytes, pickFiles, probeFile, readFileBytes, stripExtension } from './files';
 import { importFiles } from './importFiles';
 import type { SampleSource } from './types';
+import { plural } from '$lib/text/plural';
 
 /** The drop highlight's text. */
 export const dropHint =
@@ -67,12 +68,12 @@ export function createImportActions(shell: ImportShell): ImportActions {
     }
     log.info(`Import: ${files.map(sized).join(', ')}`);
     const one = files.length === 1;
-    const label = one ? `Importing ${files[0].name}…` : `Importing ${files.length} files…`;
+    const label = one ? `Importing ${files[0].name}…` : `Importing ${plural(files.length, 'file')}…`;
     try {
       const source = await shell.runBusy(label, () => importFiles(files, table));
       log.info(`Import done; WASM heap ${megabytes(wasmMemoryBytes())}`);
       if (source !== undefined) shell.openSample(source);
-      else shell.notify(one ? `Loaded ${files[0].name}` : `Added ${files.length} files`);
+      else shell.notify(one ? `Loaded ${files[0].name}` : `Added ${plural(files.length, 'file')}`);
     } catch (error) {
       log.error(`Import failed: ${messageOf(error)}${error instanceof Error && error.stack ? `\n${error.stack}` : ''}`);
       shell.notify(`Couldn’t import: ${messageOf(error)}`);
@@ -98,7 +99,7 @@ export function createImportActions(shell: ImportShell): ImportActions {
       log.info(`From sample: ${sized(file)}`);
       const source = await shell.runBusy(`Decoding ${file.name}…`, async () => {
         const { sampleRate, samples } = await decodeAudioFile(await readFileBytes(file), file.name);
-        log.info(`${samples.length} samples at ${sampleRate} Hz; WASM heap ${megabytes(wasmMemoryBytes())}`);
+        log.info(`${plural(samples.length, 'sample')} at ${sampleRate} Hz; WASM heap ${megabytes(wasmMemoryBytes())}`);
         if (samples.length === 0) throw new Error(`“${file.name}” holds no audio.`);
         return { name: stripExtension(file.name), sampleRate, samples };
       });

@@ -3,6 +3,7 @@
 // 64-bit floats, mixed to mono the way the wavetable library mixes a WAV file, so
 // the same recording reads the same from either format. Every size in the file is
 // checked against the bytes that are really there before anything is allocated.
+import { plural } from '$lib/text/plural';
 
 export interface AiffAudio {
   sampleRate: number;
@@ -80,7 +81,7 @@ function readComm(body: Uint8Array, compressed: boolean): Comm {
   if (body.length < (compressed ? 22 : 18)) throw new AiffError('the COMM chunk is cut short');
   const view = new DataView(body.buffer, body.byteOffset, body.byteLength);
   const channels = view.getInt16(0);
-  if (channels <= 0) throw new AiffError(`it declares ${channels} channels`);
+  if (channels <= 0) throw new AiffError(`it declares ${plural(channels, 'channel')}`);
   const rate = readExtended(view, 8);
   if (!(rate >= minRate && rate <= maxRate)) throw new AiffError(`its sample rate (${rate} Hz) isn’t usable`);
   return {

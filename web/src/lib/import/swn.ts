@@ -1,6 +1,7 @@
 // Sphere files of the 4ms SWN: 27 waves of 512 samples, each written once or
 // repeated eight times back to back.
 import type { Frame } from '$lib/table/frames';
+import { plural } from '$lib/text/plural';
 
 export const swnSphere = {
   side: 3,
@@ -45,7 +46,7 @@ export function detectSwnSphere(samples: Float32Array): Frame[] | undefined {
 export function buildSwnSphere(frames: readonly Frame[]): Float32Array {
   const { waves, waveLength, repeats } = swnSphere;
   if (frames.length !== waves || frames.some((frame) => frame.length !== waveLength)) {
-    throw new Error(`A sphere needs ${waves} waves of ${waveLength} samples.`);
+    throw new Error(`A sphere needs ${plural(waves, 'wave')} of ${plural(waveLength, 'sample')}.`);
   }
   const out = new Float32Array(repeatedLength);
   frames.forEach((frame, n) => {

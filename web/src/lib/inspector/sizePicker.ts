@@ -2,6 +2,7 @@
 // counts, the 12 × 12 matrix of grid sizes, the size selects and the note that
 // says what the last pick did to the table.
 import type { Shape } from '$lib/table/reshape';
+import { plural } from '$lib/text/plural';
 
 export type SizeMode = '1d' | '2d' | '3d';
 
@@ -32,15 +33,15 @@ export function modeOf(s: Shape): SizeMode {
 export function shapeSummary(s: Shape): string {
   const count = countOf(s);
   if (s.layers > 1) return `${s.cols} × ${s.rows} × ${s.layers} volume · ${count}`;
-  if (s.rows > 1) return `${s.cols} × ${s.rows} grid · ${count} frames`;
-  return `1 row · ${count} frames`;
+  if (s.rows > 1) return `${s.cols} × ${s.rows} grid · ${plural(count, 'frame')}`;
+  return `1 row · ${plural(count, 'frame')}`;
 }
 
 /** The shape in the busy label: "8 × 8 × 4", "8 × 8" or "64 frames". */
 export function shapeText(s: Shape): string {
   if (s.layers > 1) return `${s.cols} × ${s.rows} × ${s.layers}`;
   if (s.rows > 1) return `${s.cols} × ${s.rows}`;
-  return `${s.cols} frames`;
+  return plural(s.cols, 'frame');
 }
 
 export function resizingLabel(s: Shape): string {

@@ -1,5 +1,6 @@
 // Words of the Inspector that depend on the table and its selection.
 import { cellOf } from '$lib/table/frames';
+import { noun, plural } from '$lib/text/plural';
 
 export interface SelectionView {
   frameCount: number;
@@ -19,7 +20,7 @@ export function everyFrame(t: SelectionView): boolean {
 /** "every frame", "the 5 selected frames" or "this frame". */
 export function scopeText(t: SelectionView): string {
   if (everyFrame(t)) return 'every frame';
-  if (t.multi) return `the ${t.targets.length} selected frames`;
+  if (t.multi) return `the ${t.targets.length} selected ${noun(t.targets.length, 'frame')}`;
   return 'this frame';
 }
 
@@ -33,6 +34,6 @@ export function positionText(t: Pick<SelectionView, 'cols' | 'rows' | 'layers' |
 /** "All 64", "5 frames" or "Frame 4, 4, 2". */
 export function selectionHeader(t: SelectionView): string {
   if (everyFrame(t)) return `All ${t.frameCount}`;
-  if (t.multi) return `${t.targets.length} frames`;
+  if (t.multi) return plural(t.targets.length, 'frame');
   return `Frame ${positionText(t)}`;
 }

@@ -4,6 +4,7 @@ import { fitFramesToSize } from '$lib/import/importFile';
 import { resizeGrid, spreadKeyframes } from '$lib/table/fills';
 import type { Frame } from '$lib/table/frames';
 import type { SourceTable } from './readTableFile';
+import { plural } from '$lib/text/plural';
 
 /** The source as `cols` × `rows` frames of `frameSize` samples. */
 export function fitTableToGrid(table: SourceTable, cols: number, rows: number, frameSize: number, spectral: boolean): Frame[] {
@@ -81,7 +82,7 @@ export const maxMorphNameLength = 60;
 /** The volume's name: the sources' names joined by arrows, or "Morph of N tables" when that is too long. */
 export function morphName(names: readonly string[]): string {
   const joined = names.join(' → ');
-  return joined.length > maxMorphNameLength ? `Morph of ${names.length} tables` : joined;
+  return joined.length > maxMorphNameLength ? `Morph of ${plural(names.length, 'table')}` : joined;
 }
 
 /** The layer each source sits on. */

@@ -7,6 +7,7 @@ import type { TableModel } from '$lib/table/tableModel.svelte';
 import type { Frame } from '$lib/table/frames';
 import { fitTableToGrid, maxMorphFrames, maxMorphSources, morphName, sourceLayers, spreadGridsOverLayersInSlices, type Volume } from './fit';
 import { readTableFile, type SourceTable } from './readTableFile';
+import { plural } from '$lib/text/plural';
 
 /** What the dialog needs of an image: its lines as a grid of frames, and closing its worker. */
 export interface GridReader {
@@ -30,7 +31,7 @@ const messageOf = (error: unknown): string => (error instanceof Error ? error.me
 export function sourceKindText(source: MorphSource): string {
   if (source.kind === 'image') return 'Image';
   const { cols, rows, frames } = source.table;
-  return rows > 1 ? `${cols} × ${rows} grid` : `${frames.length} frames`;
+  return rows > 1 ? `${cols} × ${rows} grid` : plural(frames.length, 'frame');
 }
 
 /** What a volume is made from: the fitted grids in source order, the layers and the style. */
@@ -112,7 +113,7 @@ export class MorphModel {
     const grids = sources.map((s) => this.fitted[s.id]);
     if (grids.some((g) => g === undefined || g.length !== cells)) return null;
     const count = cells * layers;
-    if (count > maxMorphFrames) return { error: `${count} frames is too many; use a smaller grid or fewer layers.` };
+    if (count > maxMorphFrames) return { error: `${plural(count, 'frame')} is too many; use a smaller grid or fewer layers.` };
     return { build: { grids: grids as Frame[][], layers, spectral: this.spectral } };
   }
 
@@ -256,7 +257,7 @@ export class MorphModel {
     if (result === null || !('volume' in result) || this.fitting) return null;
     const names = this.sources.map((s) => s.name);
     table.load(morphName(names), result.volume.frames, result.volume.keys, this.rows, this.layers);
-    return `Morphed ${names.length} tables through ${this.layers} layers`;
+    return `Morphed ${plural(names.length, 'table')} through ${plural(this.layers, 'layer')}`;
   }
 
   /** Closes every image reader (the dialog is closing). */

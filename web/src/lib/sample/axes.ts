@@ -1,6 +1,7 @@
 // The axis model shared by the Sample and Image dialogs: a result laid out as a
 // row, a grid or a volume, each axis standing for one role (time, brightness, …)
 // with a number of steps. Frames are ordered X fastest, then Y, then Z.
+import { plural } from '$lib/text/plural';
 
 /** One axis of a layout: its role and its step count. */
 export interface Axis {
@@ -116,14 +117,14 @@ export function axesCoordinates(dims: number, axes: readonly Axis[], roles: read
 
 /** "That makes N frames; use fewer steps (at most 1024)." */
 export function tooManyFrames(count: number): string {
-  return `That makes ${count} frames; use fewer steps (at most ${maxLayoutFrames}).`;
+  return `That makes ${plural(count, 'frame')}; use fewer steps (at most ${maxLayoutFrames}).`;
 }
 
 /** The picker's total line: "64 frames", or "8 × 4 = 32 frames", with the warning past the maximum. */
 export function totalLine(dims: number, axes: readonly Axis[], maxFrames = maxLayoutFrames): { text: string; over: boolean } {
   const counts = activeAxes(dims, axes).map((axis) => axis.count);
   const total = counts.reduce((n, c) => n * c, 1);
-  const head = counts.length === 1 ? `${counts[0]} frames` : `${counts.join(' × ')} = ${total} frames`;
+  const head = counts.length === 1 ? plural(counts[0], 'frame') : `${counts.join(' × ')} = ${plural(total, 'frame')}`;
   const over = total > maxFrames;
   return { text: over ? `${head} · more than ${maxFrames}; use fewer steps` : head, over };
 }
@@ -132,5 +133,5 @@ export function totalLine(dims: number, axes: readonly Axis[], maxFrames = maxLa
 export function countText(cols: number, rows: number, layers: number): string {
   if (layers > 1) return `${cols} × ${rows} × ${layers}`;
   if (rows > 1) return `${cols} × ${rows}`;
-  return `${cols} frames`;
+  return plural(cols, 'frame');
 }

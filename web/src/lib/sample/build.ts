@@ -8,6 +8,7 @@ import { finishSteps } from '$lib/work/frameScheduler';
 import { layoutResult, type DialogResult } from './result';
 import { cutParts, type SoundPart } from './soundParts';
 import { darkenFrame, driveFrame, fadeLoopEnds, normalizeCentered } from './treatment';
+import { plural } from '$lib/text/plural';
 
 /** Everything the snapshot methods read besides the count. */
 export interface SnapshotInput {
@@ -180,7 +181,7 @@ export function fileFrames(
   const cells = fileGridCells(recording.length, fileFrameSize, start, end, parts);
   // With no whole frame in reach, the library says why (the audio is shorter than one frame).
   if (cells.length === 0) sliceFixed(recording.subarray(start, end), fileFrameSize);
-  if (cells.length > maxLayoutFrames) throw new Error(`That makes ${cells.length} frames — try a larger frame size.`);
+  if (cells.length > maxLayoutFrames) throw new Error(`That makes ${plural(cells.length, 'frame')} — try a larger frame size.`);
   const picked = cells.map((k) => recording.subarray(k * fileFrameSize, (k + 1) * fileFrameSize));
   let flat = sliceFixed(flattenFrames(picked), fileFrameSize);
   if (fileFrameSize !== frameSize) flat = resampleTable(flat, fileFrameSize, frameSize);

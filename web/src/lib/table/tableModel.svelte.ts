@@ -7,6 +7,7 @@ import { fillGrid } from './fills';
 import { cellOf, flattenFrames, indexOf, isCount, splitFrames, type CellCoords, type Frame } from './frames';
 import { checkShape, reshapeTable } from './reshape';
 import { clampIndex, lineCells, lineOf, withinTable, type LineKind, type ModifierKeys } from './selection';
+import { noun, plural } from '$lib/text/plural';
 
 export interface TableOrigin {
   rootId: string;
@@ -150,7 +151,7 @@ export class TableModel {
     const rows = options.rows ?? this.rows;
     const layers = options.layers ?? this.layers;
     if (!isCount(rows) || !isCount(layers) || count % (rows * layers) !== 0) {
-      throw new Error(`${count} frames don't fill ${rows} rows × ${layers} layers`);
+      throw new Error(`${plural(count, 'frame')} ${noun(count, "doesn't", "don't")} fill ${plural(rows, 'row')} × ${plural(layers, 'layer')}`);
     }
     const oldKeys = this.keys;
     this.#push(this.#snapshot());
