@@ -8,7 +8,7 @@ import { listenToOscillators, openBuildDialog, openInspector, oscillatorRms, rea
 import { withEngine } from './pageEngine.mjs';
 import { withTable } from './pageTable.mjs';
 import { serveDist } from './server.mjs';
-import { until, withPage } from './shellPage.mjs';
+import { loadTable, until, withPage } from './shellPage.mjs';
 
 let server;
 before(async () => {
@@ -371,6 +371,27 @@ for (const plugin of [false, true]) {
         // The frame size select resamples the table.
         await inspector.getByLabel('Samples per frame').selectOption('512');
         await until(async () => (await readTable(page)).frameSize === 512, 'the 512-sample frames');
+      });
+    });
+
+    it('shows a one-frame table of 16 samples as it is: its own frame size in the select, and counts of one singular', async () => {
+      await withPage(server, { plugin }, async (page) => {
+        const inspector = await openInspector(page);
+        await loadTable(page, { count: 1, size: 16 });
+        await until(async () => (await shape(page)) === '1 frame', 'the one-frame table');
+        assert.equal(await page.getByTestId('frame-count').getAttribute('title'), '1 frame of 16 samples');
+        await inspector.getByRole('button', { name: /1 row · 1 frame ▾/ }).waitFor();
+        const select = inspector.getByLabel('Samples per frame');
+        assert.equal(await select.inputValue(), '16');
+        assert.deepEqual(await select.locator('option').allInnerTexts(), ['16', '256', '512', '1024', '2048', '4096']);
+        if (!plugin) {
+          await page.getByRole('button', { name: 'Export', exact: true }).click();
+          assert.equal(await page.getByTestId('export-summary').innerText(), '1 frame × 16 samples');
+          await page.keyboard.press('Escape');
+        }
+        await select.selectOption('256');
+        await until(async () => (await readTable(page)).frameSize === 256, 'the 256-sample frame');
+        assert.deepEqual(await select.locator('option').allInnerTexts(), ['256', '512', '1024', '2048', '4096']);
       });
     });
   });
