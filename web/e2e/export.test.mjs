@@ -87,13 +87,16 @@ describe('export in a browser', () => {
     });
   });
 
-  it('refuses a set of files in a browser and stays open', async () => {
+  it('says when a set of files is chosen that a browser cannot write it, refuses it on Export and stays open', async () => {
     await withPage(server, { init: recordToasts }, async (page) => {
       await loadTable(page, { name: 'Vol', count: 64, size: 256, rows: 4, layers: 4 });
       await openExport(page);
+      const desktopOnly = dialog(page).getByText('This format is a folder of files, which needs the desktop app.');
+      assert.equal(await desktopOnly.count(), 0);
       await dialog(page).getByRole('radio', { name: /Piston Honda/ }).click();
       const warnings = await dialog(page).getByRole('listitem').allInnerTexts();
       assert.deepEqual(warnings, [
+        '⚠ This format is a folder of files, which needs the desktop app.',
         '⚠ Writes 1.wav–8.wav as a set, replacing files with those names.',
         '⚠ Piston Honda Mk III reads an 8 × 8 × 8 volume; this table (4 × 4 × 4 volume) is resampled to 512 frames in order.',
       ]);

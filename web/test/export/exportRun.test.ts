@@ -3,7 +3,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { profileById, type DeviceShape, type ExportFile } from '$lib/devices';
 import { genericExportFile, type GenericOptions } from '$lib/export/generic';
-import { folderOfFilesText, runExport, type ExportJob, type ExportWays } from '$lib/export/runExport';
+import { exportRefusal, folderOfFilesText, runExport, type ExportJob, type ExportWays } from '$lib/export/runExport';
 import { exportTargets, lumentideTarget, otherTarget, targetById, targetLocation } from '$lib/export/targets';
 import { shapeBoxTexts, summaryLine, targetWarnings } from '$lib/export/texts';
 import { decodeWav } from '$lib/lumencore';
@@ -105,6 +105,12 @@ describe('exporting', () => {
   it('refuses a folder of files in a browser, writes it into a chosen folder in the desktop app', async () => {
     const volume = table(64, 4, 4, 256);
     await expect(runExport(job('piston-honda', { table: volume }), ways('browser'))).rejects.toThrow(folderOfFilesText);
+    // The dialog says so as soon as the target is chosen, with the same words; other targets and settings pass.
+    expect(exportRefusal(targetById('piston-honda'), 'browser')).toBe(folderOfFilesText);
+    expect(exportRefusal(targetById('piston-honda'), 'desktop')).toBeNull();
+    expect(exportRefusal(targetById('piston-honda'), 'tablet')).toBeNull();
+    expect(exportRefusal(targetById('serum'), 'browser')).toBeNull();
+    expect(exportRefusal(targetById('lumentide'), 'browser')).toBeNull();
     const w = ways('desktop');
     expect(await runExport(job('piston-honda', { table: volume }), w)).toBe(true);
     expect(w.written[0].folder).toBe('/cards/PH');

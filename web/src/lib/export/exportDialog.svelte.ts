@@ -9,7 +9,7 @@ import { platform } from '$lib/platform';
 import type { TableModel } from '$lib/table/tableModel.svelte';
 import { deviceCollections, type DeviceCollections } from './deviceCollections.svelte';
 import { shapeApplies, type GenericOptions } from './generic';
-import { runExport, type ExportTable } from './runExport';
+import { exportRefusal, runExport, type ExportTable } from './runExport';
 import { askLocation, loadExportSettings, saveExportSettings, type DeviceCollection, type ExportSettings } from './settings';
 import { playIntoSwn, type SwnTransfer } from './swnTransfer';
 import { exportTargetIds, targetById, targetFolders, targetLocation, type ExportTarget } from './targets';
@@ -54,7 +54,12 @@ export class ExportDialogModel {
     this.folder = $derived(this.folders.find((c) => c.id === this.location) ?? null);
     this.shape = $derived(shapeOf(this.table));
     this.shapeApplied = $derived(shapeApplies({ kind: this.target.generic ?? 'other', shape: this.generic.shape }, this.table));
-    this.warnings = $derived(targetWarnings(this.target, this.shape, this.generic.shape));
+    this.warnings = $derived.by(() => {
+      // A target this page cannot write says so first, before Export is pressed.
+      const refusal = exportRefusal(this.target, pageSetting());
+      const warnings = targetWarnings(this.target, this.shape, this.generic.shape);
+      return refusal === null ? warnings : [refusal, ...warnings];
+    });
     this.summary = $derived(summaryLine(this.target, this.shape, this.generic.frameSize, this.shapeApplied));
     this.name = table.name;
     this.generic.frameSize = table.frameSize;

@@ -13,6 +13,11 @@ import { plural } from '$lib/text/plural';
 
 export const folderOfFilesText = 'This format is a folder of files, which needs the desktop app.';
 
+/** Why the target cannot be exported in this setting (said as soon as it is chosen), or null when it can. */
+export function exportRefusal(target: ExportTarget, setting: PageSetting): string | null {
+  return target.profile?.format === 'z-files' && setting === 'browser' ? folderOfFilesText : null;
+}
+
 export interface ExportTable {
   name: string;
   frames: Frame[];
@@ -59,6 +64,8 @@ export async function runExport(job: ExportJob, ways: ExportWays): Promise<boole
   }
 
   if (target.profile !== undefined) {
+    const refusal = exportRefusal(target, ways.setting);
+    if (refusal !== null) throw new Error(refusal);
     const files = exportForProfile(table.frames, name, target.profile, table.shape);
     if (files.length === 1) {
       const [file] = files;
@@ -76,7 +83,6 @@ export async function runExport(job: ExportJob, ways: ExportWays): Promise<boole
       ways.notify(`Exported ${plural(count, 'file')}${towards(saved)}`);
       return true;
     }
-    if (ways.setting === 'browser') throw new Error(folderOfFilesText);
     const folder = await ways.folderDialog(`Choose where to put the ${target.label} files`);
     if (folder === null) return false;
     await ways.runBusy(`Writing ${plural(count, 'file')}…`, () => ways.writeExportFiles(folder, files));
