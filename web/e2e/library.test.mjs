@@ -3,6 +3,7 @@
 // throwing a draft away, each after a confirmation.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { withTable } from './pageTable.mjs';
 import { serveDist } from './server.mjs';
 import { loadTable, until, withPage } from './shellPage.mjs';
 import { libraryFileBytes, libraryFiles, recordToasts, tableInfo, waitForToast } from './libraryPage.mjs';
@@ -104,6 +105,44 @@ describe('browser library', () => {
       await waitForToast(page, 'Saved B:1');
       await until(async () => (await tree(page).getByText('edited').count()) === 0, 'the mark to go');
       assert.deepEqual(Object.keys(await libraryFiles(page)).sort(), ['B_1 copy.wav', 'B_1.wav']);
+    });
+  });
+
+  it('with the browser storage full says so, and a failed save leaves no file behind, also after a reload', async () => {
+    await withPage(server, { init: recordToasts }, async (page) => {
+      await tree(page).waitFor();
+      // A quota of 100 kB: a table of 4 × 256 samples fits, the start-up table (64 × 2048) does not.
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('Storage.overrideQuotaForOrigin', { origin: server.origin, quotaSize: 100_000 });
+      const full = 'Couldn’t save: Not enough storage space in this browser.';
+
+      await page.keyboard.press('Control+s');
+      await waitForToast(page, full);
+      assert.deepEqual(await libraryFiles(page), {});
+
+      await loadTable(page, { name: 'Small', count: 4, size: 256 });
+      await page.keyboard.press('Control+s');
+      await waitForToast(page, 'Saved Small.wav');
+      const small = await libraryFileBytes(page, 'Small.wav');
+
+      // The same file saved again, now too large for the storage: it keeps its bytes.
+      await withTable(page, (t) => t.apply(Array.from({ length: 64 }, () => new Float32Array(2048).fill(0.5)), { rows: 1, layers: 1 }));
+      await page.evaluate(() => (window.__toasts = []));
+      await page.keyboard.press('Control+s');
+      await waitForToast(page, full);
+      // A new file as well: "Other" is not left behind empty.
+      await loadTable(page, { name: 'Other', count: 64, size: 2048 });
+      await page.evaluate(() => (window.__toasts = []));
+      await page.keyboard.press('Control+s');
+      await waitForToast(page, full);
+      assert.deepEqual(Object.keys(await libraryFiles(page)), ['Small.wav']);
+      assert.equal(await libraryFileBytes(page, 'Small.wav'), small);
+
+      await page.reload();
+      await tree(page).waitFor();
+      await fileItem(page, 'Small').waitFor();
+      assert.equal(await tree(page).getByTitle(/^Open /).count(), 1);
+      assert.deepEqual(Object.keys(await libraryFiles(page)), ['Small.wav']);
     });
   });
 

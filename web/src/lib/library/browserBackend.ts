@@ -40,6 +40,24 @@ function splitFile(path: string): { folder: string[]; name: string } {
 const isNotFound = (error: unknown) =>
   error instanceof DOMException && (error.name === 'NotFoundError' || error.name === 'TypeMismatchError');
 
+export const storageFullText = 'Not enough storage space in this browser.';
+
+/** A full storage said plainly; any other failure as it is. */
+function storageError(error: unknown): unknown {
+  return error instanceof DOMException && error.name === 'QuotaExceededError' ? new Error(storageFullText) : error;
+}
+
+/** Whether the folder holds a file (or a folder) of that name. */
+async function hasEntry(dir: FileSystemDirectoryHandle, name: string, kind: 'file' | 'directory'): Promise<boolean> {
+  try {
+    await (kind === 'file' ? dir.getFileHandle(name) : dir.getDirectoryHandle(name));
+    return true;
+  } catch (error) {
+    if (isNotFound(error)) return false;
+    throw error;
+  }
+}
+
 export function browserBackend(getLibrary: DirectoryGetter = originLibrary): LibraryBackend {
   async function folder(parts: string[], create: boolean): Promise<FileSystemDirectoryHandle> {
     let dir = await getLibrary();
@@ -47,15 +65,30 @@ export function browserBackend(getLibrary: DirectoryGetter = originLibrary): Lib
     return dir;
   }
 
+  /**
+   * Writes through a writable stream, which replaces the file only when it
+   * closes. A write that fails (the storage is full, say) is aborted, so an
+   * existing file keeps its old bytes and a new one is removed again; the
+   * failure itself is what the caller sees.
+   */
   async function write(path: string, bytes: Uint8Array): Promise<void> {
     const { folder: parts, name } = splitFile(path);
-    const file = await (await folder(parts, true)).getFileHandle(name, { create: true });
-    if (typeof file.createWritable !== 'function') throw new Error('This browser can’t save files into its private storage.');
-    const stream = await file.createWritable();
+    const dir = await folder(parts, true);
+    const existed = await hasEntry(dir, name, 'file');
+    const file = await dir.getFileHandle(name, { create: true });
     try {
-      await stream.write(bytes as Uint8Array<ArrayBuffer>);
-    } finally {
+      if (typeof file.createWritable !== 'function') throw new Error('This browser can’t save files into its private storage.');
+      const stream = await file.createWritable();
+      try {
+        await stream.write(bytes as Uint8Array<ArrayBuffer>);
+      } catch (error) {
+        await stream.abort().catch(() => {});
+        throw error;
+      }
       await stream.close();
+    } catch (error) {
+      if (!existed) await dir.removeEntry(name).catch(() => {});
+      throw storageError(error);
     }
   }
 
@@ -100,15 +133,7 @@ export function browserBackend(getLibrary: DirectoryGetter = originLibrary): Lib
       if (name === undefined) return true;
       try {
         const dir = await folder(parts, false);
-        for (const kind of ['file', 'directory'] as const) {
-          try {
-            await (kind === 'file' ? dir.getFileHandle(name) : dir.getDirectoryHandle(name));
-            return true;
-          } catch (error) {
-            if (!isNotFound(error)) throw error;
-          }
-        }
-        return false;
+        return (await hasEntry(dir, name, 'file')) || (await hasEntry(dir, name, 'directory'));
       } catch (error) {
         if (isNotFound(error)) return false;
         throw error;
