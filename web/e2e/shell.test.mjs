@@ -264,6 +264,45 @@ async function drag(page, locator, dx, dy) {
 const storedLayout = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('lumentide.layout') ?? 'null'));
 const width = async (locator) => (await locator.boundingBox()).width;
 
+describe('leaving the page', () => {
+  /** Closes the page as a person closing the tab would; answers the dialogs it brought up and whether it closed. */
+  async function closeTab(page) {
+    const dialogs = [];
+    const answered = new Promise((resolve) => {
+      page.on('dialog', async (dialog) => {
+        dialogs.push(dialog.type());
+        await dialog.dismiss();
+        resolve('stayed');
+      });
+    });
+    const closed = page.waitForEvent('close', { timeout: 30_000 }).then(() => 'closed');
+    await page.close({ runBeforeUnload: true });
+    const outcome = await Promise.race([answered, closed]);
+    // Staying means the page still runs.
+    if (outcome === 'stayed') assert.equal(await page.evaluate(() => document.readyState), 'complete');
+    return { dialogs, closed: outcome === 'closed' };
+  }
+
+  for (const plugin of [false, true]) {
+    it(`asks before losing an edited table${plugin ? ' (never inside the plug-in)' : ''}, and never for a clean one`, async () => {
+      await withPage(server, { plugin }, async (page) => {
+        // A key press first: browsers ask only on pages the user has touched.
+        await page.keyboard.press('ArrowRight');
+        assert.equal(await text(page, 'editor-frame'), 'Frame 2');
+        await page.keyboard.press('Control+d');
+        assert.equal(await text(page, 'frame-count'), '65 frames');
+        const edited = await closeTab(page);
+        assert.deepEqual(edited, plugin ? { dialogs: [], closed: true } : { dialogs: ['beforeunload'], closed: false });
+      });
+      await withPage(server, { plugin }, async (page) => {
+        await page.keyboard.press('ArrowRight');
+        assert.equal(await text(page, 'editor-frame'), 'Frame 2');
+        assert.deepEqual(await closeTab(page), { dialogs: [], closed: true });
+      });
+    });
+  }
+});
+
 describe('layout', () => {
   it('splitters drag, clamp, save and reset on double-click', async () => {
     await withPage(server, {}, async (page) => {

@@ -1,16 +1,19 @@
 // The shell's effects: the table, the synth settings, positions and scan rates go to the audio
 // engine; selection and positions follow each other; the plug-in's positions,
-// learned MIDI controls and the plug-in's errors reach the page. Call once,
+// learned MIDI controls and the plug-in's errors reach the page; in a browser,
+// leaving with unsaved work asks first. Call once,
 // from the root component (the effects live as long as it does).
 import { untrack } from 'svelte';
-import { isPlugin } from '$lib/bridge/platform';
+import { isDesktopApp, isPlugin } from '$lib/bridge/platform';
 import { audioEngine } from '$lib/audio/audioEngine.svelte';
 import { midiAxisValues } from '$lib/midi/midiInput.svelte';
 import { livePosition, nativeError } from '$lib/session/pluginStores.svelte';
 import { synthSnapshot } from '$lib/synth/synthSettings.svelte';
+import { draftStore } from '$lib/table/drafts.svelte';
 import { tableStore } from '$lib/table/tableModel.svelte';
 import { audition } from './audition.svelte';
 import { releaseAllKeys } from './commands';
+import { guardLeaving, hasUnsavedWork } from './leaveGuard';
 import { cellAt, positionsOf } from './positions';
 import { notify } from './toast.svelte';
 
@@ -62,6 +65,8 @@ export function shellEffects(): void {
         if (n !== 0) untrack(() => audition.setPositions({ [axis]: value }));
       });
     }
+    // In a browser, reloading or closing the tab would lose unsaved tables: the browser asks first.
+    if (!isDesktopApp) $effect(() => guardLeaving(window, () => hasUnsavedWork(draftStore)));
   }
 
   // The positions and scan rates go to the audio engine. These effects come
