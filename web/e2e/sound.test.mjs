@@ -6,6 +6,9 @@ import { openBrowser } from './browser.mjs';
 import { serveDist } from './server.mjs';
 import { untilValue } from './shellPage.mjs';
 import { openSoundPanel, storedSynth } from './soundPage.mjs';
+import { testFolders } from './testFolders.mjs';
+
+const { shots } = testFolders('sound');
 
 let server;
 before(async () => {
@@ -171,6 +174,46 @@ describe('Sound panel', () => {
         ),
         [['Velocity', 'Cutoff'], ['Wheel', 'Pitch']],
       );
+    });
+  });
+
+  it('keeps a route’s bar under the pointer when its swing clips, so a double-click on it resets it', async () => {
+    await withPanel(async (page, panel) => {
+      await panel.getByRole('button', { name: 'Add route' }).click();
+      const bar = panel.getByRole('slider', { name: 'LFO 1 → X' });
+      const note = panel.getByText(/^The X swing runs past the end of the table/);
+      const first = await centre(bar);
+      const at = { x: first.box.x + first.box.width * 0.9, y: first.y };
+      const lfoToX = () => storedSynth(page).then((s) => s?.mod.lfo[0].x ?? 0);
+
+      // A click far right swings X past the table's start: the note waits, and nothing moves.
+      await page.mouse.click(at.x, at.y);
+      await untilValue(lfoToX, (x) => x > 0.5, 'LFO 1 → X set by the click');
+      assert.deepEqual((await centre(bar)).box, first.box, 'the bar stays under the pointer');
+      assert.equal(await note.count(), 0);
+      await page.mouse.dblclick(at.x, at.y);
+      await untilValue(lfoToX, (x) => x === 0, 'the double-click resets the amount');
+      assert.deepEqual((await centre(bar)).box, first.box);
+
+      // Set again and move up to the X row: the note shows, and the routes below it move down.
+      await page.mouse.click(at.x, at.y);
+      await untilValue(lfoToX, (x) => x > 0.5, 'LFO 1 → X set again');
+      const xRow = await centre(panel.locator('.row[data-axis="x"]'));
+      await page.mouse.move(at.x, xRow.y, { steps: 4 });
+      await note.waitFor();
+      const moved = await centre(bar);
+      assert.ok(moved.box.y > first.box.y + 20, `the routes moved down: ${moved.box.y} from ${first.box.y}`);
+      await page.screenshot({ path: `${shots}route-clip-note.png` });
+
+      // Back on the bar: the double-click resets it, and the note leaves only once the pointer is up again.
+      const back = { x: moved.box.x + moved.box.width * 0.9, y: moved.y };
+      await page.mouse.move(back.x, back.y, { steps: 4 });
+      await page.mouse.dblclick(back.x, back.y);
+      await untilValue(lfoToX, (x) => x === 0, 'the double-click resets it again');
+      assert.deepEqual((await centre(bar)).box, moved.box);
+      assert.equal(await note.count(), 1);
+      await page.mouse.move(at.x, xRow.y, { steps: 4 });
+      await note.waitFor({ state: 'detached' });
     });
   });
 
