@@ -6,7 +6,7 @@ import { constantFrames } from '../support/tables';
 
 /** A leave-page event as the browser sends it, with the legacy return value as an own field. */
 class Unload extends Event {
-  returnValue: unknown = '';
+  returnValue = false;
   constructor() {
     super('beforeunload', { cancelable: true });
   }
