@@ -14,6 +14,7 @@ packages=(
   xvfb xauth libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev libxtst-dev
   libgtk2.0-0   # a host process with GTK 2 in it, for the editor's tests
   unicode-data  # the database tools/unicode_classes makes the typed-value character classes from
+  python3       # runs tools/unicode_classes and tools/synth_settings
 )
 
 missing=()

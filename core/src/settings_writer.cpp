@@ -1,103 +1,59 @@
 #include "lumentide/settings_writer.hpp"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "lumentide/json_writer.hpp"
 
 namespace lumentide {
 namespace {
 
-using namespace lumensynth;
+using lumensynth::Fields;
 
-void num(std::string& out, const char* key, float v) {
-  out.append(key);
-  append_f64_shortest(out, static_cast<double>(v));
-}
-
+void append_value(std::string& out, float v) { append_f64_shortest(out, static_cast<double>(v)); }
+void append_value(std::string& out, bool v) { out.append(v ? "true" : "false"); }
+void append_value(std::string& out, std::uint8_t v) { append_u64(out, v); }
 // A name of the JSON form, in quotes (the names need no escaping).
-void quoted(std::string& out, const char* name) {
+template <lumensynth::SettingsEnum E>
+void append_value(std::string& out, E v) {
   out.push_back('"');
-  out.append(name);
+  out.append(lumensynth::json_name(v));
   out.push_back('"');
 }
+template <class T, std::size_t N>
+void append_value(std::string& out, const std::array<T, N>& items);
+template <lumensynth::SettingsRecord R>
+void append_value(std::string& out, const R& record);
 
-void adsr(std::string& out, const Adsr& e) {
-  num(out, "{\"a\":", e.a);
-  num(out, ",\"d\":", e.d);
-  num(out, ",\"r\":", e.r);
-  num(out, ",\"s\":", e.s);
-  out.push_back('}');
-}
-
-void lfo(std::string& out, const Lfo& l) {
-  num(out, "{\"rate\":", l.rate);
-  out.append(",\"shape\":");
-  quoted(out, lfo_shape_name(l.shape));
-  num(out, ",\"sync\":", l.sync);
-  out.append(l.unipolar ? ",\"unipolar\":true}" : ",\"unipolar\":false}");
-}
-
-void route(std::string& out, const Route& r) {
-  num(out, "{\"amp\":", r.amp);
-  num(out, ",\"cutoff\":", r.cutoff);
-  num(out, ",\"pitch\":", r.pitch);
-  num(out, ",\"res\":", r.res);
-  num(out, ",\"x\":", r.x);
-  num(out, ",\"y\":", r.y);
-  num(out, ",\"z\":", r.z);
-  out.push_back('}');
-}
-
-void routes(std::string& out, const std::array<Route, 3>& rs) {
+template <class T, std::size_t N>
+void append_value(std::string& out, const std::array<T, N>& items) {
   out.push_back('[');
-  route(out, rs[0]);
-  out.push_back(',');
-  route(out, rs[1]);
-  out.push_back(',');
-  route(out, rs[2]);
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i > 0) out.push_back(',');
+    append_value(out, items[i]);
+  }
   out.push_back(']');
+}
+
+// The members in byte order of their names, as the table lists them for writers.
+template <lumensynth::SettingsRecord R>
+void append_value(std::string& out, const R& record) {
+  char separator = '{';
+  Fields<R>::each_by_name(record, [&](const char* name, const auto& member, bool) {
+    out.push_back(separator);
+    separator = ',';
+    out.push_back('"');
+    out.append(name);
+    out.append("\":");
+    append_value(out, member);
+  });
+  if (separator == '{') out.push_back('{');
+  out.push_back('}');
 }
 
 }  // namespace
 
-void append_settings_json(std::string& out, const Settings& s) {
-  out.append("{\"adsr\":");
-  adsr(out, s.adsr);
-  out.append(",\"adsr2\":");
-  adsr(out, s.adsr2);
-  out.append(",\"cc\":[");
-  append_u64(out, s.cc[0]);
-  out.push_back(',');
-  append_u64(out, s.cc[1]);
-  out.push_back(',');
-  append_u64(out, s.cc[2]);
-  out.append("],\"filter\":");
-  num(out, "{\"cutoff\":", s.filter.cutoff);
-  num(out, ",\"resonance\":", s.filter.resonance);
-  out.append(",\"type\":");
-  quoted(out, filter_type_name(s.filter.type));
-  out.append("},\"lfos\":[");
-  lfo(out, s.lfos[0]);
-  out.push_back(',');
-  lfo(out, s.lfos[1]);
-  out.push_back(',');
-  lfo(out, s.lfos[2]);
-  out.append("],\"mod\":{\"cc\":");
-  routes(out, s.mod.cc);
-  out.append(",\"env\":");
-  route(out, s.mod.env);
-  out.append(",\"env2\":");
-  route(out, s.mod.env2);
-  out.append(",\"key\":");
-  route(out, s.mod.key);
-  out.append(",\"lfo\":");
-  routes(out, s.mod.lfo);
-  out.append(",\"pressure\":");
-  route(out, s.mod.pressure);
-  out.append(",\"vel\":");
-  route(out, s.mod.vel);
-  out.append(",\"wheel\":");
-  route(out, s.mod.wheel);
-  num(out, "},\"tempo\":", s.tempo);
-  out.push_back('}');
-}
+void append_settings_json(std::string& out, const lumensynth::Settings& s) { append_value(out, s); }
 
 }  // namespace lumentide

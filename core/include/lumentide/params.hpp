@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "lumentide/param_count.hpp"
+
 namespace lumentide {
 
 // What a row's value means. The numbers are part of the table's identity.
@@ -32,14 +34,12 @@ struct ParamSpec {
   float default_value;
 };
 
-inline constexpr std::size_t PARAM_COUNT = 116;
-
-// The rows in the order the host enumerates them (index = row number).
+// The rows in the order the host enumerates them (index = row number); made
+// from the settings table (tools/synth_settings), which also sets PARAM_COUNT.
 extern const std::array<ParamSpec, PARAM_COUNT> PARAM_SPECS;
 
 // Ids run from 1 to PARAM_MAX_ID; PARAM_ROW_BY_ID[id] is the first row with
 // that id, or -1 when no row has it.
-inline constexpr std::uint32_t PARAM_MAX_ID = 522;
 extern const std::array<std::int16_t, PARAM_MAX_ID + 1> PARAM_ROW_BY_ID;
 
 // Row index of the parameter with this id, or none. Constant time.
@@ -50,8 +50,9 @@ inline std::optional<std::size_t> param_index(std::uint32_t id) noexcept {
   return static_cast<std::size_t>(row);
 }
 
-// Parameter ids by name. Ids are stable: hosts and saved states name a
-// parameter by its id. Groups of rows share a base id and count up from it.
+// Parameter ids by name, for the code that reads a parameter itself. Ids are
+// stable: hosts and saved states name a parameter by its id. Where the other
+// rows land in the Settings is the settings table's business.
 namespace param_id {
 inline constexpr std::uint32_t POSITION_X = 1;
 inline constexpr std::uint32_t POSITION_Y = 2;
@@ -59,23 +60,8 @@ inline constexpr std::uint32_t POSITION_Z = 3;
 // The scan speeds: stored and saved, hidden from the host, not played.
 inline constexpr std::uint32_t SCAN_X_SPEED = 10;
 inline constexpr std::uint32_t SCAN_Z_SPEED = 12;
-// Envelopes: attack, decay, sustain, release at base + 0 .. 3.
-inline constexpr std::uint32_t ENV1 = 100;
-inline constexpr std::uint32_t ENV2 = 110;
-inline constexpr std::uint32_t FILTER_TYPE = 200;
-inline constexpr std::uint32_t FILTER_CUTOFF = 201;
-inline constexpr std::uint32_t FILTER_RESONANCE = 202;
-// LFO i (0-2): rate, shape, polarity, sync at LFO1 + GROUP_STRIDE * i + 0 .. 3.
-inline constexpr std::uint32_t LFO1 = 300;
-// Modulation depths: twelve sources GROUP_STRIDE apart, seven rows each. The
-// three LFO sources list X, Y, Z, cutoff, resonance, pitch, amp at base + 0 .. 6;
-// the nine others (from ENV1_DEPTHS on) amp, X, Y, Z, cutoff, resonance, pitch.
-inline constexpr std::uint32_t LFO1_DEPTHS = 400;
-inline constexpr std::uint32_t ENV1_DEPTHS = 430;
-inline constexpr std::uint32_t ENV1_TO_AMP = ENV1_DEPTHS;
 // The controller numbers of CC A, B, C.
 inline constexpr std::uint32_t CC_NUMBERS = 520;
-inline constexpr std::uint32_t GROUP_STRIDE = 10;
 }  // namespace param_id
 
 // The rows the host does not see: the scan speeds.

@@ -1,4 +1,6 @@
-// Writer and reader of the settings' JSON form.
+// Writer and reader of the settings' JSON form. Both walk the field lists that
+// the settings table gives each record (settings_model.hpp), so a new field is
+// read and written without a change here.
 
 #include <array>
 #include <cmath>
@@ -13,41 +15,37 @@ namespace {
 
 using nlohmann::json;
 
-// The names in the JSON form, in the order of the enumerations' values.
-constexpr std::array<const char*, 5> kShapeNames{"sine", "triangle", "saw", "square", "random"};
-constexpr std::array<const char*, 4> kFilterNames{"off", "lowpass", "highpass", "bandpass"};
-
 // ---- writing ---------------------------------------------------------------
 
-json f32_value(float v) {
+// A float widened exactly to double precision; null when not finite.
+json to_value(float v) {
   if (!std::isfinite(v)) return json(nullptr);
   return json(static_cast<double>(v));
 }
+json to_value(bool v) { return json(v); }
+json to_value(std::uint8_t v) { return json(v); }
+template <SettingsEnum E>
+json to_value(E v) {
+  return json(json_name(v));
+}
+template <class T, std::size_t N>
+json to_value(const std::array<T, N>& items);
+template <SettingsRecord R>
+json to_value(const R& record);
 
-json adsr_value(const Adsr& e) {
-  return json::object({{"a", f32_value(e.a)}, {"d", f32_value(e.d)}, {"s", f32_value(e.s)},
-                       {"r", f32_value(e.r)}});
+template <class T, std::size_t N>
+json to_value(const std::array<T, N>& items) {
+  json out = json::array();
+  for (const auto& item : items) out.push_back(to_value(item));
+  return out;
 }
 
-json lfo_value(const Lfo& l) {
-  return json::object({{"rate", f32_value(l.rate)},
-                       {"shape", lfo_shape_name(l.shape)},
-                       {"unipolar", l.unipolar},
-                       {"sync", f32_value(l.sync)}});
-}
-
-json route_value(const Route& r) {
-  return json::object({{"x", f32_value(r.x)},
-                       {"y", f32_value(r.y)},
-                       {"z", f32_value(r.z)},
-                       {"cutoff", f32_value(r.cutoff)},
-                       {"res", f32_value(r.res)},
-                       {"pitch", f32_value(r.pitch)},
-                       {"amp", f32_value(r.amp)}});
-}
-
-json routes_value(const std::array<Route, 3>& rs) {
-  return json::array({route_value(rs[0]), route_value(rs[1]), route_value(rs[2])});
+// An object; its map keeps the members in byte order of their names.
+template <SettingsRecord R>
+json to_value(const R& record) {
+  json out = json::object();
+  Fields<R>::each(record, [&out](const char* name, const auto& member, bool) { out[name] = to_value(member); });
+  return out;
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -125,145 +123,6 @@ bool read_enum(const json& v, E& out, const std::array<const char*, N>& names, c
   return false;
 }
 
-// One field of a record: its name, whether it must be present, and its reader.
-template <class R>
-struct Field {
-  const char* name;
-  bool required;
-  bool (*read)(const json&, R&, std::string&);
-};
-
-// Reads a record in object or array form. `out` starts at the values that
-// absent optional fields keep.
-template <class R, std::size_t N>
-bool read_record(const json& v, R& out, const std::array<Field<R>, N>& fields,
-                 const char* struct_name, std::string& err) {
-  if (v.is_object()) {
-    for (const auto& f : fields) {
-      const auto it = v.find(f.name);
-      if (it == v.end()) {
-        if (f.required) {
-          err = std::string("missing field `") + f.name + "`";
-          return false;
-        }
-        continue;
-      }
-      if (!f.read(*it, out, err)) return false;
-    }
-    return true;
-  }
-  if (v.is_array()) {
-    std::size_t min_len = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-      if (fields[i].required) min_len = i + 1;
-    }
-    const std::size_t len = v.size();
-    if (len > N) {
-      err = "invalid length " + std::to_string(len) + ", expected fewer elements in array";
-      return false;
-    }
-    if (len < min_len) {
-      err = "invalid length " + std::to_string(len) + ", expected struct " + struct_name + " with " +
-            std::to_string(N) + " elements";
-      return false;
-    }
-    for (std::size_t i = 0; i < len; ++i) {
-      if (!fields[i].read(v[i], out, err)) return false;
-    }
-    return true;
-  }
-  return invalid_type(v, std::string("struct ") + struct_name, err);
-}
-
-template <class T>
-bool read_three(const json& v, std::array<T, 3>& out, bool (*read)(const json&, T&, std::string&),
-                std::string& err) {
-  if (!v.is_array()) return invalid_type(v, "an array of length 3", err);
-  if (v.size() != 3) {
-    err = "invalid length " + std::to_string(v.size()) + ", expected an array of length 3";
-    return false;
-  }
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (!read(v[i], out[i], err)) return false;
-  }
-  return true;
-}
-
-bool read_adsr(const json& v, Adsr& out, std::string& err) {
-  static constexpr std::array<Field<Adsr>, 4> fields{{
-      {"a", true, [](const json& j, Adsr& e, std::string& m) { return read_f32(j, e.a, m); }},
-      {"d", true, [](const json& j, Adsr& e, std::string& m) { return read_f32(j, e.d, m); }},
-      {"s", true, [](const json& j, Adsr& e, std::string& m) { return read_f32(j, e.s, m); }},
-      {"r", true, [](const json& j, Adsr& e, std::string& m) { return read_f32(j, e.r, m); }},
-  }};
-  Adsr e{};
-  if (!read_record(v, e, fields, "Adsr", err)) return false;
-  out = e;
-  return true;
-}
-
-bool read_lfo(const json& v, Lfo& out, std::string& err) {
-  static constexpr std::array<Field<Lfo>, 4> fields{{
-      {"rate", true, [](const json& j, Lfo& l, std::string& m) { return read_f32(j, l.rate, m); }},
-      {"shape", true,
-       [](const json& j, Lfo& l, std::string& m) { return read_enum(j, l.shape, kShapeNames, "LfoShape", m); }},
-      {"unipolar", false, [](const json& j, Lfo& l, std::string& m) { return read_bool(j, l.unipolar, m); }},
-      {"sync", false, [](const json& j, Lfo& l, std::string& m) { return read_f32(j, l.sync, m); }},
-  }};
-  Lfo l{0.0f, LfoShape::sine, false, 0.0f};
-  if (!read_record(v, l, fields, "Lfo", err)) return false;
-  out = l;
-  return true;
-}
-
-bool read_route(const json& v, Route& out, std::string& err) {
-  static constexpr std::array<Field<Route>, 7> fields{{
-      {"x", false, [](const json& j, Route& r, std::string& m) { return read_f32(j, r.x, m); }},
-      {"y", false, [](const json& j, Route& r, std::string& m) { return read_f32(j, r.y, m); }},
-      {"z", false, [](const json& j, Route& r, std::string& m) { return read_f32(j, r.z, m); }},
-      {"cutoff", false, [](const json& j, Route& r, std::string& m) { return read_f32(j, r.cutoff, m); }},
-      {"res", false, [](const json& j, Route& r, std::string& m) { return read_f32(j, r.res, m); }},
-      {"pitch", false, [](const json& j, Route& r, std::string& m) { return read_f32(j, r.pitch, m); }},
-      {"amp", false, [](const json& j, Route& r, std::string& m) { return read_f32(j, r.amp, m); }},
-  }};
-  Route r{};
-  if (!read_record(v, r, fields, "Route", err)) return false;
-  out = r;
-  return true;
-}
-
-bool read_mod(const json& v, ModMatrix& out, std::string& err) {
-  static constexpr std::array<Field<ModMatrix>, 8> fields{{
-      {"lfo", true, [](const json& j, ModMatrix& mm, std::string& m) { return read_three(j, mm.lfo, read_route, m); }},
-      {"env", true, [](const json& j, ModMatrix& mm, std::string& m) { return read_route(j, mm.env, m); }},
-      {"env2", false, [](const json& j, ModMatrix& mm, std::string& m) { return read_route(j, mm.env2, m); }},
-      {"vel", false, [](const json& j, ModMatrix& mm, std::string& m) { return read_route(j, mm.vel, m); }},
-      {"wheel", false, [](const json& j, ModMatrix& mm, std::string& m) { return read_route(j, mm.wheel, m); }},
-      {"pressure", false,
-       [](const json& j, ModMatrix& mm, std::string& m) { return read_route(j, mm.pressure, m); }},
-      {"key", false, [](const json& j, ModMatrix& mm, std::string& m) { return read_route(j, mm.key, m); }},
-      {"cc", false, [](const json& j, ModMatrix& mm, std::string& m) { return read_three(j, mm.cc, read_route, m); }},
-  }};
-  ModMatrix mm{};
-  mm.env = Route{};
-  if (!read_record(v, mm, fields, "ModMatrix", err)) return false;
-  out = mm;
-  return true;
-}
-
-bool read_filter(const json& v, Filter& out, std::string& err) {
-  static constexpr std::array<Field<Filter>, 3> fields{{
-      {"type", true,
-       [](const json& j, Filter& f, std::string& m) { return read_enum(j, f.type, kFilterNames, "FilterType", m); }},
-      {"cutoff", true, [](const json& j, Filter& f, std::string& m) { return read_f32(j, f.cutoff, m); }},
-      {"resonance", true, [](const json& j, Filter& f, std::string& m) { return read_f32(j, f.resonance, m); }},
-  }};
-  Filter f{};
-  if (!read_record(v, f, fields, "Filter", err)) return false;
-  out = f;
-  return true;
-}
-
 bool read_u8(const json& v, std::uint8_t& out, std::string& err) {
   if (v.is_number_unsigned()) {
     const auto u = v.get<std::uint64_t>();
@@ -286,60 +145,84 @@ bool read_u8(const json& v, std::uint8_t& out, std::string& err) {
   return invalid_type(v, "u8", err);
 }
 
-bool read_settings(const json& v, Settings& out, std::string& err) {
-  static constexpr std::array<Field<Settings>, 7> fields{{
-      {"adsr", true, [](const json& j, Settings& s, std::string& m) { return read_adsr(j, s.adsr, m); }},
-      {"adsr2", false, [](const json& j, Settings& s, std::string& m) { return read_adsr(j, s.adsr2, m); }},
-      {"lfos", true, [](const json& j, Settings& s, std::string& m) { return read_three(j, s.lfos, read_lfo, m); }},
-      {"mod", true, [](const json& j, Settings& s, std::string& m) { return read_mod(j, s.mod, m); }},
-      {"filter", false, [](const json& j, Settings& s, std::string& m) { return read_filter(j, s.filter, m); }},
-      {"tempo", false, [](const json& j, Settings& s, std::string& m) { return read_f32(j, s.tempo, m); }},
-      {"cc", false, [](const json& j, Settings& s, std::string& m) { return read_three(j, s.cc, read_u8, m); }},
-  }};
-  Settings s{};
-  if (!read_record(v, s, fields, "Settings", err)) return false;
-  out = s;
+bool read_value(const json& v, float& out, std::string& err) { return read_f32(v, out, err); }
+bool read_value(const json& v, bool& out, std::string& err) { return read_bool(v, out, err); }
+bool read_value(const json& v, std::uint8_t& out, std::string& err) { return read_u8(v, out, err); }
+template <SettingsEnum E>
+bool read_value(const json& v, E& out, std::string& err) {
+  return read_enum(v, out, EnumNames<E>::names, EnumNames<E>::type, err);
+}
+template <class T, std::size_t N>
+bool read_value(const json& v, std::array<T, N>& out, std::string& err);
+template <SettingsRecord R>
+bool read_value(const json& v, R& out, std::string& err);
+
+// A list of exactly N elements.
+template <class T, std::size_t N>
+bool read_value(const json& v, std::array<T, N>& out, std::string& err) {
+  const std::string expected = "an array of length " + std::to_string(N);
+  if (!v.is_array()) return invalid_type(v, expected, err);
+  if (v.size() != N) {
+    err = "invalid length " + std::to_string(v.size()) + ", expected " + expected;
+    return false;
+  }
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!read_value(v[i], out[i], err)) return false;
+  }
   return true;
+}
+
+// A record in object or array form. Absent optional fields keep the values of
+// a fresh record; `out` changes only when the whole record reads.
+template <SettingsRecord R>
+bool read_value(const json& v, R& out, std::string& err) {
+  using F = Fields<R>;
+  R record{};
+  bool ok = true;
+  if (v.is_object()) {
+    F::each(record, [&](const char* name, auto& member, bool required) {
+      if (!ok) return;
+      const auto it = v.find(name);
+      if (it == v.end()) {
+        if (required) {
+          err = std::string("missing field `") + name + "`";
+          ok = false;
+        }
+        return;
+      }
+      ok = read_value(*it, member, err);
+    });
+  } else if (v.is_array()) {
+    const std::size_t len = v.size();
+    if (len > F::count) {
+      err = "invalid length " + std::to_string(len) + ", expected fewer elements in array";
+      return false;
+    }
+    if (len < F::min_length) {
+      err = "invalid length " + std::to_string(len) + ", expected struct " + F::name + " with " +
+            std::to_string(F::count) + " elements";
+      return false;
+    }
+    std::size_t i = 0;
+    F::each(record, [&](const char*, auto& member, bool) {
+      if (ok && i < len) ok = read_value(v[i], member, err);
+      ++i;
+    });
+  } else {
+    return invalid_type(v, std::string("struct ") + F::name, err);
+  }
+  if (ok) out = record;
+  return ok;
 }
 
 }  // namespace
 
-const char* lfo_shape_name(LfoShape shape) noexcept {
-  const auto i = static_cast<std::size_t>(shape);
-  return i < kShapeNames.size() ? kShapeNames[i] : kShapeNames[0];
-}
-
-const char* filter_type_name(FilterType type) noexcept {
-  const auto i = static_cast<std::size_t>(type);
-  return i < kFilterNames.size() ? kFilterNames[i] : kFilterNames[0];
-}
-
-nlohmann::json settings_to_value(const Settings& s) {
-  const ModMatrix& m = s.mod;
-  json mod = json::object({{"lfo", routes_value(m.lfo)},
-                           {"env", route_value(m.env)},
-                           {"env2", route_value(m.env2)},
-                           {"vel", route_value(m.vel)},
-                           {"wheel", route_value(m.wheel)},
-                           {"pressure", route_value(m.pressure)},
-                           {"key", route_value(m.key)},
-                           {"cc", routes_value(m.cc)}});
-  json filter = json::object({{"type", filter_type_name(s.filter.type)},
-                              {"cutoff", f32_value(s.filter.cutoff)},
-                              {"resonance", f32_value(s.filter.resonance)}});
-  return json::object({{"adsr", adsr_value(s.adsr)},
-                       {"adsr2", adsr_value(s.adsr2)},
-                       {"lfos", json::array({lfo_value(s.lfos[0]), lfo_value(s.lfos[1]), lfo_value(s.lfos[2])})},
-                       {"mod", std::move(mod)},
-                       {"filter", std::move(filter)},
-                       {"tempo", f32_value(s.tempo)},
-                       {"cc", json::array({s.cc[0], s.cc[1], s.cc[2]})}});
-}
+nlohmann::json settings_to_value(const Settings& s) { return to_value(s); }
 
 lumencore::Result<Settings> settings_from_value(const nlohmann::json& value) {
   Settings s{};
   std::string err;
-  if (!read_settings(value, s, err)) return lumencore::Error::invalid_format(std::move(err));
+  if (!read_value(value, s, err)) return lumencore::Error::invalid_format(std::move(err));
   return s;
 }
 
