@@ -97,9 +97,10 @@ export class FilterCoefs {
    * resonance + dres within 0..1.
    */
   set(synth: SynthPatch, mod: { dcut: number; dres: number }): void {
-    const fc = Math.min(this.limit, Math.max(20, f(synth.cutoff * f(2 ** f(6 * mod.dcut)))));
+    const { cutoff, resonance } = synth.settings.filter;
+    const fc = Math.min(this.limit, Math.max(20, f(cutoff * f(2 ** f(6 * mod.dcut)))));
     const g = f(Math.tan(f(f(PI * fc) / this.sampleRate)));
-    const q = f(synth.resonance + mod.dres);
+    const q = f(resonance + mod.dres);
     this.k = f(2 - f(f(1.96) * (q > 0 ? (q > 1 ? 1 : q) : 0)));
     this.a1 = f(1 / f(1 + f(g * f(g + this.k))));
     this.a2 = f(g * this.a1);

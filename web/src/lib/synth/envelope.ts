@@ -3,15 +3,16 @@
 
 import type { Adsr } from './types';
 import { clamp, round2 } from './amount';
+import { settingRanges } from './settingsTable';
 
 export type EnvHandle = 'a' | 'd' | 's' | 'r';
 export type EnvTime = 'a' | 'd' | 'r';
 
-/** Time ranges of the three segments, in seconds. */
+/** Time ranges of the three segments, in seconds: their parameters' ranges. */
 export const envRanges: Readonly<Record<EnvTime, readonly [number, number]>> = {
-  a: [0.001, 4],
-  d: [0.005, 6],
-  r: [0.005, 8],
+  a: settingRanges.Adsr.a,
+  d: settingRanges.Adsr.d,
+  r: settingRanges.Adsr.r,
 };
 
 export const envHeight = 76;

@@ -4,6 +4,7 @@
 
 import type { Filter, ModMatrix } from './types';
 import { clamp, round2 } from './amount';
+import { settingRanges } from './settingsTable';
 
 export const filterHeight = 114;
 export const plotTop = 6;
@@ -11,8 +12,8 @@ export const plotFloor = 84;
 export const plotInset = 4;
 export const dbTop = 24;
 export const dbFloor = -48;
-export const freqLo = 20;
-export const freqHi = 20000;
+/** The frequency axis spans the cutoff parameter's range. */
+export const [freqLo, freqHi] = settingRanges.Filter.cutoff;
 /** The waveform strip under the plot. */
 export const stripTop = 87;
 export const stripBottom = 111;

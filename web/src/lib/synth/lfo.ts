@@ -1,10 +1,11 @@
 // LFO rates, sync lengths and their texts, as the LFO chips show and set them.
 
 import type { Lfo } from './types';
+import { settingRanges } from './settingsTable';
 import { lfoShapeNames, lfoSyncLengths } from './vocab';
 
-export const rateMin = 0.01;
-export const rateMax = 20;
+/** The rate sliders' range: the rate parameters'. */
+export const [rateMin, rateMax] = settingRanges.Lfo.rate;
 export const tempoMin = 20;
 export const tempoMax = 999;
 

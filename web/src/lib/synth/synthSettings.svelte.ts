@@ -38,14 +38,9 @@ export function saveSynthSettings(): void {
   writePref(prefName, JSON.stringify(synthSnapshot()));
 }
 
+/** Replaces every member of the store by `next`'s. */
 function assign(next: SynthSettings): void {
-  synthSettings.adsr = next.adsr;
-  synthSettings.adsr2 = next.adsr2;
-  synthSettings.lfos = next.lfos;
-  synthSettings.mod = next.mod;
-  synthSettings.filter = next.filter;
-  synthSettings.tempo = next.tempo;
-  synthSettings.cc = next.cc;
+  Object.assign(synthSettings, next);
 }
 
 /** Puts every member back to its default and saves. */

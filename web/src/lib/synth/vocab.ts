@@ -1,19 +1,15 @@
 // The vocabularies the Sound panel shows: LFO shapes and sync lengths, the
-// modulation sources and targets, the pitch curve and the axis colours.
+// modulation sources and targets, the pitch curve and the axis colours. Names,
+// orders and lengths come from the settings table (settingsTable.ts); the texts
+// the panel adds of its own are here.
 
-import type { FilterType, LfoShape, ModMatrix, Route, RouteTarget } from './types';
+import { filterTypes, lfoShapeLabels, lfoShapes, modSourceRoutes, routeTargets, syncLengths } from './settingsTable';
+import type { LfoShape, ModMatrix, Route, RouteTarget, SourceId } from './types';
 
-export const lfoShapes: readonly LfoShape[] = ['sine', 'triangle', 'saw', 'square', 'random'];
+export { filterTypes, lfoShapes };
+export type { SourceId };
 
-export const filterTypes: readonly FilterType[] = ['off', 'lowpass', 'highpass', 'bandpass'];
-
-export const lfoShapeNames: Readonly<Record<LfoShape, string>> = {
-  sine: 'Sine',
-  triangle: 'Triangle',
-  saw: 'Saw',
-  square: 'Square',
-  random: 'Random',
-};
+export const lfoShapeNames: Readonly<Record<LfoShape, string>> = lfoShapeLabels;
 
 /** Titles of the LFO popover's shape buttons. */
 export const lfoShapeTitles: Readonly<Record<LfoShape, string>> = {
@@ -37,37 +33,7 @@ export interface SyncLength {
 }
 
 /** Note lengths an LFO can follow, longest first (the plug-in's sync choice has the same 15). */
-export const lfoSyncLengths: readonly SyncLength[] = [
-  { label: '8 bars', length: 32 },
-  { label: '4 bars', length: 16 },
-  { label: '2 bars', length: 8 },
-  { label: '1 bar', length: 4 },
-  { label: '1/2', length: 2 },
-  { label: '1/4.', length: 1.5 },
-  { label: '1/4', length: 1 },
-  { label: '1/4T', length: 2 / 3 },
-  { label: '1/8.', length: 0.75 },
-  { label: '1/8', length: 0.5 },
-  { label: '1/8T', length: 1 / 3 },
-  { label: '1/16.', length: 0.375 },
-  { label: '1/16', length: 0.25 },
-  { label: '1/16T', length: 1 / 6 },
-  { label: '1/32', length: 0.125 },
-];
-
-export type SourceId =
-  | 'lfo0'
-  | 'lfo1'
-  | 'lfo2'
-  | 'env'
-  | 'env2'
-  | 'vel'
-  | 'wheel'
-  | 'pressure'
-  | 'key'
-  | 'cc0'
-  | 'cc1'
-  | 'cc2';
+export const lfoSyncLengths: readonly SyncLength[] = syncLengths;
 
 export interface ModSource {
   id: SourceId;
@@ -77,25 +43,26 @@ export interface ModSource {
 
 const ccTip = 'A MIDI CC from a controller, or an LFO or sequencer in your host. Pick its number under Modulation';
 
-/** The twelve modulation sources in the engine's order. */
-export const modSources: readonly ModSource[] = [
-  { id: 'lfo0', label: 'LFO 1', tip: 'LFO 1' },
-  { id: 'lfo1', label: 'LFO 2', tip: 'LFO 2' },
-  { id: 'lfo2', label: 'LFO 3', tip: 'LFO 3' },
-  { id: 'env', label: 'Env 1', tip: 'Envelope 1, which also shapes the level' },
-  { id: 'env2', label: 'Env 2', tip: 'Envelope 2' },
-  { id: 'vel', label: 'Velocity', tip: 'How hard each note is played' },
-  { id: 'wheel', label: 'Wheel', tip: 'The mod wheel on a MIDI controller (CC 1)' },
-  { id: 'pressure', label: 'Pressure', tip: 'Aftertouch: pressing harder on held keys' },
-  {
-    id: 'key',
+const sourceTexts: Readonly<Record<SourceId, Omit<ModSource, 'id'>>> = {
+  lfo0: { label: 'LFO 1', tip: 'LFO 1' },
+  lfo1: { label: 'LFO 2', tip: 'LFO 2' },
+  lfo2: { label: 'LFO 3', tip: 'LFO 3' },
+  env: { label: 'Env 1', tip: 'Envelope 1, which also shapes the level' },
+  env2: { label: 'Env 2', tip: 'Envelope 2' },
+  vel: { label: 'Velocity', tip: 'How hard each note is played' },
+  wheel: { label: 'Wheel', tip: 'The mod wheel on a MIDI controller (CC 1)' },
+  pressure: { label: 'Pressure', tip: 'Aftertouch: pressing harder on held keys' },
+  key: {
     label: 'Key',
     tip: 'Key tracking: how far the note is from middle C. Key → Cutoff at 100% follows the pitch',
   },
-  { id: 'cc0', label: 'CC A', tip: ccTip },
-  { id: 'cc1', label: 'CC B', tip: ccTip },
-  { id: 'cc2', label: 'CC C', tip: ccTip },
-];
+  cc0: { label: 'CC A', tip: ccTip },
+  cc1: { label: 'CC B', tip: ccTip },
+  cc2: { label: 'CC C', tip: ccTip },
+};
+
+/** The twelve modulation sources in the engine's order. */
+export const modSources: readonly ModSource[] = modSourceRoutes.map(({ id }) => ({ id, ...sourceTexts[id] }));
 
 export interface ModTarget {
   id: RouteTarget;
@@ -105,16 +72,18 @@ export interface ModTarget {
   tip: string;
 }
 
-/** The seven modulation targets in the engine's order. */
-export const modTargets: readonly ModTarget[] = [
-  { id: 'x', label: 'X', short: 'X', tip: 'Across the table (columns)' },
-  { id: 'y', label: 'Y', short: 'Y', tip: 'Down the table (rows)' },
-  { id: 'z', label: 'Z', short: 'Z', tip: 'Through the layers' },
-  { id: 'cutoff', label: 'Cutoff', short: 'Cut', tip: 'Filter cutoff, up to ±6 octaves' },
-  { id: 'res', label: 'Resonance', short: 'Res', tip: 'Filter resonance' },
-  { id: 'pitch', label: 'Pitch', short: 'Pitch', tip: 'Pitch, up to ±2 octaves (finer near zero)' },
-  { id: 'amp', label: 'Amp', short: 'Amp', tip: 'Level' },
-];
+const targetTexts: Readonly<Record<RouteTarget, Pick<ModTarget, 'short' | 'tip'>>> = {
+  x: { short: 'X', tip: 'Across the table (columns)' },
+  y: { short: 'Y', tip: 'Down the table (rows)' },
+  z: { short: 'Z', tip: 'Through the layers' },
+  cutoff: { short: 'Cut', tip: 'Filter cutoff, up to ±6 octaves' },
+  res: { short: 'Res', tip: 'Filter resonance' },
+  pitch: { short: 'Pitch', tip: 'Pitch, up to ±2 octaves (finer near zero)' },
+  amp: { short: 'Amp', tip: 'Level' },
+};
+
+/** The seven modulation targets in the engine's order, named as the parameters name them. */
+export const modTargets: readonly ModTarget[] = routeTargets.map(({ id, label }) => ({ id, label, ...targetTexts[id] }));
 
 /** The LFO a source id names ("lfo0".."lfo2"), or null. */
 export function lfoIndexOf(id: string): 0 | 1 | 2 | null {
