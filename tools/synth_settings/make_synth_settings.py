@@ -677,6 +677,15 @@ def settings_table_ts():
             "/** Their labels, as the parameters' options name them. */\n"
             f"export const {camel(t)}Labels: Readonly<Record<{t}, string>> = {{\n{labels}}};\n"
         )
+    out += "\n// The numbers the engine stores values and positions as (plain constants, so\n// that the oscillator's loops compare with literals).\n"
+    for e in table.ENUMS:
+        out += "".join(f"export const {snake_upper(e['name'])}_{name.upper()} = {i};\n"
+                       for i, (name, _) in enumerate(e["values"]))
+    route = [f["name"] for f in fields_of("Route")]
+    out += "".join(f"export const ROUTE_{name.upper()} = {i};\n" for i, name in enumerate(route))
+    out += f"export const ROUTE_SIZE = {len(route)};\n"
+    out += "".join(f"export const SOURCE_{sid.upper()} = {i};\n" for i, (sid, _, _) in enumerate(mod_sources()))
+    out += f"export const SOURCE_COUNT = {len(mod_sources())};\n"
     lengths = "".join(f"  {{ label: '{label}', length: {ts_number(beats)} }},\n" for label, beats in table.SYNC_LENGTHS)
     out += (
         "\n/** The note lengths an LFO can follow the tempo at, longest first: label and length in quarter notes. */\n"

@@ -4,37 +4,49 @@
 // storage for the per-chunk loops. A record that cannot be read leaves the patch
 // unchanged.
 
-import { defaultSettings, filterTypes, lfoShapes, modSourceRoutes, routeTargets } from '../lib/synth/settingsTable';
+import {
+  defaultSettings,
+  FILTER_TYPE_BANDPASS,
+  FILTER_TYPE_OFF,
+  filterTypes,
+  LFO_SHAPE_SINE,
+  lfoShapes,
+  modSourceRoutes,
+  ROUTE_SIZE,
+  ROUTE_X,
+  ROUTE_Y,
+  ROUTE_Z,
+  routeTargets,
+  SOURCE_COUNT,
+} from '../lib/synth/settingsTable';
 import type { ModMatrix, Route, SynthSettings } from '../lib/synth/types';
 import { readSettings } from './settingsReader';
 
-// Shapes and filter types by their position in the table.
-export const SHAPE_SINE = lfoShapes.indexOf('sine');
-export const SHAPE_TRIANGLE = lfoShapes.indexOf('triangle');
-export const SHAPE_SAW = lfoShapes.indexOf('saw');
-export const SHAPE_SQUARE = lfoShapes.indexOf('square');
-export const SHAPE_RANDOM = lfoShapes.indexOf('random');
+// The numbers the loops compare with, under the names they use.
+export {
+  LFO_SHAPE_SINE as SHAPE_SINE,
+  LFO_SHAPE_TRIANGLE as SHAPE_TRIANGLE,
+  LFO_SHAPE_SAW as SHAPE_SAW,
+  LFO_SHAPE_SQUARE as SHAPE_SQUARE,
+  LFO_SHAPE_RANDOM as SHAPE_RANDOM,
+  FILTER_TYPE_OFF as FILTER_OFF,
+  FILTER_TYPE_LOWPASS as FILTER_LOWPASS,
+  FILTER_TYPE_HIGHPASS as FILTER_HIGHPASS,
+  FILTER_TYPE_BANDPASS as FILTER_BANDPASS,
+  ROUTE_X,
+  ROUTE_Y,
+  ROUTE_Z,
+  ROUTE_CUTOFF,
+  ROUTE_RES,
+  ROUTE_PITCH,
+  ROUTE_AMP,
+  ROUTE_SIZE,
+  SOURCE_COUNT,
+  SOURCE_ENV,
+} from '../lib/synth/settingsTable';
 
-export const FILTER_OFF = filterTypes.indexOf('off');
-export const FILTER_LOWPASS = filterTypes.indexOf('lowpass');
-export const FILTER_HIGHPASS = filterTypes.indexOf('highpass');
-export const FILTER_BANDPASS = filterTypes.indexOf('bandpass');
-
-/** Route members in storage order; a route is 7 consecutive amounts. */
+/** Route members in storage order; a route is ROUTE_SIZE consecutive amounts. */
 export const ROUTE_MEMBERS = routeTargets.map((target) => target.id);
-export const ROUTE_X = ROUTE_MEMBERS.indexOf('x');
-export const ROUTE_Y = ROUTE_MEMBERS.indexOf('y');
-export const ROUTE_Z = ROUTE_MEMBERS.indexOf('z');
-export const ROUTE_CUTOFF = ROUTE_MEMBERS.indexOf('cutoff');
-export const ROUTE_RES = ROUTE_MEMBERS.indexOf('res');
-export const ROUTE_PITCH = ROUTE_MEMBERS.indexOf('pitch');
-export const ROUTE_AMP = ROUTE_MEMBERS.indexOf('amp');
-export const ROUTE_SIZE = ROUTE_MEMBERS.length;
-
-/** The twelve modulation sources in engine order. */
-export const SOURCE_COUNT = modSourceRoutes.length;
-/** Index of the Env 1 source, whose amp amount weights the amplitude envelope. */
-export const SOURCE_ENV = modSourceRoutes.findIndex((source) => source.id === 'env');
 
 function routeOf(mod: ModMatrix, source: number): Route {
   const { member, entry } = modSourceRoutes[source];
@@ -58,7 +70,7 @@ export class SynthPatch {
   activeRoutes = 0;
   /** Bit s set when source s moves X, Y or Z. */
   positionRoutes = 0;
-  filterType = FILTER_OFF;
+  filterType = FILTER_TYPE_OFF;
   tempo = 0;
   readonly cc = new Int32Array(3);
 
@@ -78,7 +90,7 @@ export class SynthPatch {
       this.lfoRate[i] = lfo.rate;
       // Shapes this oscillator does not know play as a sine.
       const shape = lfoShapes.indexOf(lfo.shape);
-      this.lfoShape[i] = shape < 0 ? SHAPE_SINE : shape;
+      this.lfoShape[i] = shape < 0 ? LFO_SHAPE_SINE : shape;
       this.lfoUnipolar[i] = lfo.unipolar === true ? 1 : 0;
       this.lfoSync[i] = lfo.sync ?? 0;
     }
@@ -88,7 +100,7 @@ export class SynthPatch {
     }
     // A type this oscillator does not know filters as a band-pass.
     const type = filterTypes.indexOf(filter.type);
-    this.filterType = type < 0 ? FILTER_BANDPASS : type;
+    this.filterType = type < 0 ? FILTER_TYPE_BANDPASS : type;
     this.tempo = settings.tempo;
     this.cc.set(settings.cc);
     this.updateMasks();

@@ -59,6 +59,39 @@ export const filterTypeLabels: Readonly<Record<FilterType, string>> = {
   bandpass: 'Band-pass',
 };
 
+// The numbers the engine stores values and positions as (plain constants, so
+// that the oscillator's loops compare with literals).
+export const LFO_SHAPE_SINE = 0;
+export const LFO_SHAPE_TRIANGLE = 1;
+export const LFO_SHAPE_SAW = 2;
+export const LFO_SHAPE_SQUARE = 3;
+export const LFO_SHAPE_RANDOM = 4;
+export const FILTER_TYPE_OFF = 0;
+export const FILTER_TYPE_LOWPASS = 1;
+export const FILTER_TYPE_HIGHPASS = 2;
+export const FILTER_TYPE_BANDPASS = 3;
+export const ROUTE_X = 0;
+export const ROUTE_Y = 1;
+export const ROUTE_Z = 2;
+export const ROUTE_CUTOFF = 3;
+export const ROUTE_RES = 4;
+export const ROUTE_PITCH = 5;
+export const ROUTE_AMP = 6;
+export const ROUTE_SIZE = 7;
+export const SOURCE_LFO0 = 0;
+export const SOURCE_LFO1 = 1;
+export const SOURCE_LFO2 = 2;
+export const SOURCE_ENV = 3;
+export const SOURCE_ENV2 = 4;
+export const SOURCE_VEL = 5;
+export const SOURCE_WHEEL = 6;
+export const SOURCE_PRESSURE = 7;
+export const SOURCE_KEY = 8;
+export const SOURCE_CC0 = 9;
+export const SOURCE_CC1 = 10;
+export const SOURCE_CC2 = 11;
+export const SOURCE_COUNT = 12;
+
 /** The note lengths an LFO can follow the tempo at, longest first: label and length in quarter notes. */
 export const syncLengths: readonly { label: string; length: number }[] = [
   { label: '8 bars', length: 32 },
