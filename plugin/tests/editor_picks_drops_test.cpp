@@ -54,6 +54,21 @@ TEST(PickedFiles, SizeLimit) {
   EXPECT_EQ(over.error->rfind("Couldn't read the file: four.bin is larger than", 0), 0u);
 }
 
+TEST(PickedFiles, TogetherAtMostTheLimit) {
+  TempFolder folder;
+  const auto three = folder.write("three.bin", std::string("abc"));
+  const auto four = folder.write("four.bin", std::string("1234"));
+  const auto dir = folder.path() / "dir";
+  std::filesystem::create_directories(dir);
+  const PickedFiles fits = read_picked_files({three, dir, four}, 7);
+  EXPECT_FALSE(fits.error.has_value());
+  ASSERT_EQ(fits.files.size(), 2u);
+  EXPECT_EQ(fits.files[1].name, "four.bin");
+  const PickedFiles over = read_picked_files({three, dir, four}, 6);
+  EXPECT_TRUE(over.files.empty());
+  EXPECT_EQ(over.error, std::optional<std::string>("Couldn't read the files: together they are larger than 0 MiB"));
+}
+
 TEST(PickedFiles, LossyUtf8) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},
