@@ -83,6 +83,30 @@ TEST_F(X11Editor, ShowsTheEmbeddedPageAndTalksToIt) {
   EXPECT_EQ(child_processes().count(editor), 0u);
 }
 
+TEST_F(X11Editor, ThePageRunsUnderItsSecurityPolicy) {
+  EditorSession session(scope_, window_);
+  ASSERT_TRUE(session.open());
+  ASSERT_TRUE(session.wait_for_page());
+  // Its own inline script (the theme before the first paint), its modules and
+  // its WebAssembly all run: the application shows the plug-in's table.
+  EXPECT_EQ(session.eval("document.documentElement.getAttribute('data-theme')"), "midnight");
+  ASSERT_TRUE(session.run_until([&] {
+    return session.eval("document.querySelector('[data-testid=frame-count]')?.textContent ?? ''") == "5 frames";
+  }));
+  // Code made from text and anything from elsewhere are refused.
+  EXPECT_EQ(session.eval("(() => { try { return String(new Function('return 7')()); }"
+                         " catch (e) { return e.name; } })()"),
+            "EvalError");
+  session.eval(
+      "window.__violation = ''; document.addEventListener('securitypolicyviolation', (e) => {"
+      "  window.__violation = e.violatedDirective + ' ' + e.blockedURI; });"
+      "const image = document.createElement('img'); image.src = 'http://127.0.0.1:9/elsewhere.png';"
+      "document.body.append(image); 'added'");
+  EXPECT_TRUE(session.run_until([&] { return !session.eval("window.__violation").empty(); }));
+  EXPECT_EQ(session.eval("window.__violation"), "img-src http://127.0.0.1:9/elsewhere.png");
+  session.gui()->destroy(session.p());
+}
+
 TEST_F(X11Editor, AHostWithTimersOnlyRunsTheEditorFromItsTimer) {
   EditorSession session(scope_, window_, Wakeups::Timers);
   ASSERT_TRUE(session.open());
