@@ -92,9 +92,11 @@ class X11Limits : public X11Editor {
 TEST_F(X11Limits, TheLargestTableThroughAStateShowsInTheEditorAndIsSavedBackByteForByte) {
   EditorSession session(scope_, window_);
   const std::string state = state_with(session.plugin(), "Largest", noise_samples(kMaxTableSamples, 1));
+  const std::size_t allocated = allocated_bytes();
   Clock::time_point start = Clock::now();
   ASSERT_TRUE(session.plugin().load(state));
-  std::printf("[ figure ] state of %zu bytes loaded in %.2f s\n", state.size(), seconds_since(start));
+  std::printf("[ figure ] state of %zu bytes loaded in %.2f s; the host holds %.1f MB more\n", state.size(),
+              seconds_since(start), (static_cast<double>(allocated_bytes()) - static_cast<double>(allocated)) / 1e6);
   start = Clock::now();
   EXPECT_EQ(session.plugin().save(), state);
   std::printf("[ figure ] saved in %.2f s\n", seconds_since(start));
