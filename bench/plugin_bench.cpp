@@ -86,6 +86,23 @@ struct Running {
   Events events;
 };
 
+// Starts eight notes with one block; later blocks read the run's own events.
+void hold_eight_notes(Running& run) {
+  Events start;
+  for (int16_t k = 0; k < 8; ++k) {
+    clap_event_note_t n{};
+    n.header = {sizeof n, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0};
+    n.note_id = -1;
+    n.key = static_cast<int16_t>(48 + 3 * k);
+    n.velocity = 0.8;
+    start.notes.push_back(n);
+  }
+  for (const auto& n : start.notes) start.order.push_back(&n.header);
+  run.process.in_events = &start.list;
+  run.plugin->process(run.plugin, &run.process);
+  run.process.in_events = &run.events.list;
+}
+
 // The silent path: no events and no sounding voice, so this measures the cost
 // of a block in which the instance may sleep (not of rendering).
 void BM_ProcessSilentWithoutEvents(benchmark::State& state) {
@@ -99,19 +116,7 @@ BENCHMARK(BM_ProcessSilentWithoutEvents)->Arg(1)->Arg(32)->Arg(512);
 void BM_Process512ParamEvents8Voices(benchmark::State& state) {
   constexpr uint32_t kFrames = 512;
   Running run(kFrames);
-  // Eight held notes.
-  Events start;
-  for (int16_t k = 0; k < 8; ++k) {
-    clap_event_note_t n{};
-    n.header = {sizeof n, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0};
-    n.note_id = -1;
-    n.key = static_cast<int16_t>(48 + 3 * k);
-    n.velocity = 0.8;
-    start.notes.push_back(n);
-  }
-  for (const auto& n : start.notes) start.order.push_back(&n.header);
-  run.process.in_events = &start.list;
-  run.plugin->process(run.plugin, &run.process);
+  hold_eight_notes(run);
   // One parameter value per sample, over the cutoff and the three positions.
   const clap_id ids[] = {201, 1, 2, 3};
   run.events.params.resize(kFrames);
@@ -166,19 +171,7 @@ void BM_Process8VoicesOnTable(benchmark::State& state) {
     state.SkipWithError("the table did not load");
     return;
   }
-  Events start;
-  for (int16_t k = 0; k < 8; ++k) {
-    clap_event_note_t n{};
-    n.header = {sizeof n, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0};
-    n.note_id = -1;
-    n.key = static_cast<int16_t>(48 + 3 * k);
-    n.velocity = 0.8;
-    start.notes.push_back(n);
-  }
-  for (const auto& n : start.notes) start.order.push_back(&n.header);
-  run.process.in_events = &start.list;
-  run.plugin->process(run.plugin, &run.process);
-  run.process.in_events = &run.events.list;
+  hold_eight_notes(run);
   for (auto _ : state) {
     benchmark::DoNotOptimize(run.plugin->process(run.plugin, &run.process));
   }

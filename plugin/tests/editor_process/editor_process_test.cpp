@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -222,15 +221,6 @@ TEST(EditorProcess, AStuckProcessIsKilledWhenTheViewCloses) {
   EXPECT_EQ(testhost::child_processes().count(pid), 0u);
 }
 
-// A stopped process (SIGSTOP) for the length of a scope; it goes on afterwards.
-class Stopped {
- public:
-  explicit Stopped(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
-  ~Stopped() { ::kill(pid_, SIGCONT); }
-
- private:
-  pid_t pid_;
-};
 
 TEST(EditorProcess, AWaitingTableOrStateIsReplacedByANewerOne) {
   FakeMode mode("echo");
@@ -241,7 +231,7 @@ TEST(EditorProcess, AWaitingTableOrStateIsReplacedByANewerOne) {
   const std::size_t size = 8 << 20;
   const auto script = [&](char tag) { return std::string(1, tag) + std::string(size, 'x'); };
   {
-    Stopped stopped(process_view.pid());
+    testhost::StoppedProcess stopped(process_view.pid());
     // Six whole states: at most the one whose sending started and the newest wait.
     for (char tag = '1'; tag <= '6'; ++tag) view->evaluate_script(script(tag), ScriptContent::WholeState);
     EXPECT_LE(process_view.queued_bytes(), 2 * (size + 64));
@@ -270,7 +260,7 @@ TEST(EditorProcess, AProcessThatStopsTakingMessagesIsClosedPastTheQueueLimit) {
   auto& process_view = static_cast<ProcessWebView&>(*view);
   const pid_t pid = process_view.pid();
   process_view.set_queue_limit(16 << 20);
-  Stopped stopped(pid);
+  testhost::StoppedProcess stopped(pid);
   const std::string script(4 << 20, 's');
   for (int i = 0; i < 8 && !process_view.gone(); ++i) view->evaluate_script(script);
   EXPECT_TRUE(process_view.gone());

@@ -7,7 +7,6 @@
 #include "x11_drop.h"
 // After GoogleTest and Xlib (see the harness).
 #include <malloc.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -77,6 +76,20 @@ const std::string kToasts = "[...document.querySelectorAll('[role=status]')].map
 
 class X11Limits : public X11Editor {
  protected:
+  // The largest table as a WAV file ("largest <road>.wav") and one a frame
+  // longer ("larger <road>.wav").
+  struct BudgetFiles {
+    std::vector<float> samples;
+    fs::path largest;
+    fs::path larger;
+  };
+  static BudgetFiles budget_files(const std::string& road, std::uint32_t seed) {
+    BudgetFiles files{noise_samples(kMaxTableSamples, seed), {}, {}};
+    files.largest = write_wav(data_home_ / ("largest " + road + ".wav"), files.samples);
+    files.larger = write_wav(data_home_ / ("larger " + road + ".wav"), noise_samples(kMaxTableSamples + kFrameSize, seed + 1));
+    return files;
+  }
+
   // Opens the editor and waits until the page shows `shape` and has settled.
   void open(EditorSession& session, const std::string& shape, const char* figure = nullptr) {
     const Clock::time_point start = Clock::now();
@@ -133,10 +146,8 @@ TEST_F(X11Limits, TheLargestTableThroughAStateShowsInTheEditorAndIsSavedBackByte
 }
 
 TEST_F(X11Limits, TheLargestTableDroppedOnTheEditorShowsAndOneFrameMoreIsRefused) {
-  const std::vector<float> samples = noise_samples(kMaxTableSamples, 2);
-  const fs::path largest = write_wav(data_home_ / "largest drop.wav", samples);
-  const fs::path larger = write_wav(data_home_ / "larger drop.wav", noise_samples(kMaxTableSamples + kFrameSize, 3));
-
+  const BudgetFiles files = budget_files("drop", 2);
+  const auto& [samples, largest, larger] = files;
   EditorSession session(scope_, window_);
   open(session, "5 frames");
   // A drop on the editor is loaded by the plug-in (the page never sees the file).
@@ -170,10 +181,8 @@ bool pick_in_page(EditorSession& session, const fs::path& file) {
 }
 
 TEST_F(X11Limits, TheLargestTablePickedInThePageRoundTripsAndOneFrameMoreIsRefused) {
-  const std::vector<float> samples = noise_samples(kMaxTableSamples, 4);
-  const fs::path largest = write_wav(data_home_ / "largest pick.wav", samples);
-  const fs::path larger = write_wav(data_home_ / "larger pick.wav", noise_samples(kMaxTableSamples + kFrameSize, 5));
-
+  const BudgetFiles files = budget_files("pick", 4);
+  const auto& [samples, largest, larger] = files;
   EditorSession session(scope_, window_);
   open(session, "5 frames");
   // The plug-in reads the file for the page, the page imports it and sends the
@@ -197,15 +206,6 @@ TEST_F(X11Limits, TheLargestTablePickedInThePageRoundTripsAndOneFrameMoreIsRefus
   session.gui()->destroy(session.p());
 }
 
-// A stopped process (SIGSTOP) for the length of a scope; it goes on afterwards.
-class Stopped {
- public:
-  explicit Stopped(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
-  ~Stopped() { ::kill(pid_, SIGCONT); }
-
- private:
-  pid_t pid_;
-};
 
 TEST_F(X11Limits, AStoppedEditorProcessKeepsTheHostFromGrowingWithEachStateLoad) {
   EditorSession session(scope_, window_);
@@ -222,7 +222,7 @@ TEST_F(X11Limits, AStoppedEditorProcessKeepsTheHostFromGrowingWithEachStateLoad)
   std::size_t before = 0;
   std::size_t most = 0;
   {
-    Stopped stopped(editor);
+    testhost::StoppedProcess stopped(editor);
     ASSERT_TRUE(session.plugin().load(states[0]));
     for (int i = 0; i < 20; ++i) session.turn();
     before = allocated_bytes();
