@@ -181,7 +181,7 @@ void post_to_editor(EditorCell& cell, std::string_view json) {
   const ScriptContent content = type == "init"    ? ScriptContent::WholeState
                                 : type == "table" ? ScriptContent::Table
                                                   : ScriptContent::Other;
-  cell.web_view->evaluate_script(reply_script(json), content);
+  cell.web_view->evaluate_reply_script(reply_script(json), content);
 }
 
 }  // namespace lumentide::plugin

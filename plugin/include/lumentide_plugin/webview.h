@@ -107,9 +107,9 @@ class WebView {
   virtual bool set_visible(bool visible) = 0;
   // Asks the page to run a script; no completion callback.
   virtual bool evaluate_script(std::string_view script) = 0;
-  // The same for a script that carries `content`; views that run each script
-  // at once need not tell them apart.
-  virtual bool evaluate_script(std::string_view script, ScriptContent content) {
+  // The same for a reply of the plug-in's that carries `content`; views that
+  // run each script at once need not tell them apart.
+  virtual bool evaluate_reply_script(std::string_view script, ScriptContent content) {
     (void)content;
     return evaluate_script(script);
   }

@@ -184,10 +184,10 @@ bool ProcessWebView::set_visible(bool visible) {
 }
 
 bool ProcessWebView::evaluate_script(std::string_view script) {
-  return evaluate_script(script, ScriptContent::Other);
+  return evaluate_reply_script(script, ScriptContent::Other);
 }
 
-bool ProcessWebView::evaluate_script(std::string_view script, ScriptContent content) {
+bool ProcessWebView::evaluate_reply_script(std::string_view script, ScriptContent content) {
   // Classes of the send queue: a newer table makes a waiting table pointless,
   // a newer whole state a waiting table or state.
   constexpr unsigned kTable = 1;

@@ -30,7 +30,7 @@ class ProcessWebView final : public WebView {
   bool set_bounds(const WebViewBounds& bounds) override;
   bool set_visible(bool visible) override;
   bool evaluate_script(std::string_view script) override;
-  bool evaluate_script(std::string_view script, ScriptContent content) override;
+  bool evaluate_reply_script(std::string_view script, ScriptContent content) override;
   bool set_zoom(double factor) override;
   void open_files(const OpenFileRequest& request, FileAnswer answer) override;
   WakeInterest wake_interest() const override;

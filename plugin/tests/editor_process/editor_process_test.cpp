@@ -233,14 +233,14 @@ TEST(EditorProcess, AWaitingTableOrStateIsReplacedByANewerOne) {
   {
     testhost::StoppedProcess stopped(process_view.pid());
     // Six whole states: at most the one whose sending started and the newest wait.
-    for (char tag = '1'; tag <= '6'; ++tag) view->evaluate_script(script(tag), ScriptContent::WholeState);
+    for (char tag = '1'; tag <= '6'; ++tag) view->evaluate_reply_script(script(tag), ScriptContent::WholeState);
     EXPECT_LE(process_view.queued_bytes(), 2 * (size + 64));
     // A table replaces a waiting table, not a whole state; a state replaces both.
-    view->evaluate_script("small", ScriptContent::Other);
-    view->evaluate_script(script('t'), ScriptContent::Table);
-    view->evaluate_script(script('u'), ScriptContent::Table);
+    view->evaluate_reply_script("small", ScriptContent::Other);
+    view->evaluate_reply_script(script('t'), ScriptContent::Table);
+    view->evaluate_reply_script(script('u'), ScriptContent::Table);
     EXPECT_LE(process_view.queued_bytes(), 3 * (size + 64));
-    view->evaluate_script(script('7'), ScriptContent::WholeState);
+    view->evaluate_reply_script(script('7'), ScriptContent::WholeState);
     EXPECT_LE(process_view.queued_bytes(), 2 * (size + 64));
   }
   ASSERT_TRUE(serve_until(*view, [&] { return !heard.messages.empty() && heard.messages.back()[0] == '7'; }));
