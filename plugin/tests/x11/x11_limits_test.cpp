@@ -61,11 +61,21 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Memory this (the host's) process has allocated and not freed: what the
-// allocator holds for it, whether or not freed pages went back to the system.
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator's count (its interface; GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Memory this (the host's) process has allocated and not freed, whether or
+// not freed pages went back to the system (the sanitizer's allocator counts
+// its own).
 std::size_t allocated_bytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
   const struct mallinfo2 info = ::mallinfo2();
   return info.uordblks + info.hblkhd;
+#endif
 }
 
 const std::string kFrameCount = "document.querySelector('[data-testid=frame-count]')?.textContent ?? ''";
@@ -234,11 +244,14 @@ TEST_F(X11Limits, AStoppedEditorProcessKeepsTheHostFromGrowingWithEachStateLoad)
     // Superseded states are dropped: what waits is the state being sent and
     // the newest, not one per load (six loads would hold over 220 MB more).
     const std::size_t growth = most > before ? most - before : 0;
-    std::printf("[ figure ] host growth over 5 more state loads to a stopped editor: %.1f MB\n", growth / 1e6);
+    std::printf("[ figure ] host growth over 5 more state loads to a stopped editor: %.1f MB\n",
+                static_cast<double>(growth) / 1e6);
     EXPECT_LT(growth, 2 * init_size);
   }
   // Going on, the page gets the newest state, and the editor stays open.
-  ASSERT_TRUE(session.run_until([&] { return session.eval(kFrameCount) == kLargest; }, std::chrono::seconds(60)));
+  ASSERT_TRUE(session.run_until([&] { return session.eval(kFrameCount) == kLargest; }, std::chrono::seconds(60)))
+      << session.eval(kFrameCount) << " | " << session.eval("String(window.__probe.length)") << " | "
+      << (session.host().log_texts().empty() ? std::string() : session.host().log_texts()[0]);
   ASSERT_TRUE(session.run_until(
       [&] { return session.eval("window.__probe.filter((m) => m.type === 'init').at(-1)?.name") == "State 15"; },
       std::chrono::seconds(60)));
