@@ -9,6 +9,7 @@
 #include "lumentide/param_settings.hpp"
 #include "lumentide/replies.hpp"
 #include "lumentide/shared_state.hpp"
+#include "lumentide/size_budget.hpp"
 
 namespace lumentide {
 namespace {
@@ -76,6 +77,11 @@ void handle_table(SharedState& shared, const json& msg, std::vector<EditorAction
   const auto layers = unsigned_field(msg, "layers");
   const json* data = member(msg, "data");
   if (!frame_size || !rows || !layers || data == nullptr) return;
+  // Over the size budget: refused from the text's length, before decoding it.
+  if (data->is_string() && !table_size_fits(base64_samples(data->get_ref<const std::string&>()))) {
+    actions.emplace_back(SendAction{error_message(kTableTooLarge)});
+    return;
+  }
   auto samples = decode_samples(*data);
   if (!samples) return;
   const Status s = is_preview(msg) ? shared.table.preview_table(*frame_size, *rows, *layers, std::move(*samples))

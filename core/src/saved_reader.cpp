@@ -11,6 +11,7 @@
 #include "lumentide/json_reader.hpp"
 #include "lumentide/json_writer.hpp"
 #include "lumentide/saved_document.hpp"
+#include "lumentide/size_budget.hpp"
 
 namespace lumentide {
 
@@ -164,6 +165,9 @@ class SavedHandler {
         return true;
       }
       if (s == Slot::Data) {
+        // A table over the size budget is not decoded: the state refuses it.
+        table().too_large = !table_size_fits(base64_samples(v));
+        if (table().too_large) return true;
         auto samples = decode_samples_base64(v);
         if (!samples) return fail("invalid base64 in field `data`");
         table().data = std::move(*samples);

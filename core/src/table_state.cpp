@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "lumentide/size_budget.hpp"
+
 namespace lumentide {
 
 using lumensynth::MipTablePtr;
@@ -82,6 +84,8 @@ Status TableSlots::replace_table_data(std::size_t frame_size, std::size_t rows, 
 }
 
 Status TableSlots::set_table(TableData table) {
+  if (!table_size_fits(table.data.size())) return failure(kTableTooLarge);
+  table.name = capped_table_name(std::move(table.name));
   MipTablePtr prepared = prepare_table(table);
   if (!prepared) return failure(TABLE_DOESNT_FIT);
   publish_table(std::move(prepared));
@@ -96,6 +100,7 @@ Status TableSlots::set_table(TableData table) {
 
 Status TableSlots::preview_table(std::size_t frame_size, std::size_t rows, std::size_t layers,
                                  std::vector<float> samples) {
+  if (!table_size_fits(samples.size())) return failure(kTableTooLarge);
   MipTablePtr prepared = prepare_table(TableData{{}, frame_size, rows, layers, std::move(samples)});
   if (!prepared) return failure(TABLE_DOESNT_FIT);
   publish_table(std::move(prepared));
@@ -140,6 +145,7 @@ bool TableSlots::previewing() const {
 }
 
 void TableSlots::rename_table(std::string name) {
+  name = capped_table_name(std::move(name));
   std::lock_guard guard(data_lock_);
   data_.name = std::move(name);
 }

@@ -20,18 +20,15 @@ void post_if_current(EditorCell& cell, std::uint64_t serial, std::string_view js
 }
 
 // The answer to a pick: the chosen files read in the dialog's order, for the
-// page that asked, if the editor still shows it.
+// page that asked, if the editor still shows it; a pick over the size limit
+// is answered with the reason and no files.
 void answer_pick(const std::weak_ptr<EditorCell>& cell_ref, std::uint64_t serial, const nlohmann::json& id,
                  const std::vector<std::filesystem::path>& paths) {
   const std::shared_ptr<EditorCell> cell = cell_ref.lock();
   if (!cell || !cell->is_current(serial)) return;  // nobody waits for the answer
-  std::vector<PickedFile> files;
-  for (const std::filesystem::path& path : paths) {
-    PickedRead read = read_picked_file_checked(path);
-    if (read.error) post_if_current(*cell, serial, error_message(*read.error));
-    if (read.file) files.push_back(std::move(*read.file));
-  }
-  post_if_current(*cell, serial, picked_message(id, files));
+  const PickedFiles picked = read_picked_files(paths);
+  if (picked.error) post_if_current(*cell, serial, error_message(*picked.error));
+  post_if_current(*cell, serial, picked_message(id, picked.files));
 }
 
 // The answer to the plug-in's open dialog: the chosen file becomes the table

@@ -1,6 +1,7 @@
 #include "test_host.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <dlfcn.h>
 #include <unistd.h>
 #include <poll.h>
@@ -442,6 +443,10 @@ std::map<int, char> child_processes() {
   ::closedir(proc);
   return children;
 }
+
+StoppedProcess::StoppedProcess(int pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+
+StoppedProcess::~StoppedProcess() { ::kill(pid_, SIGCONT); }
 
 float peak(const std::vector<float>& samples, std::size_t from, std::size_t to) {
   float p = 0.0f;

@@ -262,6 +262,18 @@ const clap_plugin_gui_t* gui_of(const clap_plugin_t* plugin);
 // Processes whose parent is this one, with their state letter from /proc ('Z': zombie).
 std::map<int, char> child_processes();
 
+// A process stopped (SIGSTOP) for the length of a scope; it goes on (SIGCONT) afterwards.
+class StoppedProcess {
+ public:
+  explicit StoppedProcess(int pid);
+  ~StoppedProcess();
+  StoppedProcess(const StoppedProcess&) = delete;
+  StoppedProcess& operator=(const StoppedProcess&) = delete;
+
+ private:
+  int pid_;
+};
+
 // Largest magnitude of a span.
 float peak(const std::vector<float>& samples, std::size_t from = 0, std::size_t to = SIZE_MAX);
 
