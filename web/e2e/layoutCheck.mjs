@@ -18,7 +18,8 @@
  *   whole: inside the window and every ancestor that clips (or scrolls) them.
  * - Only the elements matching `sideways` scroll sideways.
  * - A select shows its chosen option whole.
- * - Text: each text lies inside the padding box of its block, inside every
+ * - Text: each text lies inside the content box of its block (and of the
+ *   control it is on), inside every
  *   ancestor that clips it up to the nearest one that scrolls, and nothing
  *   visible is drawn over it.
  * - Controls and texts do not overlap one another (parts of one control may),
@@ -97,6 +98,17 @@ export function layoutFaults({ slack = 1, sideways = '[data-testid="frame-strip"
     const left = r.left + el.clientLeft;
     const top = r.top + el.clientTop;
     return { left, top, right: left + el.clientWidth, bottom: top + el.clientHeight };
+  };
+  /** The content box: the padding box less the padding, where a text belongs. */
+  const contentBox = (el) => {
+    const r = paddingBox(el);
+    const s = styleOf(el);
+    return {
+      left: r.left + parseFloat(s.paddingLeft),
+      top: r.top + parseFloat(s.paddingTop),
+      right: r.right - parseFloat(s.paddingRight),
+      bottom: r.bottom - parseFloat(s.paddingBottom),
+    };
   };
   const inside = (x, y, r) => x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
   const intersect = (a, b) => ({
@@ -205,8 +217,14 @@ export function layoutFaults({ slack = 1, sideways = '[data-testid="frame-strip"
     }
     const what = `text “${short(text.data)}” in ${describe(block)}`;
     const list = clippers(parent);
-    if (!(block instanceof SVGElement) && !scrolls(styleOf(block)) && beyond(ink, paddingBox(block))) {
-      faults.push(`${what} runs out of its box (${round(ink)} in ${round(paddingBox(block))})`);
+    if (!(block instanceof SVGElement) && !scrolls(styleOf(block)) && beyond(ink, contentBox(block))) {
+      faults.push(`${what} runs out of its box (${round(ink)} in ${round(contentBox(block))})`);
+      continue;
+    }
+    // A text on a control keeps inside the control's padding, too.
+    const control = parent.closest(controlSelector);
+    if (control !== null && control !== block && !(control instanceof SVGElement) && beyond(ink, contentBox(control))) {
+      faults.push(`${what} runs out of ${describe(control)} (${round(ink)} in ${round(contentBox(control))})`);
       continue;
     }
     // Up to the nearest scrolling ancestor: beyond it the text is scrolled away, not cut.
