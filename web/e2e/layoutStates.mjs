@@ -382,6 +382,11 @@ export async function visitStates(page, plugin, visit, { states = layoutStates, 
       for (const size of shown) {
         await page.setViewportSize(size);
         await settle(page);
+        // A dialog of a panel closes when its panel moves (the side panel becomes the portrait sheet).
+        if ((await page.locator('[aria-modal="true"]').count()) === 0) {
+          await state.open(page, plugin);
+          await settle(page);
+        }
         await visit(state, size);
       }
       await state.close?.(page);
