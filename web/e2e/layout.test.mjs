@@ -122,3 +122,30 @@ describe('dialogs', () => {
     });
   });
 });
+
+describe('scrollbars', () => {
+  it('follow the colour scheme and leave the frame strip’s chips clear', async () => {
+    for (const theme of ['midnight', 'paper']) {
+      const init = (name) => localStorage.setItem('lumentide.theme', name);
+      await withPage(server, { init, initArg: theme }, async (page) => {
+        const seen = await page.evaluate(() => {
+          const strip = document.querySelector('[data-testid="frame-strip"]');
+          const probe = document.createElement('span');
+          probe.style.color = 'var(--line-strong)';
+          document.body.append(probe);
+          const lineStrong = getComputedStyle(probe).color;
+          probe.remove();
+          const chip = document.querySelector('[data-span-chip]').getBoundingClientRect();
+          const r = strip.getBoundingClientRect();
+          return {
+            thumb: getComputedStyle(strip, '::-webkit-scrollbar-thumb').backgroundColor === lineStrong,
+            track: getComputedStyle(strip, '::-webkit-scrollbar-track').backgroundColor,
+            bar: strip.offsetHeight - strip.clientHeight - strip.clientTop,
+            chipAboveBar: chip.bottom <= r.top + strip.clientTop + strip.clientHeight,
+          };
+        });
+        assert.deepEqual(seen, { thumb: true, track: 'rgba(0, 0, 0, 0)', bar: 10, chipAboveBar: true }, theme);
+      });
+    }
+  });
+});

@@ -17,7 +17,10 @@
  * - Popovers and menus, and the elements matching a selector of `whole`, show
  *   whole: inside the window and every ancestor that clips (or scrolls) them.
  * - Only the elements matching `sideways` scroll sideways.
- * - A select shows its chosen option whole.
+ * - A select shows its chosen option whole; a disabled button is not filled
+ *   with the accent like the main action.
+ * - The elements matching a selector of `least` ([selector, width, height]) have
+ *   at least that room.
  * - Text: each text lies inside the content box of its block (and of the
  *   control it is on), inside every
  *   ancestor that clips it up to the nearest one that scrolls, and nothing
@@ -26,7 +29,7 @@
  *   nor does anything matching the first selector of a pair in `apart` overlap
  *   what matches the second (an element holding text by the text's ink).
  */
-export function layoutFaults({ slack = 1, sideways = '[data-testid="frame-strip"]', whole = [], apart = [] } = {}) {
+export function layoutFaults({ slack = 1, sideways = '[data-testid="frame-strip"]', whole = [], apart = [], least = [] } = {}) {
   const controlSelector = [
     'button',
     'input:not([type="hidden"])',
@@ -164,6 +167,23 @@ export function layoutFaults({ slack = 1, sideways = '[data-testid="frame-strip"
     // Parts of one widget (the dots of a navigator ball) may overlap each other.
     if (widgetOf(el) !== el && widgetOf(el).contains(hit)) continue;
     faults.push(`${describe(el)} is covered at its centre by ${describe(hit)} (${round(r)})`);
+  }
+
+  // ---- a disabled button does not look like the main action (filled with the accent) ----
+  const accentRgb = styleOf(document.documentElement).getPropertyValue('--accent-rgb').trim();
+  const accentFill = accentRgb === '' ? null : `rgb(${accentRgb.split(/\s*,\s*/).join(', ')})`;
+  for (const el of scope.querySelectorAll('button:disabled')) {
+    if (visible(el) && styleOf(el).backgroundColor === accentFill) faults.push(`${describe(el)} is disabled but filled like the main action`);
+  }
+
+  // ---- what must keep room to work in ----
+  for (const [selector, width, height] of least) {
+    for (const el of scope.querySelectorAll(selector)) {
+      const r = box(el);
+      if (visible(el) && (r.width < width - slack || r.height < height - slack)) {
+        faults.push(`${describe(el)} has only ${Math.round(r.width)} × ${Math.round(r.height)} px (at least ${width} × ${height})`);
+      }
+    }
   }
 
   // ---- a select shows its chosen option whole (room for the arrow kept) ----

@@ -118,6 +118,7 @@ async function tableView(page, mode) {
 export const layoutStates = [
   {
     name: 'main',
+    check: { least: [['[data-testid="view-3d"]', 200, 119], ['[data-testid="frame-editor"]', 200, 119]] },
     async open(page) {
       await startTable(page);
       await page.locator('[data-span-chip]').first().waitFor();
@@ -125,6 +126,13 @@ export const layoutStates = [
   },
   {
     name: 'harmonics',
+    check: {
+      least: [
+        ['[data-testid="view-3d"]', 200, 100],
+        ['[data-testid="frame-editor"]', 200, 80],
+        ['[data-testid="harmonics-editor"]', 200, 95],
+      ],
+    },
     async open(page) {
       await page.getByRole('radio', { name: 'Harmonics' }).click();
     },

@@ -310,7 +310,7 @@ describe('layout', () => {
       const roomy = async () => {
         const view = (await page.getByTestId('view-3d').boundingBox()).height;
         const draw = (await page.getByTestId('frame-editor').boundingBox()).height;
-        assert.ok(view >= 129 && draw >= 119, `view ${view}, frame editor ${draw}`);
+        assert.ok(view >= 119 && draw >= 119, `view ${view}, frame editor ${draw}`);
       };
       const box = await sheet.boundingBox();
       assert.ok(box.height <= Math.round(0.38 * portrait.height) && box.height > 250, `sheet ${box.height}`);

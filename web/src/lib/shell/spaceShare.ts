@@ -9,11 +9,11 @@ export interface PanelRoom {
 }
 
 /** The least height of the table's view (3-D, grid or cube): room for the navigator and a readable drawing. */
-export const leastViewHeight = 130;
+export const leastViewHeight = 120;
 /** The least height of the frame editor. */
 export const leastEditorHeight = 120;
 /** The least height of the frame preview and the harmonics bars together. */
-export const leastHarmonicsHeight = 220;
+export const leastHarmonicsHeight = 200;
 /** The portrait sheet is never lower than this. */
 export const leastSheetHeight = 200;
 
