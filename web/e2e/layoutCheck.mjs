@@ -172,7 +172,8 @@ export function layoutFaults({ slack = 1, sideways = '[data-testid="frame-strip"
   // ---- a disabled button does not look like the main action (filled with the accent) ----
   const accentRgb = styleOf(document.documentElement).getPropertyValue('--accent-rgb').trim();
   const accentFill = accentRgb === '' ? null : `rgb(${accentRgb.split(/\s*,\s*/).join(', ')})`;
-  for (const el of scope.querySelectorAll('button:disabled')) {
+  // (A chosen segment of a switch stays lit while the switch is locked: that shows the choice.)
+  for (const el of scope.querySelectorAll('button:disabled:not([role="radio"], [role="tab"], [aria-pressed], [aria-checked])')) {
     if (visible(el) && styleOf(el).backgroundColor === accentFill) faults.push(`${describe(el)} is disabled but filled like the main action`);
   }
 
