@@ -7,6 +7,17 @@ export interface PlacedParams extends PopoverOptions {
   anchor: HTMLElement | undefined;
 }
 
+/**
+ * The CSS zoom an element is drawn at (the interface size on the root element of
+ * the stand-alone page): boxes are measured zoomed, while lengths in its styles
+ * are zoomed again.
+ */
+export function cssZoom(el: HTMLElement): number {
+  const zoom = (el as HTMLElement & { currentCSSZoom?: number }).currentCSSZoom;
+  if (typeof zoom === 'number' && zoom > 0) return zoom;
+  return el.offsetWidth > 0 ? el.getBoundingClientRect().width / el.offsetWidth : 1;
+}
+
 export function placed(node: HTMLElement, params: PlacedParams) {
   let current = params;
   node.style.position = 'fixed';
@@ -14,11 +25,13 @@ export function placed(node: HTMLElement, params: PlacedParams) {
   function place(): void {
     const anchor = current.anchor;
     if (anchor === undefined) return;
-    const r = anchor.getBoundingClientRect();
+    const a = anchor.getBoundingClientRect();
+    const own = node.getBoundingClientRect();
     const view = { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight };
-    const p = placePopover({ left: r.left, top: r.top, width: r.width, height: r.height }, { width: node.offsetWidth, height: node.offsetHeight }, view, current);
-    node.style.left = `${p.left}px`;
-    node.style.top = `${p.top}px`;
+    const p = placePopover({ left: a.left, top: a.top, width: a.width, height: a.height }, { width: own.width, height: own.height }, view, current);
+    const zoom = cssZoom(node);
+    node.style.left = `${p.left / zoom}px`;
+    node.style.top = `${p.top / zoom}px`;
     node.dataset.side = p.side;
   }
 
