@@ -123,6 +123,22 @@ describe('dialogs', () => {
   });
 });
 
+describe('popovers', () => {
+  it('open beside their control at every interface size', async () => {
+    for (const scale of ['0.75', '1.3']) {
+      const init = (value) => localStorage.setItem('lumentide.uiScale', value);
+      await withPage(server, { viewport: { width: 1280, height: 900 }, init, initArg: scale }, async (page) => {
+        const trigger = page.getByRole('button', { name: /1 row · 64 frames/ });
+        await trigger.click();
+        const t = await trigger.boundingBox();
+        const p = await page.getByTestId('size-picker').boundingBox();
+        // Below the trigger, lined up with its right edge.
+        assert.ok(Math.abs(p.x + p.width - (t.x + t.width)) < 1.5 && p.y > t.y + t.height && p.y < t.y + t.height + 12, `${scale}: ${JSON.stringify({ t, p })}`);
+      });
+    }
+  });
+});
+
 describe('scrollbars', () => {
   it('follow the colour scheme and leave the frame strip’s chips clear', async () => {
     for (const theme of ['midnight', 'paper']) {
