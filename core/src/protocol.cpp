@@ -70,24 +70,41 @@ bool is_preview(const json& msg) {
   return preview != nullptr && preview->is_boolean() && preview->get<bool>();
 }
 
-void handle_table(SharedState& shared, const json& msg, std::vector<EditorAction>& actions) {
+// A page message, and the characters of its "data" member when that is a long
+// string left in the message's text (the samples of "table" and "frame" are
+// decoded from the text itself, never copied into a string value).
+struct PageMessage {
+  json value;
+  std::optional<std::string_view> data_in_place;
+};
+
+// The samples of the message's "data" member; none when it is missing, not a
+// string or not canonical base64.
+std::optional<std::vector<float>> message_samples(const PageMessage& msg) {
+  if (msg.data_in_place) return decode_samples_base64(*msg.data_in_place);
+  const json* data = member(msg.value, "data");
+  if (data == nullptr) return std::nullopt;
+  return decode_samples(*data);
+}
+
+void handle_table(SharedState& shared, const PageMessage& page, std::vector<EditorAction>& actions) {
+  const json& msg = page.value;
   const auto frame_size = unsigned_field(msg, "frameSize");
   const auto rows = unsigned_field(msg, "rows");
   const auto layers = unsigned_field(msg, "layers");
-  const json* data = member(msg, "data");
-  if (!frame_size || !rows || !layers || data == nullptr) return;
-  auto samples = decode_samples(*data);
+  if (!frame_size || !rows || !layers) return;
+  auto samples = message_samples(page);
   if (!samples) return;
   const Status s = is_preview(msg) ? shared.table.preview_table(*frame_size, *rows, *layers, std::move(*samples))
                                    : shared.table.replace_table_data(*frame_size, *rows, *layers, std::move(*samples));
   if (!s.ok()) actions.emplace_back(SendAction{error_message(s.error())});
 }
 
-void handle_frame(SharedState& shared, const json& msg) {
+void handle_frame(SharedState& shared, const PageMessage& page) {
+  const json& msg = page.value;
   const auto index = unsigned_field(msg, "index");
-  const json* data = member(msg, "data");
-  if (!index || data == nullptr) return;
-  const auto samples = decode_samples(*data);
+  if (!index) return;
+  const auto samples = message_samples(page);
   if (!samples) return;
   // A frame that does not fit is dropped without a reply.
   if (is_preview(msg)) {
@@ -203,9 +220,19 @@ void end_editor_session(EditorSync& sync, SharedState& shared) {
 
 std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, std::string_view text) {
   std::vector<EditorAction> actions;
-  const auto parsed = parse_json_bounded(text);
-  if (!parsed || !parsed->is_object()) return actions;
-  const json& msg = *parsed;
+  auto parsed = parse_json_in_place(text);
+  if (!parsed || !parsed->value.is_object()) return actions;
+  PageMessage page;
+  // Only "data" stays in the text; every other long string becomes a value.
+  for (auto it = parsed->value.begin(); it != parsed->value.end(); ++it) {
+    if (it.key() == "data") {
+      page.data_in_place = parsed->in_place(it.value());
+    } else {
+      parsed->restore(it.value());
+    }
+  }
+  page.value = std::move(parsed->value);
+  const json& msg = page.value;
   const json* type_member = member(msg, "type");
   if (type_member == nullptr || !type_member->is_string()) return actions;
   const std::string& type = type_member->get_ref<const std::string&>();
@@ -234,9 +261,9 @@ std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, 
   } else if (type == "open") {
     actions.emplace_back(OpenAction{});
   } else if (type == "table") {
-    handle_table(shared, msg, actions);
+    handle_table(shared, page, actions);
   } else if (type == "frame") {
-    handle_frame(shared, msg);
+    handle_frame(shared, page);
   } else if (type == "param") {
     handle_param(sync, shared, msg);
   } else if (type == "worklet") {

@@ -10,6 +10,7 @@
 #include "lumentide/base64.hpp"
 #include "lumentide/json_reader.hpp"
 #include "lumentide/json_writer.hpp"
+#include "lumentide/long_strings.hpp"
 #include "lumentide/saved_document.hpp"
 
 namespace lumentide {
@@ -98,7 +99,10 @@ const char* expectation(Slot s) {
 
 class SavedHandler {
  public:
-  SavedHandler(std::string_view text, const std::size_t* consumed) : text_(text), consumed_(consumed) {}
+  // With `strings`, long strings are read in place (and a fault is only
+  // noticed: its description comes from reading again the ordinary way).
+  SavedHandler(std::string_view text, const std::size_t* consumed, LongStrings* strings = nullptr)
+      : text_(text), consumed_(consumed), strings_(strings) {}
 
   SavedDocument doc;
   std::string error;
@@ -153,6 +157,9 @@ class SavedHandler {
     });
   }
   bool string(std::string& v) {
+    if (strings_ != nullptr) {
+      if (const auto in_place = strings_->take()) return long_string(*in_place);
+    }
     std::string found = "string";
     if (v.size() <= 64) {
       found.push_back(' ');
@@ -199,6 +206,9 @@ class SavedHandler {
   }
 
   bool key(std::string& k) {
+    if (strings_ != nullptr) {
+      if (const auto in_place = strings_->take()) k.assign(*in_place);
+    }
     Frame& f = stack_.back();
     switch (f.kind) {
       case FrameKind::SavedObject:
@@ -265,6 +275,23 @@ class SavedHandler {
  private:
   SavedTable& table() { return *doc.table; }
 
+  // A string of kLongStringChars or more plain characters, still in the text.
+  bool long_string(std::string_view chars) {
+    return value("string", [&](Slot s) {
+      if (s == Slot::Name) {
+        table().name.assign(chars);
+        return true;
+      }
+      if (s == Slot::Data) {
+        auto samples = decode_samples_base64(chars);
+        if (!samples) return fail("invalid base64 in field `data`");
+        table().data = std::move(*samples);
+        return true;
+      }
+      return false;
+    });
+  }
+
   Slot next_slot() {
     if (stack_.empty()) return Slot::Saved;
     Frame& f = stack_.back();
@@ -328,13 +355,39 @@ class SavedHandler {
 
   std::string_view text_;
   const std::size_t* consumed_;
+  LongStrings* strings_;
   std::vector<Frame> stack_;
   std::string param_key_;
 };
 
 }  // namespace
 
+namespace {
+
+// The document with its long strings read in place; none when anything is
+// wrong with it (the ordinary reading then says what).
+std::optional<SavedDocument> read_in_place(std::string_view text) {
+  LongStrings strings;
+  strings.text = text;
+  strings.spans = find_long_strings(text);
+  if (strings.spans.empty()) return std::nullopt;
+  std::size_t unused = 0;
+  SavedHandler handler(text, &unused, &strings);
+  bool ok = false;
+  try {
+    ok = json::sax_parse(LongStringIterator(text.data(), &strings), LongStringIterator(text.data() + text.size(), nullptr),
+                         &handler, json::input_format_t::json, true);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) return std::nullopt;
+  return std::move(handler.doc);
+}
+
+}  // namespace
+
 std::variant<SavedDocument, std::string> read_saved_document(std::string_view text) {
+  if (auto fast = read_in_place(text)) return std::move(*fast);
   std::size_t consumed = 0;
   SavedHandler handler(text, &consumed);
   const char* begin = text.data();

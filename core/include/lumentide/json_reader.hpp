@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lumentide/long_strings.hpp"
+
 namespace lumentide {
 
 // Deepest nesting of arrays and objects any reader of outside input accepts.
@@ -18,6 +20,23 @@ inline constexpr std::size_t kMaxJsonDepth = 64;
 // objects keep the last of duplicated members. None for text that is not JSON
 // or nests deeper than `max_depth`.
 std::optional<nlohmann::json> parse_json_bounded(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
+
+// A JSON value read with its long plain strings left in the text (see
+// long_strings.hpp): each such string is a binary value in `value` (JSON text
+// never makes one) until restored.
+struct InPlaceJson {
+  nlohmann::json value;
+  LongStrings strings;
+  // The characters of `v` when it is a string left in the text.
+  std::optional<std::string_view> in_place(const nlohmann::json& v) const;
+  // Every string left in the text within `v` becomes an ordinary string value.
+  void restore(nlohmann::json& v) const;
+};
+
+// parse_json_bounded, with long plain strings left in the text. The value
+// read this way, once restored, is the one parse_json_bounded reads; the same
+// texts are refused.
+std::optional<InPlaceJson> parse_json_in_place(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
 
 // One-based line and column of byte `offset` in `text` (columns count bytes).
 struct TextPosition {
