@@ -1,6 +1,8 @@
 // The plug-in core's editor protocol and saved state.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <string>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "lumentide/shared_state.hpp"
 #include "lumentide/base64.hpp"
 #include "lumentide/state.hpp"
+#include "lumentide/state_document.hpp"
 
 namespace {
 
@@ -147,6 +150,41 @@ BENCHMARK(BM_StateLoadLargestFrameSize2)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_StateLoadLargest2048(benchmark::State& state) { state_load(state, 4096, 2048, 1); }
 BENCHMARK(BM_StateLoadLargest2048)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+long peak_rss_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// The memory of loading the largest state of 2-sample frames into a fresh
+// instance: what the load adds to the process's peak (run this benchmark
+// alone, so that the peak is the load's), the prepared table's bytes and
+// the samples' own bytes, in MiB.
+void BM_StateLoadLargestFrameSize2Memory(benchmark::State& state) {
+  constexpr std::size_t kFrames = std::size_t{1} << 22;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string text;
+    {
+      const TableData table{"Big", 2, 1, 1, table_samples(kFrames, 2)};
+      ParamStore params;
+      text = write_state_document(params.param_values(), &table);
+    }
+    auto shared = new_shared_state();
+    const long before = peak_rss_kib();
+    state.ResumeTiming();
+    auto status = decode_state(text, shared->params, shared->table);
+    state.PauseTiming();
+    if (!status.ok()) state.SkipWithError(status.error().c_str());
+    constexpr double kMiB = 1024.0 * 1024.0;
+    state.counters["peak_added_MiB"] = static_cast<double>(peak_rss_kib() - before) / 1024.0;
+    state.counters["prepared_MiB"] = static_cast<double>(shared->table.current_table()->bytes()) / kMiB;
+    state.counters["samples_MiB"] = static_cast<double>(kFrames * 2 * sizeof(float)) / kMiB;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StateLoadLargestFrameSize2Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
