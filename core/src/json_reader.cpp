@@ -120,9 +120,9 @@ std::optional<InPlaceJson> parse_json_in_place(std::string_view text, std::size_
   BoundedDomBuilder builder(out.value, max_depth, &out.strings);
   bool ok = false;
   try {
-    ok = json::sax_parse(LongStringIterator(text.data(), &out.strings),
-                         LongStringIterator(text.data() + text.size(), nullptr), &builder,
-                         json::input_format_t::json, true);
+    const char* begin = text.data();
+    ok = json::sax_parse(TextIterator(begin, begin, nullptr, &out.strings),
+                         TextIterator(begin + text.size(), begin, nullptr), &builder, json::input_format_t::json, true);
   } catch (const std::exception&) {
     ok = false;
   }

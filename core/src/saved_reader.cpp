@@ -158,26 +158,14 @@ class SavedHandler {
   }
   bool string(std::string& v) {
     if (strings_ != nullptr) {
-      if (const auto in_place = strings_->take()) return long_string(*in_place);
+      if (const auto in_place = strings_->take()) return text("string", *in_place, nullptr);
     }
     std::string found = "string";
     if (v.size() <= 64) {
       found.push_back(' ');
       append_json_string(found, v);
     }
-    return value(found, [&](Slot s) {
-      if (s == Slot::Name) {
-        table().name = std::move(v);
-        return true;
-      }
-      if (s == Slot::Data) {
-        auto samples = decode_samples_base64(v);
-        if (!samples) return fail("invalid base64 in field `data`");
-        table().data = std::move(*samples);
-        return true;
-      }
-      return false;
-    });
+    return text(found, v, &v);
   }
   bool binary(json::binary_t&) { return fail("unexpected binary value"); }
 
@@ -275,11 +263,16 @@ class SavedHandler {
  private:
   SavedTable& table() { return *doc.table; }
 
-  // A string of kLongStringChars or more plain characters, still in the text.
-  bool long_string(std::string_view chars) {
-    return value("string", [&](Slot s) {
+  // A string value's characters (still in the text for a long string), and
+  // the string that holds them when the reader made one, to take over.
+  bool text(const std::string& found, std::string_view chars, std::string* own) {
+    return value(found, [&](Slot s) {
       if (s == Slot::Name) {
-        table().name.assign(chars);
+        if (own != nullptr) {
+          table().name = std::move(*own);
+        } else {
+          table().name.assign(chars);
+        }
         return true;
       }
       if (s == Slot::Data) {
@@ -375,7 +368,8 @@ std::optional<SavedDocument> read_in_place(std::string_view text) {
   SavedHandler handler(text, &unused, &strings);
   bool ok = false;
   try {
-    ok = json::sax_parse(LongStringIterator(text.data(), &strings), LongStringIterator(text.data() + text.size(), nullptr),
+    const char* begin = text.data();
+    ok = json::sax_parse(TextIterator(begin, begin, nullptr, &strings), TextIterator(begin + text.size(), begin, nullptr),
                          &handler, json::input_format_t::json, true);
   } catch (const std::exception&) {
     ok = false;
@@ -391,8 +385,8 @@ std::variant<SavedDocument, std::string> read_saved_document(std::string_view te
   std::size_t consumed = 0;
   SavedHandler handler(text, &consumed);
   const char* begin = text.data();
-  CountingIterator first(begin, begin, &consumed);
-  CountingIterator last(begin + text.size(), begin, nullptr);
+  TextIterator first(begin, begin, &consumed);
+  TextIterator last(begin + text.size(), begin, nullptr);
   bool ok = false;
   try {
     ok = json::sax_parse(first, last, &handler, json::input_format_t::json, true);

@@ -14,7 +14,6 @@
 // ordinary way, for positions that count every character).
 
 #include <cstddef>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -36,7 +35,7 @@ struct TextSpan {
 std::vector<TextSpan> find_long_strings(std::string_view text);
 
 // The reader's position in the list of long strings, shared by the copies of
-// a LongStringIterator, and the one it has just jumped over.
+// its iterator (TextIterator, json_reader.hpp), and the one it has just jumped over.
 struct LongStrings {
   std::string_view text;
   std::vector<TextSpan> spans;
@@ -54,42 +53,6 @@ struct LongStrings {
     if (!i) return std::nullopt;
     return chars(*i);
   }
-};
-
-// A byte iterator over the text that steps from a long string's opening
-// quotation mark straight to its closing one.
-class LongStringIterator {
- public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  LongStringIterator() = default;
-  LongStringIterator(const char* p, LongStrings* strings) : p_(p), strings_(strings) {}
-  reference operator*() const { return *p_; }
-  LongStringIterator& operator++() {
-    ++p_;
-    if (strings_ != nullptr && strings_->next < strings_->spans.size()) {
-      const TextSpan& span = strings_->spans[strings_->next];
-      if (p_ == strings_->text.data() + span.begin) {
-        p_ = strings_->text.data() + span.end;
-        strings_->jumped = strings_->next++;
-      }
-    }
-    return *this;
-  }
-  LongStringIterator operator++(int) {
-    LongStringIterator old = *this;
-    ++*this;
-    return old;
-  }
-  friend bool operator==(const LongStringIterator& a, const LongStringIterator& b) { return a.p_ == b.p_; }
-
- private:
-  const char* p_ = nullptr;
-  LongStrings* strings_ = nullptr;
 };
 
 }  // namespace lumentide
