@@ -2,7 +2,6 @@
 // same descriptions, as reading them character by character.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -92,14 +91,14 @@ std::string error_of(const std::variant<SavedDocument, std::string>& r) {
 
 // The description with its column moved by `shift` characters.
 std::string shifted(const std::string& description, std::size_t shift) {
-  std::smatch m;
-  const std::regex column("column ([0-9]+)");
-  std::string out = description;
-  if (std::regex_search(description, m, column)) {
-    const std::size_t value = std::stoul(m[1]) + shift;
-    out = m.prefix().str() + "column " + std::to_string(value) + m.suffix().str();
-  }
-  return out;
+  const std::string word = "column ";
+  const std::size_t at = description.find(word);
+  if (at == std::string::npos) return description;
+  const std::size_t digits = at + word.size();
+  std::size_t end = digits;
+  while (end < description.size() && description[end] >= '0' && description[end] <= '9') ++end;
+  const std::size_t value = std::stoul(description.substr(digits, end - digits)) + shift;
+  return description.substr(0, digits) + std::to_string(value) + description.substr(end);
 }
 
 // A saved state refused with a long string in it is described as the same
