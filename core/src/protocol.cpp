@@ -78,13 +78,13 @@ struct PageMessage {
   std::optional<std::string_view> data_in_place;
 };
 
-// The samples of the message's "data" member; none when it is missing, not a
-// string or not canonical base64.
-std::optional<std::vector<float>> message_samples(const PageMessage& msg) {
-  if (msg.data_in_place) return decode_samples_base64(*msg.data_in_place);
+// The text of the message's "data" member (a long string's characters in the
+// message's text, or a JSON string's); none when it is missing or not a string.
+std::optional<std::string_view> data_text(const PageMessage& msg) {
+  if (msg.data_in_place) return msg.data_in_place;
   const json* data = member(msg.value, "data");
-  if (data == nullptr) return std::nullopt;
-  return decode_samples(*data);
+  if (data == nullptr || !data->is_string()) return std::nullopt;
+  return std::string_view(data->get_ref<const std::string&>());
 }
 
 void handle_table(SharedState& shared, const PageMessage& page, std::vector<EditorAction>& actions) {
@@ -92,8 +92,9 @@ void handle_table(SharedState& shared, const PageMessage& page, std::vector<Edit
   const auto frame_size = unsigned_field(msg, "frameSize");
   const auto rows = unsigned_field(msg, "rows");
   const auto layers = unsigned_field(msg, "layers");
-  if (!frame_size || !rows || !layers) return;
-  auto samples = message_samples(page);
+  const auto data = data_text(page);
+  if (!frame_size || !rows || !layers || !data) return;
+  auto samples = decode_samples_base64(*data);
   if (!samples) return;
   const Status s = is_preview(msg) ? shared.table.preview_table(*frame_size, *rows, *layers, std::move(*samples))
                                    : shared.table.replace_table_data(*frame_size, *rows, *layers, std::move(*samples));
@@ -103,8 +104,9 @@ void handle_table(SharedState& shared, const PageMessage& page, std::vector<Edit
 void handle_frame(SharedState& shared, const PageMessage& page) {
   const json& msg = page.value;
   const auto index = unsigned_field(msg, "index");
-  if (!index) return;
-  const auto samples = message_samples(page);
+  const auto data = data_text(page);
+  if (!index || !data) return;
+  const auto samples = decode_samples_base64(*data);
   if (!samples) return;
   // A frame that does not fit is dropped without a reply.
   if (is_preview(msg)) {

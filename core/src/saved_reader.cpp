@@ -263,20 +263,20 @@ class SavedHandler {
  private:
   SavedTable& table() { return *doc.table; }
 
-  // A string value's characters (still in the text for a long string), and
-  // the string that holds them when the reader made one, to take over.
-  bool text(const std::string& found, std::string_view chars, std::string* own) {
+  // A string value `v` (still in the text for a long string), and the string
+  // that holds it when the reader made one, to take over.
+  bool text(const std::string& found, std::string_view v, std::string* own) {
     return value(found, [&](Slot s) {
       if (s == Slot::Name) {
         if (own != nullptr) {
           table().name = std::move(*own);
         } else {
-          table().name.assign(chars);
+          table().name.assign(v);
         }
         return true;
       }
       if (s == Slot::Data) {
-        auto samples = decode_samples_base64(chars);
+        auto samples = decode_samples_base64(v);
         if (!samples) return fail("invalid base64 in field `data`");
         table().data = std::move(*samples);
         return true;
