@@ -94,6 +94,25 @@ std::string table_member(const char* frame_size, const char* rows, const char* l
          layers + ",\"data\":\"" + data + "\"}";
 }
 
+// A state of the smallest frames (2 samples, whose one mip level holds 8)
+// prepares into memory a fixed multiple of its samples' bytes: the level
+// chains (4 times the samples) and a small part for the blocks that hold them.
+TEST(SavedState, FrameSizeTwoStateMemoryIsBoundedByItsSamples) {
+  Instance source;
+  TableData t{"tiny frames", 2, 1, 1, std::vector<float>(std::size_t{1} << 20)};
+  for (std::size_t i = 0; i < t.data.size(); ++i) t.data[i] = static_cast<float>(i % 7) * 0.1f;
+  ASSERT_TRUE(source.table.set_table(t).ok());
+  const std::string doc = encode_state(source.params, source.table);
+  Instance loaded;
+  ASSERT_TRUE(decode_state(doc, loaded.params, loaded.table).ok());
+  const auto prepared = loaded.table.current_table();
+  ASSERT_EQ(prepared->frame_count(), t.data.size() / 2);
+  const double ratio = static_cast<double>(prepared->bytes()) / static_cast<double>(t.data.size() * sizeof(float));
+  EXPECT_GE(ratio, 4.0);
+  EXPECT_LE(ratio, 4.1);
+  EXPECT_EQ(loaded.table.copy_data(), t);
+}
+
 TEST(SavedState, StrictReaderCases) {
   const std::string two_frames = encode_samples_base64(std::vector<float>(8, 0.5f));
   // One frame of four past the size budget, as zeros; and text of that length

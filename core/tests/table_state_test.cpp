@@ -1,6 +1,8 @@
 // Table slots: frame and table replacement, publication and retirement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -165,7 +167,7 @@ TEST(TableSlots, SetFrameStoresAndPublishesEvenAnUnchangedFrame) {
   EXPECT_TRUE(slots.set_frame(1, frame).ok());
   const MipTablePtr after = slots.current_table();
   EXPECT_NE(after, before);
-  EXPECT_EQ(after->frames[0], before->frames[0]);  // the other frame is shared
+  EXPECT_TRUE(std::ranges::equal(after->frame_levels(0), before->frame_levels(0)));  // the other frame is kept
   EXPECT_EQ(take_pending(slots), after);
 
   const std::vector<float> ramp{1, 2, 3, 4, 5, 6, 7, 8};

@@ -84,6 +84,10 @@ class TableSlots {
 
   // A copy of the stored table (made under the lock; format it afterwards).
   TableData copy_data() const;
+  // Counts the changes of the stored table, the one the saved state holds:
+  // it moves exactly when the stored name, grid or samples (bit for bit)
+  // change, not for previews nor for a table or frame that repeats what is stored.
+  std::uint64_t stored_revision() const;
   // A new reference to the current prepared table.
   lumensynth::MipTablePtr current_table() const;
   // Drops a waiting table (a new engine starts from the current one).
@@ -116,6 +120,7 @@ class TableSlots {
   TableData data_;  // guarded by data_lock_
   // A preview plays: current_ is not the prepared form of data_. Guarded by data_lock_.
   bool previewing_ = false;
+  std::uint64_t stored_revision_ = 0;  // guarded by data_lock_
   mutable std::mutex current_lock_;
   lumensynth::MipTablePtr current_;  // guarded by current_lock_; never null
   mutable std::mutex pending_lock_;
