@@ -6,10 +6,15 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "lumentide/base64.hpp"
 
 namespace {
 
@@ -81,6 +86,23 @@ struct Running {
   Events events;
 };
 
+// Starts eight notes with one block; later blocks read the run's own events.
+void hold_eight_notes(Running& run) {
+  Events start;
+  for (int16_t k = 0; k < 8; ++k) {
+    clap_event_note_t n{};
+    n.header = {sizeof n, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0};
+    n.note_id = -1;
+    n.key = static_cast<int16_t>(48 + 3 * k);
+    n.velocity = 0.8;
+    start.notes.push_back(n);
+  }
+  for (const auto& n : start.notes) start.order.push_back(&n.header);
+  run.process.in_events = &start.list;
+  run.plugin->process(run.plugin, &run.process);
+  run.process.in_events = &run.events.list;
+}
+
 // The silent path: no events and no sounding voice, so this measures the cost
 // of a block in which the instance may sleep (not of rendering).
 void BM_ProcessSilentWithoutEvents(benchmark::State& state) {
@@ -94,19 +116,7 @@ BENCHMARK(BM_ProcessSilentWithoutEvents)->Arg(1)->Arg(32)->Arg(512);
 void BM_Process512ParamEvents8Voices(benchmark::State& state) {
   constexpr uint32_t kFrames = 512;
   Running run(kFrames);
-  // Eight held notes.
-  Events start;
-  for (int16_t k = 0; k < 8; ++k) {
-    clap_event_note_t n{};
-    n.header = {sizeof n, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_ON, 0};
-    n.note_id = -1;
-    n.key = static_cast<int16_t>(48 + 3 * k);
-    n.velocity = 0.8;
-    start.notes.push_back(n);
-  }
-  for (const auto& n : start.notes) start.order.push_back(&n.header);
-  run.process.in_events = &start.list;
-  run.plugin->process(run.plugin, &run.process);
+  hold_eight_notes(run);
   // One parameter value per sample, over the cutoff and the three positions.
   const clap_id ids[] = {201, 1, 2, 3};
   run.events.params.resize(kFrames);
@@ -128,6 +138,46 @@ void BM_Process512ParamEvents8Voices(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Process512ParamEvents8Voices)->Unit(benchmark::kMicrosecond);
+
+// A state stream over bytes in memory.
+struct Bytes {
+  std::string text;
+  std::size_t at = 0;
+  clap_istream_t stream{this, read};
+  static int64_t CLAP_ABI read(const clap_istream_t* s, void* buffer, uint64_t size) {
+    auto* self = static_cast<Bytes*>(s->ctx);
+    const std::size_t n = std::min<std::size_t>(size, self->text.size() - self->at);
+    std::memcpy(buffer, self->text.data() + self->at, n);
+    self->at += n;
+    return static_cast<int64_t>(n);
+  }
+};
+
+// Eight held voices on a table of 4 frames of 2048 whose samples are all
+// 1e-42 (denormal single floats, Arg 1) or a plain waveform (Arg 0): with
+// denormals flushed while process runs, both cost about the same per block.
+void BM_Process8VoicesOnTable(benchmark::State& state) {
+  constexpr uint32_t kFrames = 512;
+  const bool denormal = state.range(0) != 0;
+  Running run(kFrames);
+  std::vector<float> samples(4 * 2048);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = denormal ? 1e-42f : 0.5f * std::sin(6.2831853f * static_cast<float>(i % 2048) / 2048.0f);
+  }
+  Bytes doc{R"({"version":1,"params":{},"table":{"name":"T","frameSize":2048,"rows":1,"layers":1,"data":")" +
+            lumentide::encode_samples_base64(samples) + "\"}}"};
+  const auto* states = static_cast<const clap_plugin_state_t*>(run.plugin->get_extension(run.plugin, CLAP_EXT_STATE));
+  if (states == nullptr || !states->load(run.plugin, &doc.stream)) {
+    state.SkipWithError("the table did not load");
+    return;
+  }
+  hold_eight_notes(run);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(run.plugin->process(run.plugin, &run.process));
+  }
+  state.SetLabel(denormal ? "denormal table (1e-42)" : "normal table");
+}
+BENCHMARK(BM_Process8VoicesOnTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_InstanceCreation(benchmark::State& state) {
   for (auto _ : state) {

@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libkissfft-dev dpf-source
+  libfftw3-dev  # benchmarks only: the mip chain measured against FFTW's plans
   emscripten
   chromium
   sox espeak-ng

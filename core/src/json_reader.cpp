@@ -8,19 +8,30 @@ namespace {
 using json = nlohmann::json;
 
 // Builds a value like nlohmann's own DOM parser, refusing deep nesting.
+// With `strings`, a long string read in place becomes a binary value whose
+// subtype is its number (a key read in place becomes an ordinary key).
 class BoundedDomBuilder {
  public:
-  explicit BoundedDomBuilder(json& root, std::size_t max_depth) : root_(root), max_depth_(max_depth) {}
+  BoundedDomBuilder(json& root, std::size_t max_depth, LongStrings* strings = nullptr)
+      : root_(root), max_depth_(max_depth), strings_(strings) {}
 
   bool null() { return put(json(nullptr)); }
   bool boolean(bool v) { return put(json(v)); }
   bool number_integer(json::number_integer_t v) { return put(json(v)); }
   bool number_unsigned(json::number_unsigned_t v) { return put(json(v)); }
   bool number_float(json::number_float_t v, const std::string&) { return put(json(v)); }
-  bool string(std::string& v) { return put(json(std::move(v))); }
+  bool string(std::string& v) {
+    if (strings_ != nullptr) {
+      if (const auto i = strings_->take_index()) return put(json::binary({}, *i));
+    }
+    return put(json(std::move(v)));
+  }
   bool binary(json::binary_t&) { return false; }
   bool start_object(std::size_t) { return open(json::object()); }
   bool key(std::string& k) {
+    if (strings_ != nullptr) {
+      if (const auto in_place = strings_->take()) k.assign(*in_place);
+    }
     pending_key_ = &(*stack_.back())[k];
     return true;
   }
@@ -61,6 +72,7 @@ class BoundedDomBuilder {
 
   json& root_;
   std::size_t max_depth_;
+  LongStrings* strings_;
   std::vector<json*> stack_;
   json* pending_key_ = nullptr;
 };
@@ -78,6 +90,44 @@ std::optional<nlohmann::json> parse_json_bounded(std::string_view text, std::siz
   }
   if (!ok) return std::nullopt;
   return root;
+}
+
+std::optional<std::string_view> InPlaceJson::in_place(const nlohmann::json& v) const {
+  if (!v.is_binary() || !v.get_binary().has_subtype()) return std::nullopt;
+  const auto i = static_cast<std::size_t>(v.get_binary().subtype());
+  if (i >= strings.spans.size()) return std::nullopt;
+  return strings.chars(i);
+}
+
+void InPlaceJson::restore(nlohmann::json& v) const {
+  if (const auto chars = in_place(v)) {
+    v = std::string(*chars);
+  } else if (v.is_structured()) {
+    for (auto& item : v) restore(item);
+  }
+}
+
+std::optional<InPlaceJson> parse_json_in_place(std::string_view text, std::size_t max_depth) {
+  InPlaceJson out;
+  out.strings.text = text;
+  out.strings.spans = find_long_strings(text);
+  if (out.strings.spans.empty()) {
+    auto plain = parse_json_bounded(text, max_depth);
+    if (!plain) return std::nullopt;
+    out.value = std::move(*plain);
+    return out;
+  }
+  BoundedDomBuilder builder(out.value, max_depth, &out.strings);
+  bool ok = false;
+  try {
+    const char* begin = text.data();
+    ok = json::sax_parse(TextIterator(begin, begin, nullptr, &out.strings),
+                         TextIterator(begin + text.size(), begin, nullptr), &builder, json::input_format_t::json, true);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) return std::nullopt;
+  return out;
 }
 
 TextPosition text_position(std::string_view text, std::size_t offset) {

@@ -53,40 +53,52 @@ std::size_t extension_dot(std::string_view name) {
 
 }  // namespace
 
-std::variant<std::vector<std::uint8_t>, std::string> read_whole_file(const std::string& path) {
+lumencore::Result<std::vector<std::uint8_t>, FileReadFailure> read_regular_file(const std::string& path,
+                                                                                 std::uint64_t max_bytes) {
+  using Fault = FileReadFailure::Fault;
   FileDescriptor file;
   do {
     file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (file.fd < 0 && errno == EINTR);
-  if (file.fd < 0) return read_failure(errno);
+  if (file.fd < 0) return FileReadFailure{Fault::System, errno};
+  // Checked after opening: the file checked is the file read, even when
+  // another one takes its name meanwhile.
   struct stat info {};
-  if (::fstat(file.fd, &info) != 0) return read_failure(errno);
-  if (S_ISDIR(info.st_mode)) return read_failure(EISDIR);
+  if (::fstat(file.fd, &info) != 0) return FileReadFailure{Fault::System, errno};
+  if (S_ISDIR(info.st_mode)) return FileReadFailure{Fault::System, EISDIR};
   // Devices and pipes could block or never end: only regular files are read.
-  if (!S_ISREG(info.st_mode)) return std::string("Couldn't read the file: Not a regular file");
-
-  // A wavetable is a few megabytes; a file far beyond that would take the
-  // host's memory with it once decoded and prepared, so it is refused.
-  if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) > kMaxTableFileBytes) {
-    return read_failure(EFBIG);
+  if (!S_ISREG(info.st_mode)) return FileReadFailure{Fault::NotRegular, 0};
+  if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) > max_bytes) {
+    return FileReadFailure{Fault::TooLarge, EFBIG};
   }
   std::vector<std::uint8_t> bytes;
   std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
   bytes.resize(expected + 1);  // one spare byte shows a file that grew meanwhile
   std::size_t filled = 0;
   for (;;) {
-    if (filled > kMaxTableFileBytes) return read_failure(EFBIG);  // it grew while being read
+    if (filled > max_bytes) return FileReadFailure{Fault::TooLarge, EFBIG};  // it grew while being read
     if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
     const ssize_t got = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return read_failure(errno);
+      return FileReadFailure{Fault::System, errno};
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
   }
   bytes.resize(filled);
   return bytes;
+}
+
+std::variant<std::vector<std::uint8_t>, std::string> read_whole_file(const std::string& path) {
+  // A wavetable is a few megabytes; a file far beyond that would take the
+  // host's memory with it once decoded and prepared, so it is refused.
+  auto read = read_regular_file(path, kMaxTableFileBytes);
+  if (read.ok()) return std::move(read.value());
+  if (read.error().fault == FileReadFailure::Fault::NotRegular) {
+    return std::string("Couldn't read the file: Not a regular file");
+  }
+  return read_failure(read.error().error);
 }
 
 std::string table_name_for_path(std::string_view path) {

@@ -9,6 +9,7 @@
 #include "lumentide/param_settings.hpp"
 #include "lumentide/replies.hpp"
 #include "lumentide/shared_state.hpp"
+#include "lumentide/size_budget.hpp"
 
 namespace lumentide {
 namespace {
@@ -70,24 +71,48 @@ bool is_preview(const json& msg) {
   return preview != nullptr && preview->is_boolean() && preview->get<bool>();
 }
 
-void handle_table(SharedState& shared, const json& msg, std::vector<EditorAction>& actions) {
+// A page message, and the characters of its "data" member when that is a long
+// string left in the message's text (the samples of "table" and "frame" are
+// decoded from the text itself, never copied into a string value).
+struct PageMessage {
+  json value;
+  std::optional<std::string_view> data_in_place;
+};
+
+// The text of the message's "data" member (a long string's characters in the
+// message's text, or a JSON string's); none when it is missing or not a string.
+std::optional<std::string_view> data_text(const PageMessage& msg) {
+  if (msg.data_in_place) return msg.data_in_place;
+  const json* data = member(msg.value, "data");
+  if (data == nullptr || !data->is_string()) return std::nullopt;
+  return std::string_view(data->get_ref<const std::string&>());
+}
+
+void handle_table(SharedState& shared, const PageMessage& page, std::vector<EditorAction>& actions) {
+  const json& msg = page.value;
   const auto frame_size = unsigned_field(msg, "frameSize");
   const auto rows = unsigned_field(msg, "rows");
   const auto layers = unsigned_field(msg, "layers");
-  const json* data = member(msg, "data");
-  if (!frame_size || !rows || !layers || data == nullptr) return;
-  auto samples = decode_samples(*data);
+  const auto data = data_text(page);
+  if (!frame_size || !rows || !layers || !data) return;
+  // Over the size budget: refused from the text's length, before decoding it.
+  if (!table_size_fits(base64_samples(*data))) {
+    actions.emplace_back(SendAction{error_message(kTableTooLarge)});
+    return;
+  }
+  auto samples = decode_samples_base64(*data);
   if (!samples) return;
   const Status s = is_preview(msg) ? shared.table.preview_table(*frame_size, *rows, *layers, std::move(*samples))
                                    : shared.table.replace_table_data(*frame_size, *rows, *layers, std::move(*samples));
   if (!s.ok()) actions.emplace_back(SendAction{error_message(s.error())});
 }
 
-void handle_frame(SharedState& shared, const json& msg) {
+void handle_frame(SharedState& shared, const PageMessage& page) {
+  const json& msg = page.value;
   const auto index = unsigned_field(msg, "index");
-  const json* data = member(msg, "data");
-  if (!index || data == nullptr) return;
-  const auto samples = decode_samples(*data);
+  const auto data = data_text(page);
+  if (!index || !data) return;
+  const auto samples = decode_samples_base64(*data);
   if (!samples) return;
   // A frame that does not fit is dropped without a reply.
   if (is_preview(msg)) {
@@ -203,9 +228,19 @@ void end_editor_session(EditorSync& sync, SharedState& shared) {
 
 std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, std::string_view text) {
   std::vector<EditorAction> actions;
-  const auto parsed = parse_json_bounded(text);
-  if (!parsed || !parsed->is_object()) return actions;
-  const json& msg = *parsed;
+  auto parsed = parse_json_in_place(text);
+  if (!parsed || !parsed->value.is_object()) return actions;
+  PageMessage page;
+  // Only "data" stays in the text; every other long string becomes a value.
+  for (auto it = parsed->value.begin(); it != parsed->value.end(); ++it) {
+    if (it.key() == "data") {
+      page.data_in_place = parsed->in_place(it.value());
+    } else {
+      parsed->restore(it.value());
+    }
+  }
+  page.value = std::move(parsed->value);
+  const json& msg = page.value;
   const json* type_member = member(msg, "type");
   if (type_member == nullptr || !type_member->is_string()) return actions;
   const std::string& type = type_member->get_ref<const std::string&>();
@@ -234,9 +269,9 @@ std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, 
   } else if (type == "open") {
     actions.emplace_back(OpenAction{});
   } else if (type == "table") {
-    handle_table(shared, msg, actions);
+    handle_table(shared, page, actions);
   } else if (type == "frame") {
-    handle_frame(shared, msg);
+    handle_frame(shared, page);
   } else if (type == "param") {
     handle_param(sync, shared, msg);
   } else if (type == "worklet") {

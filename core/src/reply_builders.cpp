@@ -147,4 +147,15 @@ std::string live_message(const LiveValues& live) {
   return out;
 }
 
+std::string_view reply_type(std::string_view json) {
+  constexpr std::string_view kTypeMember = "\"type\":\"";
+  if (json.size() < kTypeMember.size() + 2 || !json.ends_with("\"}")) return {};
+  const std::size_t at = json.rfind(kTypeMember);
+  if (at == std::string_view::npos || at == 0 || (json[at - 1] != ',' && json[at - 1] != '{')) return {};
+  const std::size_t start = at + kTypeMember.size();
+  const std::string_view type = json.substr(start, json.size() - 2 - start);
+  if (type.find('"') != std::string_view::npos) return {};
+  return type;
+}
+
 }  // namespace lumentide

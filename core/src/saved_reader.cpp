@@ -10,7 +10,9 @@
 #include "lumentide/base64.hpp"
 #include "lumentide/json_reader.hpp"
 #include "lumentide/json_writer.hpp"
+#include "lumentide/long_strings.hpp"
 #include "lumentide/saved_document.hpp"
+#include "lumentide/size_budget.hpp"
 
 namespace lumentide {
 
@@ -98,7 +100,10 @@ const char* expectation(Slot s) {
 
 class SavedHandler {
  public:
-  SavedHandler(std::string_view text, const std::size_t* consumed) : text_(text), consumed_(consumed) {}
+  // With `strings`, long strings are read in place (and a fault is only
+  // noticed: its description comes from reading again the ordinary way).
+  SavedHandler(std::string_view text, const std::size_t* consumed, LongStrings* strings = nullptr)
+      : text_(text), consumed_(consumed), strings_(strings) {}
 
   SavedDocument doc;
   std::string error;
@@ -153,24 +158,15 @@ class SavedHandler {
     });
   }
   bool string(std::string& v) {
+    if (strings_ != nullptr) {
+      if (const auto in_place = strings_->take()) return text("string", *in_place, nullptr);
+    }
     std::string found = "string";
     if (v.size() <= 64) {
       found.push_back(' ');
       append_json_string(found, v);
     }
-    return value(found, [&](Slot s) {
-      if (s == Slot::Name) {
-        table().name = std::move(v);
-        return true;
-      }
-      if (s == Slot::Data) {
-        auto samples = decode_samples_base64(v);
-        if (!samples) return fail("invalid base64 in field `data`");
-        table().data = std::move(*samples);
-        return true;
-      }
-      return false;
-    });
+    return text(found, v, &v);
   }
   bool binary(json::binary_t&) { return fail("unexpected binary value"); }
 
@@ -199,6 +195,9 @@ class SavedHandler {
   }
 
   bool key(std::string& k) {
+    if (strings_ != nullptr) {
+      if (const auto in_place = strings_->take()) k.assign(*in_place);
+    }
     Frame& f = stack_.back();
     switch (f.kind) {
       case FrameKind::SavedObject:
@@ -265,6 +264,31 @@ class SavedHandler {
  private:
   SavedTable& table() { return *doc.table; }
 
+  // A string value `v` (still in the text for a long string), and the string
+  // that holds it when the reader made one, to take over.
+  bool text(const std::string& found, std::string_view v, std::string* own) {
+    return value(found, [&](Slot s) {
+      if (s == Slot::Name) {
+        if (own != nullptr) {
+          table().name = std::move(*own);
+        } else {
+          table().name.assign(v);
+        }
+        return true;
+      }
+      if (s == Slot::Data) {
+        // A table over the size budget is not decoded: the state refuses it.
+        table().too_large = !table_size_fits(base64_samples(v));
+        if (table().too_large) return true;
+        auto samples = decode_samples_base64(v);
+        if (!samples) return fail("invalid base64 in field `data`");
+        table().data = std::move(*samples);
+        return true;
+      }
+      return false;
+    });
+  }
+
   Slot next_slot() {
     if (stack_.empty()) return Slot::Saved;
     Frame& f = stack_.back();
@@ -328,18 +352,45 @@ class SavedHandler {
 
   std::string_view text_;
   const std::size_t* consumed_;
+  LongStrings* strings_;
   std::vector<Frame> stack_;
   std::string param_key_;
 };
 
 }  // namespace
 
+namespace {
+
+// The document with its long strings read in place; none when anything is
+// wrong with it (the ordinary reading then says what).
+std::optional<SavedDocument> read_in_place(std::string_view text) {
+  LongStrings strings;
+  strings.text = text;
+  strings.spans = find_long_strings(text);
+  if (strings.spans.empty()) return std::nullopt;
+  std::size_t unused = 0;
+  SavedHandler handler(text, &unused, &strings);
+  bool ok = false;
+  try {
+    const char* begin = text.data();
+    ok = json::sax_parse(TextIterator(begin, begin, nullptr, &strings), TextIterator(begin + text.size(), begin, nullptr),
+                         &handler, json::input_format_t::json, true);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) return std::nullopt;
+  return std::move(handler.doc);
+}
+
+}  // namespace
+
 std::variant<SavedDocument, std::string> read_saved_document(std::string_view text) {
+  if (auto fast = read_in_place(text)) return std::move(*fast);
   std::size_t consumed = 0;
   SavedHandler handler(text, &consumed);
   const char* begin = text.data();
-  CountingIterator first(begin, begin, &consumed);
-  CountingIterator last(begin + text.size(), begin, nullptr);
+  TextIterator first(begin, begin, &consumed);
+  TextIterator last(begin + text.size(), begin, nullptr);
   bool ok = false;
   try {
     ok = json::sax_parse(first, last, &handler, json::input_format_t::json, true);

@@ -1,5 +1,6 @@
 #include "lumentide/state.hpp"
 
+#include "lumentide/size_budget.hpp"
 #include "lumentide/state_document.hpp"
 
 namespace lumentide {
@@ -17,6 +18,7 @@ Status decode_state(std::string_view bytes, ParamStore& params, TableSlots& tabl
   apply_saved_params(params, doc);
   if (!doc.table) return success();
   SavedTable& saved = *doc.table;
+  if (saved.too_large) return failure(kTableTooLarge);
   TableData data;
   data.name = std::move(saved.name);
   data.frame_size = saved.frame_size;

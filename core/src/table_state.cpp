@@ -4,12 +4,43 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
+
+#include "lumentide/size_budget.hpp"
 
 namespace lumentide {
 
 using lumensynth::MipTablePtr;
+
+namespace {
+
+// Every sample equal as a float (+0 equals -0, a NaN never equals anything),
+// compared block by block in plain vector loops.
+bool same_samples(std::span<const float> a, std::span<const float> b) {
+  if (a.size() != b.size()) return false;
+  constexpr std::size_t kBlock = 256;
+  std::size_t i = 0;
+  for (; i + kBlock <= a.size(); i += kBlock) {
+    unsigned differ = 0;
+    for (std::size_t j = i; j < i + kBlock; ++j) differ |= a[j] != b[j] ? 1u : 0u;
+    if (differ != 0) return false;
+  }
+  for (; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The same bytes in the saved state: every field, and the samples bit for bit.
+bool same_stored(const TableData& a, const TableData& b) {
+  return a.name == b.name && a.frame_size == b.frame_size && a.rows == b.rows && a.layers == b.layers &&
+         a.data.size() == b.data.size() &&
+         (a.data.empty() || std::memcmp(a.data.data(), b.data.data(), a.data.size() * sizeof(float)) == 0);
+}
+
+}  // namespace
 
 MipTablePtr prepare_table(const TableData& table) noexcept {
   if (table.frame_size < 2 || table.data.size() % table.frame_size != 0) return nullptr;
@@ -41,6 +72,7 @@ Status TableSlots::set_frame(std::uint64_t index, std::span<const float> samples
     const auto end = index < SIZE_MAX ? checked_mul(static_cast<std::size_t>(index) + 1, n) : std::nullopt;
     if (!end || *end > data_.data.size()) return failure(FRAME_DOESNT_FIT);
     const auto at = data_.data.begin() + static_cast<std::ptrdiff_t>(*end - n);
+    const bool changes = std::memcmp(&*at, samples.data(), n * sizeof(float)) != 0;
     if (previewing_) {
       // The table playing is a preview: the edit starts from the stored table.
       TableData edited = data_;
@@ -62,6 +94,7 @@ Status TableSlots::set_frame(std::uint64_t index, std::span<const float> samples
       if (!next) return failure(FRAME_DOESNT_FIT);
       std::copy(samples.begin(), samples.end(), at);
     }
+    if (changes) ++stored_revision_;
   }
   publish_table(std::move(next));
   return success();
@@ -73,8 +106,7 @@ Status TableSlots::replace_table_data(std::size_t frame_size, std::size_t rows, 
   {
     std::lock_guard guard(data_lock_);
     const bool same = frame_size == data_.frame_size && rows == data_.rows && layers == data_.layers &&
-                      samples.size() == data_.data.size() &&
-                      std::equal(samples.begin(), samples.end(), data_.data.begin());  // float ==: +0 == -0, NaN never
+                      same_samples(samples, data_.data);
     if (same && !previewing_) return success();
     name = data_.name;
   }
@@ -82,12 +114,15 @@ Status TableSlots::replace_table_data(std::size_t frame_size, std::size_t rows, 
 }
 
 Status TableSlots::set_table(TableData table) {
+  if (!table_size_fits(table.data.size())) return failure(kTableTooLarge);
+  table.name = capped_table_name(std::move(table.name));
   MipTablePtr prepared = prepare_table(table);
   if (!prepared) return failure(TABLE_DOESNT_FIT);
   publish_table(std::move(prepared));
   TableData old;
   {
     std::lock_guard guard(data_lock_);
+    if (!same_stored(data_, table)) ++stored_revision_;
     old = std::exchange(data_, std::move(table));
     previewing_ = false;
   }
@@ -96,6 +131,7 @@ Status TableSlots::set_table(TableData table) {
 
 Status TableSlots::preview_table(std::size_t frame_size, std::size_t rows, std::size_t layers,
                                  std::vector<float> samples) {
+  if (!table_size_fits(samples.size())) return failure(kTableTooLarge);
   MipTablePtr prepared = prepare_table(TableData{{}, frame_size, rows, layers, std::move(samples)});
   if (!prepared) return failure(TABLE_DOESNT_FIT);
   publish_table(std::move(prepared));
@@ -140,8 +176,16 @@ bool TableSlots::previewing() const {
 }
 
 void TableSlots::rename_table(std::string name) {
+  name = capped_table_name(std::move(name));
   std::lock_guard guard(data_lock_);
+  if (data_.name == name) return;
   data_.name = std::move(name);
+  ++stored_revision_;
+}
+
+std::uint64_t TableSlots::stored_revision() const {
+  std::lock_guard guard(data_lock_);
+  return stored_revision_;
 }
 
 void TableSlots::publish_table(MipTablePtr table) {

@@ -100,10 +100,10 @@ TEST(BuiltinTable, CompiledInMipLevelsArePreparedFromThoseSamples) {
   EXPECT_EQ(compiled->layers, expected->layers);
   EXPECT_EQ(compiled->lengths, expected->lengths);
   EXPECT_EQ(compiled->offsets, expected->offsets);
-  ASSERT_EQ(compiled->frames.size(), expected->frames.size());
-  for (std::size_t f = 0; f < compiled->frames.size(); ++f) {
-    const std::vector<float>& a = *compiled->frames[f];
-    const std::vector<float>& b = *expected->frames[f];
+  ASSERT_EQ(compiled->frame_count(), expected->frame_count());
+  for (std::size_t f = 0; f < compiled->frame_count(); ++f) {
+    const std::span<const float> a = compiled->frame_levels(f);
+    const std::span<const float> b = expected->frame_levels(f);
     ASSERT_EQ(a.size(), b.size()) << f;
     std::size_t differing = 0;
     for (std::size_t i = 0; i < a.size(); ++i) differing += std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i]);

@@ -2,6 +2,8 @@
 // while the stored table, and with it the saved state, stays the user's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,7 +48,7 @@ std::string frame_message(std::size_t index, const std::vector<float>& samples, 
 bool same_sound(const MipTablePtr& a, const MipTablePtr& b) {
   if (!a || !b || a->frame_count() != b->frame_count() || a->n != b->n) return false;
   for (std::size_t i = 0; i < a->frame_count(); ++i) {
-    if (*a->frames[i] != *b->frames[i]) return false;
+    if (!std::ranges::equal(a->frame_levels(i), b->frame_levels(i))) return false;
   }
   return true;
 }
@@ -89,7 +91,7 @@ TEST(Preview, APreviewTablePlaysButTheSavedStateKeepsTheUsersTable) {
 
   // A preview frame changes what plays, never what is stored.
   EXPECT_TRUE(in.send(frame_message(1, std::vector<float>(512, 0.25f), R"(,"preview":true)")).empty());
-  EXPECT_EQ((*in.shared->table.current_table()->frames[1])[0], 0.25f);
+  EXPECT_EQ(in.shared->table.current_table()->frame_levels(1)[0], 0.25f);
   EXPECT_EQ(in.saved(), before);
 
   // The page sends its own table again when the preview stops: the stored

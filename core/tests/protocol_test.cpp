@@ -7,6 +7,7 @@
 #include "lumentide/builtin_table.hpp"
 #include "lumentide/protocol.hpp"
 #include "lumentide/replies.hpp"
+#include "lumentide/size_budget.hpp"
 
 namespace lumentide {
 namespace {
@@ -210,6 +211,39 @@ TEST(Protocol, TableMessages) {
   const TableData builtin = builtin_table_data();
   EXPECT_TRUE(e.send(table_msg("2048", "1", "1", builtin.data)).empty());
   EXPECT_FALSE(e.shared->table.has_pending());
+}
+
+TEST(Protocol, TableMessagesOverTheSizeBudgetAreRefusedWithTheLimit) {
+  const std::string too_large = error_message(kTableTooLarge);
+  // At the budget and one frame of four past it, all zeros; the length alone
+  // decides, so text past it that is no base64 gets the same answer.
+  const std::string at(base64_chars(kMaxTableSamples * 4), 'A');
+  const std::string over(base64_chars((kMaxTableSamples + 4) * 4), 'A');
+  EXPECT_EQ(base64_samples(at), kMaxTableSamples);
+  EXPECT_EQ(base64_samples(over), kMaxTableSamples + 4);
+  for (const std::string& data : {over, std::string(over.size(), '-')}) {
+    Editor e;
+    const auto actions =
+        e.send(R"({"type":"table","frameSize":4,"rows":1,"layers":1,"data":")" + data + "\"}");
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<SendAction>(actions[0]).json, too_large);
+    EXPECT_EQ(e.shared->table.copy_data(), builtin_table_data());
+    EXPECT_FALSE(e.shared->table.has_pending());
+  }
+}
+
+TEST(Protocol, ReplyTypes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {error_message("a \"type\":\"table\"}"), "error"},
+      {table_message_for(builtin_table_data()), "table"},
+      {params_message(SynthAndPosition{}), "params"},
+      {R"({"type":"init"})", "init"},
+      {R"({"name":"x","type":"table"})", "table"},
+      {R"({"name":"x"})", ""},
+      {R"({"name":"\"type\":\"x"})", ""},
+      {"", ""},
+  };
+  for (const auto& [json_text, type] : cases) EXPECT_EQ(reply_type(json_text), type) << json_text;
 }
 
 TEST(Protocol, FrameMessagesOutsideTheTableAreIgnored) {

@@ -3,6 +3,7 @@
 #include "lumentide/builtin_table.hpp"
 #include "lumentide/protocol.hpp"
 #include "lumentide/replies.hpp"
+#include "lumentide/size_budget.hpp"
 #include "wav_fixture.hpp"
 
 namespace lumentide {
@@ -26,6 +27,15 @@ TEST_F(LoadFile, FailuresAnswerWithAnErrorAndKeepTheTable) {
   EXPECT_EQ(load_file_message(*shared, write("short.wav", testing::float_wav(3000, "<!>0256"))),
             R"({"message":"This WAV doesn't say its frame size, and its length isn't a multiple of 2048. )"
             R"(Export it from Lumentide, or with a clm tag.","type":"error"})");
+}
+
+TEST_F(LoadFile, ATableOverTheSizeBudgetIsRefusedWithTheLimit) {
+  auto shared = new_shared_state();
+  // One frame of 2048 past the budget (frames of 2048: its length says so).
+  const std::string file = write("larger.wav", testing::float_wav(kMaxTableSamples + 2048));
+  EXPECT_EQ(load_file_message(*shared, file), error_message(kTableTooLarge));
+  EXPECT_EQ(shared->table.copy_data(), builtin_table_data());
+  EXPECT_FALSE(shared->table.has_pending());
 }
 
 TEST_F(LoadFile, SuccessAnswersWithTheStoredTableUnderTheStem) {

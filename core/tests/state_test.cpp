@@ -6,6 +6,7 @@
 
 #include "lumentide/base64.hpp"
 #include "lumentide/builtin_table.hpp"
+#include "lumentide/size_budget.hpp"
 #include "lumentide/state.hpp"
 
 namespace lumentide {
@@ -93,8 +94,31 @@ std::string table_member(const char* frame_size, const char* rows, const char* l
          layers + ",\"data\":\"" + data + "\"}";
 }
 
+// A state of the smallest frames (2 samples, whose one mip level holds 8)
+// prepares into memory a fixed multiple of its samples' bytes: the level
+// chains (4 times the samples) and a small part for the blocks that hold them.
+TEST(SavedState, FrameSizeTwoStateMemoryIsBoundedByItsSamples) {
+  Instance source;
+  TableData t{"tiny frames", 2, 1, 1, std::vector<float>(std::size_t{1} << 20)};
+  for (std::size_t i = 0; i < t.data.size(); ++i) t.data[i] = static_cast<float>(i % 7) * 0.1f;
+  ASSERT_TRUE(source.table.set_table(t).ok());
+  const std::string doc = encode_state(source.params, source.table);
+  Instance loaded;
+  ASSERT_TRUE(decode_state(doc, loaded.params, loaded.table).ok());
+  const auto prepared = loaded.table.current_table();
+  ASSERT_EQ(prepared->frame_count(), t.data.size() / 2);
+  const double ratio = static_cast<double>(prepared->bytes()) / static_cast<double>(t.data.size() * sizeof(float));
+  EXPECT_GE(ratio, 4.0);
+  EXPECT_LE(ratio, 4.1);
+  EXPECT_EQ(loaded.table.copy_data(), t);
+}
+
 TEST(SavedState, StrictReaderCases) {
   const std::string two_frames = encode_samples_base64(std::vector<float>(8, 0.5f));
+  // One frame of four past the size budget, as zeros; and text of that length
+  // that is no base64 at all: the length alone refuses it.
+  const std::string over_budget(base64_chars((kMaxTableSamples + 4) * 4), 'A');
+  const std::string over_budget_garbage(over_budget.size(), '-');
   const std::string unreadable = "Unreadable plugin state: ";
   const std::string misfit = "That table's frames don't fit its shape.";
   const Case cases[] = {
@@ -131,6 +155,12 @@ TEST(SavedState, StrictReaderCases) {
        "{\"version\":1,\"params\":{\"1\":0.5}" +
            table_member("4", "18446744073709551615", "18446744073709551615", two_frames) + "}",
        misfit, {{1, 0.5f}}},
+      {"a table over the size budget",
+       "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("4", "1", "1", over_budget) + "}",
+       std::string(kTableTooLarge), {{1, 0.5f}}},
+      {"a table over the size budget is not decoded",
+       "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("4", "1", "1", over_budget_garbage) + "}",
+       std::string(kTableTooLarge), {{1, 0.5f}}},
       {"frame size 2^64 - 1",
        "{\"version\":1,\"params\":{}" + table_member("18446744073709551615", "1", "1", two_frames) + "}", misfit, {}},
   };
@@ -160,6 +190,20 @@ TEST(SavedState, StrictReaderCases) {
       EXPECT_FALSE(inst.table.has_pending());
     }
   }
+}
+
+TEST(SavedState, ALongTableNameIsCapped) {
+  Instance source;
+  ASSERT_TRUE(source.table.set_table(TableData{std::string(300, 'n'), 4, 1, 1, std::vector<float>(8, 0.5f)}).ok());
+  EXPECT_EQ(source.table.copy_data().name, std::string(kMaxTableNameBytes, 'n'));
+  // A document naming its table at length (as an older one may) loads with the name cut.
+  std::string doc = encode_state(source.params, source.table);
+  const std::string capped = "\"name\":\"" + std::string(kMaxTableNameBytes, 'n') + "\"";
+  ASSERT_NE(doc.find(capped), std::string::npos);
+  doc.replace(doc.find(capped), capped.size(), "\"name\":\"" + std::string(5000, 'm') + "\"");
+  Instance target;
+  ASSERT_TRUE(decode_state(doc, target.params, target.table).ok());
+  EXPECT_EQ(target.table.copy_data().name, std::string(kMaxTableNameBytes, 'm'));
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Table slots: frame and table replacement, publication and retirement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 
 #include "lumentide/builtin_table.hpp"
+#include "lumentide/size_budget.hpp"
 #include "lumentide/table_state.hpp"
 
 namespace lumentide {
@@ -21,6 +24,49 @@ TableData small_table() {
 }
 
 MipTablePtr take_pending(TableSlots& slots) { return slots.audio_take_pending(); }
+
+TEST(TableSlots, TablesOverTheSizeBudgetAreRefusedFirst) {
+  TableSlots slots(small_table());
+  // Past the budget by one frame of 8: refused before anything is prepared,
+  // whatever its shape.
+  const std::size_t over = kMaxTableSamples + 8;
+  EXPECT_EQ(slots.set_table(TableData{"big", 8, 1, 1, std::vector<float>(over, 0.25f)}).error(), kTableTooLarge);
+  EXPECT_EQ(slots.replace_table_data(8, 1, 1, std::vector<float>(over, 0.25f)).error(), kTableTooLarge);
+  EXPECT_EQ(slots.replace_table_data(3, 1, 1, std::vector<float>(over, 0.25f)).error(), kTableTooLarge);
+  EXPECT_EQ(slots.preview_table(8, 1, 1, std::vector<float>(over, 0.25f)).error(), kTableTooLarge);
+  EXPECT_EQ(slots.copy_data(), small_table());
+  EXPECT_FALSE(slots.has_pending());
+  EXPECT_FALSE(slots.previewing());
+}
+
+TEST(TableSlots, NamesAreCutToTheLimitOnACharacterBoundary) {
+  const std::string e_acute = "\xC3\xA9";        // two bytes
+  const std::string euro = "\xE2\x82\xAC";      // three bytes
+  const std::string note = "\xF0\x9F\x8E\xB5";  // four bytes
+  struct Case {
+    std::string name;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {std::string(256, 'a'), std::string(256, 'a')},
+      {std::string(257, 'a'), std::string(256, 'a')},
+      {std::string(255, 'a') + e_acute, std::string(255, 'a')},
+      {std::string(254, 'a') + e_acute + "b", std::string(254, 'a') + e_acute},
+      {std::string(254, 'a') + euro, std::string(254, 'a')},
+      {std::string(253, 'a') + note, std::string(253, 'a')},
+      {std::string(252, 'a') + note + note, std::string(252, 'a') + note},
+      {"short " + euro, "short " + euro},
+  };
+  for (const Case& c : cases) {
+    TableSlots slots(small_table());
+    slots.rename_table(c.name);
+    EXPECT_EQ(slots.copy_data().name, c.kept);
+    TableData named = small_table();
+    named.name = c.name;
+    ASSERT_TRUE(slots.set_table(named).ok());
+    EXPECT_EQ(slots.copy_data().name, c.kept);
+  }
+}
 
 TEST(TableSlots, StartsFromTheBuiltInTable) {
   TableSlots slots(builtin_table_data(), builtin_mip_table());
@@ -121,7 +167,7 @@ TEST(TableSlots, SetFrameStoresAndPublishesEvenAnUnchangedFrame) {
   EXPECT_TRUE(slots.set_frame(1, frame).ok());
   const MipTablePtr after = slots.current_table();
   EXPECT_NE(after, before);
-  EXPECT_EQ(after->frames[0], before->frames[0]);  // the other frame is shared
+  EXPECT_TRUE(std::ranges::equal(after->frame_levels(0), before->frame_levels(0)));  // the other frame is kept
   EXPECT_EQ(take_pending(slots), after);
 
   const std::vector<float> ramp{1, 2, 3, 4, 5, 6, 7, 8};

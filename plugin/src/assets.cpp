@@ -2,6 +2,13 @@
 #include "lumentide_plugin/assets.h"
 
 #include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "lumentide/base64.hpp"
+#include "sha256.h"
 
 namespace lumentide::plugin {
 namespace {
@@ -60,7 +67,56 @@ constexpr std::array<TypeRow, 7> kTypes{{
     {"png", "image/png"},
 }};
 
+// The policy of every page the tree serves: its own origin only, WebAssembly
+// compiled from its own module, and no scripts inline but the page's own.
+constexpr std::string_view kPolicyBefore = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+constexpr std::string_view kPolicyAfter =
+    "; style-src 'self' 'unsafe-inline'; img-src 'self' blob: data:; font-src 'self' data:; "
+    "connect-src 'self'; worker-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'";
+
+// The contents of the page's inline scripts (script elements without "src").
+std::vector<std::string_view> inline_scripts(std::string_view html) {
+  std::vector<std::string_view> scripts;
+  std::size_t at = 0;
+  while ((at = html.find("<script", at)) != std::string_view::npos) {
+    const std::size_t open_end = html.find('>', at);
+    if (open_end == std::string_view::npos) break;
+    const std::size_t close = html.find("</script>", open_end);
+    if (close == std::string_view::npos) break;
+    const std::string_view tag = html.substr(at, open_end - at);
+    if (tag.find(" src=") == std::string_view::npos) scripts.push_back(html.substr(open_end + 1, close - open_end - 1));
+    at = close;
+  }
+  return scripts;
+}
+
+std::string policy_for(std::string_view html) {
+  std::string policy(kPolicyBefore);
+  for (const std::string_view script : inline_scripts(html)) {
+    const auto digest = sha256({reinterpret_cast<const std::uint8_t*>(script.data()), script.size()});
+    policy += " 'sha256-" + encode_base64(digest) + "'";
+  }
+  policy += kPolicyAfter;
+  return policy;
+}
+
+// Each page's policy, made once: the tree is static, and a response borrows
+// its header texts.
+std::string_view page_policy(const AssetFile& page) {
+  static std::mutex lock;
+  static std::map<const AssetFile*, std::unique_ptr<const std::string>> made;
+  const std::lock_guard<std::mutex> guard(lock);
+  std::unique_ptr<const std::string>& policy = made[&page];
+  if (!policy) {
+    policy = std::make_unique<const std::string>(
+        policy_for({reinterpret_cast<const char*>(page.bytes.data()), page.bytes.size()}));
+  }
+  return *policy;
+}
+
 }  // namespace
+
+std::string_view page_security_policy(const AssetFile& page) { return page_policy(page); }
 
 const AssetEntry* find_asset_entry(const AssetDir& dir, std::string_view path) {
   for (const AssetEntry& entry : dir.entries) {
@@ -112,7 +168,9 @@ HttpResponse serve_editor_asset(const HttpRequest& request, const AssetDir& root
   }
   HttpResponse response;
   response.status = 200;
-  response.headers.push_back({"Content-Type", asset_content_type(entry->file->path)});
+  const std::string_view type = asset_content_type(entry->file->path);
+  response.headers.push_back({"Content-Type", type});
+  if (type == kTypes[0].type) response.headers.push_back({"Content-Security-Policy", page_policy(*entry->file)});
   response.body = entry->file->bytes;
   return response;
 }

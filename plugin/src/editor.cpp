@@ -2,6 +2,7 @@
 // web view, and the posting of replies into the page.
 #include "lumentide_plugin/editor.h"
 
+#include "lumentide/replies.hpp"
 #include "lumentide/shared_state.hpp"
 #include "lumentide_plugin/assets.h"
 #include "lumentide_plugin/editor_ipc.h"
@@ -176,7 +177,11 @@ std::string reply_script(std::string_view json) {
 
 void post_to_editor(EditorCell& cell, std::string_view json) {
   if (!cell.web_view) return;
-  cell.web_view->evaluate_script(reply_script(json));
+  const std::string_view type = reply_type(json);
+  const ScriptContent content = type == "init"    ? ScriptContent::WholeState
+                                : type == "table" ? ScriptContent::Table
+                                                  : ScriptContent::Other;
+  cell.web_view->evaluate_reply_script(reply_script(json), content);
 }
 
 }  // namespace lumentide::plugin

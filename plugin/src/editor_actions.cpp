@@ -20,18 +20,15 @@ void post_if_current(EditorCell& cell, std::uint64_t serial, std::string_view js
 }
 
 // The answer to a pick: the chosen files read in the dialog's order, for the
-// page that asked, if the editor still shows it.
+// page that asked, if the editor still shows it; a pick over the size limit
+// is answered with the reason and no files.
 void answer_pick(const std::weak_ptr<EditorCell>& cell_ref, std::uint64_t serial, const nlohmann::json& id,
                  const std::vector<std::filesystem::path>& paths) {
   const std::shared_ptr<EditorCell> cell = cell_ref.lock();
   if (!cell || !cell->is_current(serial)) return;  // nobody waits for the answer
-  std::vector<PickedFile> files;
-  for (const std::filesystem::path& path : paths) {
-    PickedRead read = read_picked_file_checked(path);
-    if (read.error) post_if_current(*cell, serial, error_message(*read.error));
-    if (read.file) files.push_back(std::move(*read.file));
-  }
-  post_if_current(*cell, serial, picked_message(id, files));
+  const PickedFiles picked = read_picked_files(paths);
+  if (picked.error) post_if_current(*cell, serial, error_message(*picked.error));
+  post_if_current(*cell, serial, picked_message(id, picked.files));
 }
 
 // The answer to the plug-in's open dialog: the chosen file becomes the table
@@ -39,10 +36,13 @@ void answer_pick(const std::weak_ptr<EditorCell>& cell_ref, std::uint64_t serial
 void answer_open(const std::weak_ptr<EditorCell>& cell_ref, const std::shared_ptr<SharedState>& shared,
                  std::uint64_t serial, const std::vector<std::filesystem::path>& paths) {
   if (paths.empty()) return;
-  const std::string reply = load_file_message(*shared, paths.front().string());
   const std::shared_ptr<EditorCell> cell = cell_ref.lock();
-  if (!cell) return;
-  notify_sound_change(*cell);
+  if (!cell) {
+    (void)load_file_message(*shared, paths.front().string());  // nobody to tell
+    return;
+  }
+  std::string reply;
+  apply_editor_change(*cell, *shared, [&] { reply = load_file_message(*shared, paths.front().string()); });
   post_if_current(*cell, serial, reply);
 }
 
@@ -125,15 +125,32 @@ std::size_t queued_notes(SharedState& shared) {
 
 }  // namespace
 
+// Every change the editor makes to the instance goes through here, and this is
+// where the host hears of it:
+// - notes queued or a table published: a request to process, so that a host
+//   that lets a quiet plug-in sleep still plays them;
+// - parameters moved: a request to flush, which reports them;
+// - the saved state changed (the stored table or its name, or a parameter
+//   moved from the page): the host's state is marked dirty, so that it asks
+//   to save before the work is lost. A table or frame that repeats what is
+//   stored, and a preview, change nothing here. Changes the host makes itself
+//   (state loads, automation, parameter flushes) never pass here, and nothing
+//   here runs on the audio thread.
+void apply_editor_change(EditorCell& cell, SharedState& shared, const std::function<void()>& change) {
+  const std::uint32_t editor_generation = shared.params.editor_generation();
+  const std::uint64_t stored_revision = shared.table.stored_revision();
+  const std::size_t notes = queued_notes(shared);
+  change();
+  const bool params_moved = shared.params.editor_generation() != editor_generation;
+  if (queued_notes(shared) > notes || shared.table.has_pending()) notify_sound_change(cell);
+  if (params_moved) notify_param_change(cell);
+  if (params_moved || shared.table.stored_revision() != stored_revision) notify_state_change(cell);
+}
+
 void handle_editor_message(const std::shared_ptr<EditorCell>& cell, const std::shared_ptr<SharedState>& shared,
                            std::uint64_t web_view_serial, std::string_view text) {
-  const std::uint32_t editor_generation = shared->params.editor_generation();
-  const std::size_t notes = queued_notes(*shared);
-  const std::vector<EditorAction> actions = handle_message(cell->sync, *shared, text);
-  // A host that lets a quiet plug-in sleep must still hear the editor's notes,
-  // tables and parameter changes.
-  if (queued_notes(*shared) > notes || shared->table.has_pending()) notify_sound_change(*cell);
-  if (shared->params.editor_generation() != editor_generation) notify_param_change(*cell);
+  std::vector<EditorAction> actions;
+  apply_editor_change(*cell, *shared, [&] { actions = handle_message(cell->sync, *shared, text); });
 
   ActionRunner runner(cell, shared, web_view_serial);
   for (const EditorAction& action : actions) std::visit(runner, action);

@@ -34,12 +34,14 @@ bool on_drag_drop(const std::weak_ptr<EditorCell>& cell_ref, const std::shared_p
           } else if constexpr (std::is_same_v<Kind, DropDrop>) {
             const std::shared_ptr<SharedState> state = shared;
             if (e.paths.empty() || !state) return true;
-            const std::string reply = load_file_message(*state, e.paths.front().string());
             const std::shared_ptr<EditorCell> cell = cell_ref.lock();
-            if (cell) {
-              notify_sound_change(*cell);
-              if (cell->is_current(web_view_serial)) post_to_editor(*cell, reply);
+            if (!cell) {
+              (void)load_file_message(*state, e.paths.front().string());  // nobody to tell
+              return true;
             }
+            std::string reply;
+            apply_editor_change(*cell, *state, [&] { reply = load_file_message(*state, e.paths.front().string()); });
+            if (cell->is_current(web_view_serial)) post_to_editor(*cell, reply);
             return true;
           } else {
             return true;  // enter, over

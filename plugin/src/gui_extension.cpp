@@ -44,6 +44,7 @@ bool CLAP_ABI gui_create(const clap_plugin_t* plugin, const char*, bool) noexcep
     // The cell drops these hooks when its editor goes, before the main thread part.
     cell.on_sound_change = [&main] { main.request_process_if_active(); };
     cell.on_param_change = [&main] { main.request_param_flush(); };
+    cell.on_state_change = [&main] { main.mark_state_dirty(); };
     cell.on_wake_interest = [&main] { sync_editor_wakeups(main); };
     cell.on_fault = [&main](std::string_view text) { log_to_host(main.host(), CLAP_LOG_ERROR, text); };
     // A state loaded while the editor is open gives the page a fresh "init".

@@ -33,6 +33,11 @@ void PluginMainThread::request_param_flush() const noexcept {
   if (params != nullptr && params->request_flush != nullptr) params->request_flush(host_);
 }
 
+void PluginMainThread::mark_state_dirty() const noexcept {
+  const auto* state = host_extension<clap_host_state_t>(host_, CLAP_EXT_STATE);
+  if (state != nullptr && state->mark_dirty != nullptr) state->mark_dirty(host_);
+}
+
 void PluginMainThread::state_loaded() const {
   if (on_state_loaded) on_state_loaded();
 }

@@ -7,6 +7,7 @@
 // output fails.
 #include "lumentide_plugin/callback_guard.h"
 
+#include "denormal_flush.h"
 #include "event_apply.h"
 #include "lumentide/engine.hpp"
 #include "lumentide/param_store.hpp"
@@ -165,6 +166,8 @@ Outcome<clap_process_status> process_block(const clap_plugin_t* plugin, PluginIn
 
 clap_process_status CLAP_ABI plugin_process(const clap_plugin_t* plugin,
                                             const clap_process_t* process) noexcept {
+  // The whole block runs with denormals flushed; the host's mode comes back after.
+  const DenormalFlush flush;
   return guarded<clap_process_status>(
       plugin, CLAP_PROCESS_ERROR, GuardMode::Realtime,
       [&](PluginInstance& instance) -> Outcome<clap_process_status> {

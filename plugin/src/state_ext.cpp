@@ -3,6 +3,7 @@
 #include "lumentide_plugin/callback_guard.h"
 
 #include "lumentide/param_store.hpp"
+#include "lumentide/size_budget.hpp"
 #include "lumentide/state.hpp"
 #include "lumentide/shared_state.hpp"
 
@@ -89,6 +90,8 @@ bool CLAP_ABI load(const clap_plugin_t* plugin, const clap_istream_t* stream) no
       // A document whose parameters were applied before its table was refused
       // still changed values the host shows: have it read them again.
       if (shared.params.generation() != generation_before) request_value_rescan(main.host());
+      // A table over the size budget is named as such: the user can do something about it.
+      if (decoded.error() == kTableTooLarge) return error("Couldn't read the plugin state: " + decoded.error());
       return error("Couldn't read the plugin state");
     }
     request_value_rescan(main.host());

@@ -87,19 +87,36 @@ TEST(EditorActions, CancelledPickAnswersEmptyAndNoFilterWithoutExtensions) {
   EXPECT_EQ(page.messages(), std::vector<json>{json::parse(R"({"files":[],"id":"x","type":"picked"})")});
 }
 
-TEST(EditorActions, OversizedPickedFileIsSkippedWithAnError) {
-  EditorHarness h;
+TEST(EditorActions, APickOverTheSizeLimitIsRefusedWithNoFiles) {
   TempFolder folder;
-  FakeWebViewRecord& page = h.attach();
-  const auto big = folder.path() / "big.wav";
-  std::filesystem::resize_file(folder.write("big.wav", std::string("x")), kMaxPickedFileBytes + 1);
+  // Sparse files: their sizes count, nothing is written.
+  const auto sized = [&](const char* name, std::uint64_t bytes) {
+    const auto path = folder.write(name, std::string("x"));
+    std::filesystem::resize_file(path, bytes);
+    return path;
+  };
+  const auto big = sized("big.wav", kMaxPickedBytes + 1);
+  const auto half = sized("half.wav", kMaxPickedBytes / 2);
+  const auto over_half = sized("over half.wav", kMaxPickedBytes / 2 + 1);
   const auto small = folder.write("small.wt", std::string("ab"));
-  h.dialogs().answers.push_back({big, small});
-  page.post(json{{"type", "pick"}, {"id", 1}, {"multiple", true}});
-  ASSERT_EQ(page.message_types(), (Types{"error", "picked"}));
-  EXPECT_EQ(page.messages()[0]["message"], "Couldn't read the file: big.wav is larger than 128 MiB");
-  ASSERT_EQ(page.messages()[1]["files"].size(), 1u);
-  EXPECT_EQ(page.messages()[1]["files"][0]["name"], "small.wt");
+  struct Case {
+    std::vector<std::filesystem::path> paths;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{big}, "Couldn't read the file: big.wav is larger than 128 MiB"},
+      {{big, small}, "Couldn't read the files: together they are larger than 128 MiB"},
+      {{small, half, over_half}, "Couldn't read the files: together they are larger than 128 MiB"},
+  };
+  for (const Case& c : cases) {
+    EditorHarness h;
+    FakeWebViewRecord& page = h.attach();
+    h.dialogs().answers.push_back(c.paths);
+    page.post(json{{"type", "pick"}, {"id", 1}, {"multiple", true}});
+    ASSERT_EQ(page.message_types(), (Types{"error", "picked"}));
+    EXPECT_EQ(page.messages()[0]["message"], c.message);
+    EXPECT_EQ(page.messages()[1], json::parse(R"({"files":[],"id":1,"type":"picked"})"));
+  }
 }
 
 TEST(EditorActions, OpenLoadsTheChosenTableOrReportsTheError) {

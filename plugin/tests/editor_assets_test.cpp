@@ -97,8 +97,34 @@ TEST(EditorAssets, RequestPathsTable) {
     EXPECT_EQ(response.status, c.status);
     EXPECT_EQ(body_text(response), c.body);
     EXPECT_EQ(header(response, "Content-Type"), c.type);
-    EXPECT_EQ(response.headers.size(), c.status == 200 ? 1u : 0u);
+    // Pages also carry their security policy.
+    const bool page = c.status == 200 && std::string_view(c.type).starts_with("text/html");
+    EXPECT_EQ(response.headers.size(), c.status == 200 ? (page ? 2u : 1u) : 0u);
   }
+}
+
+TEST(EditorAssets, PagesAllowOnlyTheirOwnOriginWasmAndTheirOwnInlineScripts) {
+  // Inline scripts (hashed, whatever their length), a module script (not);
+  // the texts whose SHA-256 is known.
+  const std::string html = "<html><script>abc</script><script type=\"module\" crossorigin src=\"/assets/boot.js\">"
+                           "</script><script></script><script>"
+                           "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq</script></html>";
+  const std::vector<std::uint8_t> bytes(html.begin(), html.end());
+  const AssetFile page{"index.html", {bytes.data(), bytes.size()}};
+  const AssetEntry entries[] = {{AssetKind::File, nullptr, &page}};
+  const AssetDir root{"", {entries, 1}};
+  EXPECT_EQ(header(get("/", root), "Content-Security-Policy"),
+            "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' "
+            "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=' "
+            "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=' "
+            "'sha256-JI1qYdIGOLjlwCaTDD5gOaM85Flk/yFn9uzt1BnbBsE='; "
+            "style-src 'self' 'unsafe-inline'; img-src 'self' blob: data:; font-src 'self' data:; "
+            "connect-src 'self'; worker-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'");
+  // Scripts and other files carry none.
+  EXPECT_EQ(header(get("/assets/app-1.js", kRoot), "Content-Security-Policy"), "<none>");
+  // The embedded start page names its own inline script.
+  const std::string policy = header(get("/", editor_asset_root()), "Content-Security-Policy");
+  EXPECT_EQ(policy.rfind("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'", 0), 0u);
 }
 
 TEST(EditorAssets, BodiesBorrowTheStoredBytes) {

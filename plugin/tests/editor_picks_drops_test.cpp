@@ -1,6 +1,9 @@
 // Reading picked files and taking dropped files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "editor_files.h"
 #include "editor_harness.h"
 #include "lumentide_plugin/editor_ipc.h"
@@ -52,6 +55,49 @@ TEST(PickedFiles, SizeLimit) {
   EXPECT_FALSE(over.file.has_value());
   ASSERT_TRUE(over.error.has_value());
   EXPECT_EQ(over.error->rfind("Couldn't read the file: four.bin is larger than", 0), 0u);
+}
+
+TEST(PickedFiles, TogetherAtMostTheLimit) {
+  TempFolder folder;
+  const auto three = folder.write("three.bin", std::string("abc"));
+  const auto four = folder.write("four.bin", std::string("1234"));
+  const auto dir = folder.path() / "dir";
+  std::filesystem::create_directories(dir);
+  const PickedFiles fits = read_picked_files({three, dir, four}, 7);
+  EXPECT_FALSE(fits.error.has_value());
+  ASSERT_EQ(fits.files.size(), 2u);
+  EXPECT_EQ(fits.files[1].name, "four.bin");
+  const PickedFiles over = read_picked_files({three, dir, four}, 6);
+  EXPECT_TRUE(over.files.empty());
+  EXPECT_EQ(over.error, std::optional<std::string>("Couldn't read the files: together they are larger than 0 MiB"));
+}
+
+// When a file was last read: its access time, set back to 2000 by `age`.
+struct AccessTimes {
+  static void age(const std::filesystem::path& file) {
+    const timespec times[2] = {{946684800, 0}, {0, UTIME_OMIT}};
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+  }
+  static bool read_since_aged(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && info.st_atim.tv_sec != 946684800;
+  }
+};
+
+TEST(PickedFiles, APickOverTheLimitIsRefusedBeforeAnyFileIsRead) {
+  TempFolder folder;
+  const auto first = folder.write("first.bin", std::string("abcd"));
+  const auto second = folder.write("second.bin", std::string("efgh"));
+  const auto control = folder.write("control.bin", std::string("ijkl"));
+  for (const auto& file : {first, second, control}) AccessTimes::age(file);
+  // Only where reading a file shows in its access time can this be seen.
+  ASSERT_TRUE(read_picked_file_checked(control).file.has_value());
+  if (!AccessTimes::read_since_aged(control)) GTEST_SKIP() << "this file system does not record reads";
+  const PickedFiles over = read_picked_files({first, second}, 7);
+  EXPECT_TRUE(over.error.has_value());
+  EXPECT_TRUE(over.files.empty());
+  EXPECT_FALSE(AccessTimes::read_since_aged(first));
+  EXPECT_FALSE(AccessTimes::read_since_aged(second));
 }
 
 TEST(PickedFiles, LossyUtf8) {

@@ -4,6 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "lumentide/base64.hpp"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
 
 using namespace testhost;
 
@@ -311,6 +320,62 @@ TEST_F(Process, ZeroFramesBlock) {
   Block block(0);
   block.events.note_on(0, 60);
   EXPECT_EQ(plugin.process(block), CLAP_PROCESS_CONTINUE);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The processor's control word as the plug-in's process sees it: read from the
+// host's event list, which process asks for its size.
+struct WatchedEvents {
+  clap_input_events_t list{this, size, get};
+  unsigned seen = 0;
+  static uint32_t CLAP_ABI size(const clap_input_events_t* list) {
+    static_cast<WatchedEvents*>(list->ctx)->seen = _mm_getcsr();
+    return 0;
+  }
+  static const clap_event_header_t* CLAP_ABI get(const clap_input_events_t*, uint32_t) { return nullptr; }
+};
+
+TEST_F(Process, DenormalsAreFlushedWhileProcessRunsAndTheHostsModeComesBack) {
+  constexpr unsigned kFlushToZero = 0x8000;
+  constexpr unsigned kDenormalsAreZero = 0x0040;
+  constexpr unsigned kRoundDown = 0x2000;  // a mode of the host's own, to find again afterwards
+  const unsigned host_mode = _mm_getcsr();
+  _mm_setcsr((host_mode & ~(kFlushToZero | kDenormalsAreZero)) | kRoundDown);
+  const unsigned before = _mm_getcsr();
+  WatchedEvents watched;
+  Block block(64);
+  block.process().in_events = &watched.list;
+  const clap_process_status status = plugin.process(block);
+  const unsigned after = _mm_getcsr();
+  _mm_setcsr(host_mode);
+  EXPECT_EQ(status, CLAP_PROCESS_SLEEP);
+  EXPECT_EQ(watched.seen & (kFlushToZero | kDenormalsAreZero), kFlushToZero | kDenormalsAreZero);
+  EXPECT_EQ(watched.seen & kRoundDown, kRoundDown);
+  EXPECT_EQ(after, before);
+}
+#endif
+
+TEST_F(Process, ATableOfDenormalSamplesPlaysSilence) {
+  // Every sample 1e-42, a denormal single float.
+  const float tiny = 1e-42f;
+  ASSERT_GT(tiny, 0.0f);
+  ASSERT_LT(tiny, std::numeric_limits<float>::min());
+  nlohmann::json state = nlohmann::json::parse(plugin.save());
+  state["table"]["data"] = lumentide::encode_samples_base64(std::vector<float>(4 * 2048, tiny));
+  state["table"]["rows"] = 1;
+  state["table"]["layers"] = 1;
+  ASSERT_TRUE(plugin.load(state.dump()));
+  Block block(256);
+  block.events.note_on(0, 60, 1.0);
+  for (int i = 0; i < 20; ++i) {
+    block.fill(0.5f);
+    plugin.process(block);
+    block.events.clear();
+    for (const float x : block.channel(0)) {
+      ASSERT_TRUE(std::isfinite(x));
+      ASSERT_EQ(x, 0.0f);
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lumentide/size_budget.hpp"
+
 using namespace testhost;
 
 namespace {
@@ -114,6 +116,25 @@ TEST(State, RefusedTableStillAsksForValueRescan) {
   EXPECT_EQ(host.rescans.load(), 1);
   // The table stayed the built-in one.
   EXPECT_EQ(plugin.save().substr(doc.find("\"table\"")), fresh_state().substr(doc.find("\"table\"")));
+}
+
+TEST(State, ATableOverTheSizeBudgetIsRefusedWithTheLimit) {
+  std::string doc = fresh_state();
+  const std::string from = R"("1":0.0,)";
+  doc.replace(doc.find(from), from.size(), R"("1":0.5,)");
+  // One frame past the budget, all zeros.
+  const std::size_t start = doc.find(R"("data":")") + 8;
+  doc.replace(start, doc.find('"', start) - start,
+              std::string(lumentide::base64_chars((lumentide::kMaxTableSamples + 2048) * 4), 'A'));
+  EntryScope scope;
+  Host host;
+  Plugin plugin(scope, host);
+  EXPECT_FALSE(plugin.load(doc));
+  EXPECT_EQ(host.log_texts(),
+            std::vector<std::string>{
+                "Couldn't read the plugin state: That table is too large: a table holds at most 8,388,608 samples."});
+  EXPECT_EQ(plugin.value(1), 0.5);
+  EXPECT_EQ(plugin.save().substr(plugin.save().find("\"table\"")), fresh_state().substr(fresh_state().find("\"table\"")));
 }
 
 TEST(State, HostWithoutParamsExtensionStillLoads) {

@@ -1,6 +1,7 @@
 #include "test_host.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <dlfcn.h>
 #include <unistd.h>
 #include <poll.h>
@@ -53,6 +54,7 @@ Host::Host() {
                       get_extension, request_restart, request_process, request_callback};
   log_ext_.log = log_message;
   params_ext_ = clap_host_params_t{rescan, clear, request_flush};
+  state_ext_ = clap_host_state_t{mark_dirty};
   timer_ext_ = clap_host_timer_support_t{register_timer, unregister_timer};
   fd_ext_ = clap_host_posix_fd_support_t{register_fd, modify_fd, unregister_fd};
 }
@@ -168,6 +170,7 @@ const void* CLAP_ABI Host::get_extension(const clap_host_t* host, const char* id
   Host& h = self(host);
   if (std::strcmp(id, CLAP_EXT_LOG) == 0 && h.offer_log) return &h.log_ext_;
   if (std::strcmp(id, CLAP_EXT_PARAMS) == 0 && h.offer_params) return &h.params_ext_;
+  if (std::strcmp(id, CLAP_EXT_STATE) == 0 && h.offer_state) return &h.state_ext_;
   if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0 && h.offer_timers) return &h.timer_ext_;
   if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0 && h.offer_fds) return &h.fd_ext_;
   return nullptr;
@@ -176,6 +179,11 @@ const void* CLAP_ABI Host::get_extension(const clap_host_t* host, const char* id
 void CLAP_ABI Host::request_process(const clap_host_t* host) { ++self(host).process_requests; }
 void CLAP_ABI Host::request_callback(const clap_host_t* host) { ++self(host).callback_requests; }
 void CLAP_ABI Host::request_flush(const clap_host_t* host) { ++self(host).flush_requests; }
+void CLAP_ABI Host::mark_dirty(const clap_host_t* host) {
+  Host& h = self(host);
+  if (std::this_thread::get_id() != h.main_thread_) h.dirty_off_main_thread = true;
+  ++h.dirty_marks;
+}
 
 void CLAP_ABI Host::rescan(const clap_host_t* host, clap_param_rescan_flags flags) {
   ++self(host).rescans;
@@ -442,6 +450,10 @@ std::map<int, char> child_processes() {
   ::closedir(proc);
   return children;
 }
+
+StoppedProcess::StoppedProcess(int pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+
+StoppedProcess::~StoppedProcess() { ::kill(pid_, SIGCONT); }
 
 float peak(const std::vector<float>& samples, std::size_t from, std::size_t to) {
   float p = 0.0f;

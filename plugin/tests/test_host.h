@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testhost {
@@ -53,9 +54,10 @@ class Host {
 
   const clap_host_t* clap() const { return &host_; }
 
-  // Switches: offer the log / params / timer-support / posix-fd-support extensions.
+  // Switches: offer the log / params / state / timer-support / posix-fd-support extensions.
   bool offer_log = true;
   bool offer_params = true;
+  bool offer_state = true;
   bool offer_timers = false;
   bool offer_fds = false;
 
@@ -93,6 +95,8 @@ class Host {
   std::atomic<int> flush_requests{0};
   std::atomic<int> process_requests{0};
   std::atomic<int> callback_requests{0};
+  std::atomic<int> dirty_marks{0};  // the state extension's mark_dirty calls
+  std::atomic<bool> dirty_off_main_thread{false};  // a mark_dirty came on a thread other than the host's
 
  private:
   static const void* CLAP_ABI get_extension(const clap_host_t* host, const char* id);
@@ -103,6 +107,7 @@ class Host {
   static void CLAP_ABI rescan(const clap_host_t* host, clap_param_rescan_flags flags);
   static void CLAP_ABI clear(const clap_host_t*, clap_id, clap_param_clear_flags) {}
   static void CLAP_ABI request_flush(const clap_host_t* host);
+  static void CLAP_ABI mark_dirty(const clap_host_t* host);
   static bool CLAP_ABI register_timer(const clap_host_t* host, uint32_t period_ms, clap_id* id);
   static bool CLAP_ABI unregister_timer(const clap_host_t* host, clap_id id);
   static bool CLAP_ABI register_fd(const clap_host_t* host, int fd, clap_posix_fd_flags_t flags);
@@ -113,6 +118,8 @@ class Host {
   clap_host_t host_;
   clap_host_log_t log_ext_;
   clap_host_params_t params_ext_;
+  clap_host_state_t state_ext_;
+  std::thread::id main_thread_ = std::this_thread::get_id();
   clap_host_timer_support_t timer_ext_;
   clap_host_posix_fd_support_t fd_ext_;
   std::vector<Timer> timers_;  // main thread only
@@ -261,6 +268,18 @@ const clap_plugin_gui_t* gui_of(const clap_plugin_t* plugin);
 
 // Processes whose parent is this one, with their state letter from /proc ('Z': zombie).
 std::map<int, char> child_processes();
+
+// A process stopped (SIGSTOP) for the length of a scope; it goes on (SIGCONT) afterwards.
+class StoppedProcess {
+ public:
+  explicit StoppedProcess(int pid);
+  ~StoppedProcess();
+  StoppedProcess(const StoppedProcess&) = delete;
+  StoppedProcess& operator=(const StoppedProcess&) = delete;
+
+ private:
+  int pid_;
+};
 
 // Largest magnitude of a span.
 float peak(const std::vector<float>& samples, std::size_t from = 0, std::size_t to = SIZE_MAX);

@@ -36,12 +36,15 @@ int main(int argc, char** argv) {
   const lumentide::TableData table = lumentide::synthesize_builtin_table();
   const lumensynth::MipTablePtr prepared =
       lumensynth::mip_table_from_samples(table.data, table.frame_size, table.rows, table.layers);
-  if (!prepared || prepared->frames.size() != lumentide::BUILTIN_FRAME_COUNT) {
+  if (!prepared || prepared->frame_count() != lumentide::BUILTIN_FRAME_COUNT) {
     std::fprintf(stderr, "lumentide-builtin-table: the built-in table could not be prepared\n");
     return 1;
   }
   std::vector<float> levels;
-  for (const lumensynth::FrameLevels& frame : prepared->frames) levels.insert(levels.end(), frame->begin(), frame->end());
+  for (std::size_t f = 0; f < prepared->frame_count(); ++f) {
+    const std::span<const float> chain = prepared->frame_levels(f);
+    levels.insert(levels.end(), chain.begin(), chain.end());
+  }
 
   const std::string path = argv[1];
   const std::string temporary = path + ".part";

@@ -12,7 +12,7 @@
 //     and the host's own lines of host_side.h (parameters, notes, audio, state)
 //   output, one line each:
 //     window.__ltPlugin && window.__ltPlugin.receive(<JSON>)   a script for the page
-//     @asset {"body":"<base64>","contentType":"...","status":N} an asset answer
+//     @asset {"body":"<base64>","contentType":"...","headers":{...},"status":N} an asset answer
 // The program ends at the end of its input.
 #include <cstdio>
 #include <deque>
@@ -99,11 +99,17 @@ std::optional<std::vector<std::filesystem::path>> paths_of(const std::string& te
 
 std::string asset_answer(const HttpResponse& response) {
   std::string type;
+  nlohmann::json headers = nlohmann::json::object();
   for (const HttpHeader& header : response.headers) {
-    if (header.name == "Content-Type") type = header.value;
+    if (header.name == "Content-Type") {
+      type = header.value;
+    } else {
+      headers[std::string(header.name)] = header.value;
+    }
   }
   nlohmann::json answer = {{"body", encode_base64(response.body)},
                            {"contentType", type},
+                           {"headers", headers},
                            {"status", response.status}};
   return "@asset " + answer.dump();
 }

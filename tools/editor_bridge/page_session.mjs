@@ -86,6 +86,7 @@ export async function openPluginPage(chromium, options) {
     await route.fulfill({
       status: answer.status,
       contentType: answer.contentType || undefined,
+      headers: answer.headers ?? {},
       body: Buffer.from(answer.body, 'base64'),
     });
   });

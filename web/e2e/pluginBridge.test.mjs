@@ -61,19 +61,19 @@ describe('the page against the plug-in', { skip }, () => {
     await session?.close();
   });
 
-  it('starts with "ready", one "meta" and one exact "table", sends no settings back, and leaves the saved state as it was', async () => {
+  it('starts with "ready" and one "meta", sends neither the table nor the settings back, and leaves the saved state as it was', async () => {
     const { page } = session;
     await page.getByTestId('frame-count').waitFor({ timeout: 30000 });
     await until(() => session.replies.some((r) => r.type === 'init'), '"init"', 30000);
     await settled(session);
     const init = session.replies.find((r) => r.type === 'init');
     const sent = posts(session).filter((m) => m.type !== 'tick' && m.type !== 'zoom');
-    assert.deepEqual(types(sent), ['ready', 'meta', 'table']);
+    assert.deepEqual(types(sent), ['ready', 'meta']);
     assert.deepEqual(sent[1], { type: 'meta', name: init.name });
-    assert.equal(sent[2].data, init.table.data);
     // Every tick after "init" is answered with "live" alone.
-    const after = session.replies.slice(session.replies.indexOf(init) + 1);
-    assert.ok(after.length >= 4);
+    const answered = () => session.replies.slice(session.replies.indexOf(init) + 1);
+    await until(() => answered().length >= 4, 'four answers after "init"', 30000);
+    const after = answered();
     assert.deepEqual([...new Set(types(after))], ['live']);
     assert.equal(await page.getByTestId('frame-count').innerText(), `${init.table.frameSize === 2048 ? 5 : '?'} frames`);
   });

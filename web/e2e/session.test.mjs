@@ -56,7 +56,7 @@ async function settle(page) {
 }
 
 describe('plug-in session', () => {
-  it('says "ready", ticks, and answers "init" with the name and the table exactly as received, nothing else', async () => {
+  it('says "ready", ticks, and answers "init" with the name only: the plug-in’s own table is not sent back', async () => {
     await withPage(server, { plugin: true }, async (page) => {
       await until(async () => (await posted(page)).length > 0, '"ready"');
       assert.deepEqual(await posted(page), [{ type: 'ready' }]);
@@ -65,13 +65,12 @@ describe('plug-in session', () => {
       await page.evaluate(reply(init(table, { position: [0.2, 0.7, 0.5] })));
       await settle(page);
       const after = await posted(page);
+      // The page's audio engine hands the loaded table back: an echo, not sent.
       assert.deepEqual(
         after.map((m) => m.type),
-        ['ready', 'meta', 'table'],
+        ['ready', 'meta'],
       );
       assert.deepEqual(after[1], { type: 'meta', name: 'Pads' });
-      // The very bytes the plug-in sent: a repeat of its stored table, which it ignores.
-      assert.deepEqual(after[2], { type: 'table', frameSize: 2048, rows: 1, layers: 1, data: table.data });
       assert.equal(await page.getByTestId('frame-count').innerText(), '5 frames');
       assert.equal(await page.getByRole('textbox', { name: 'Table name' }).inputValue(), 'Pads');
 
@@ -88,20 +87,14 @@ describe('plug-in session', () => {
     });
   });
 
-  it('a table of the start-up table’s shape comes back as one "frame" per frame', async () => {
+  it('a table of the start-up table’s shape is not sent back frame by frame either', async () => {
     await withPage(server, { plugin: true }, async (page) => {
       const table = pluginTable({ count: 64 });
       await page.evaluate(reply(init(table)));
-      await until(async () => (await posted(page)).filter((m) => m.type === 'frame').length === 64, '64 frames');
+      await until(async () => (await page.getByTestId('frame-count').innerText()) === '64 frames', 'the table');
       await settle(page);
-      const frames = (await posted(page)).filter((m) => m.type === 'frame');
-      assert.deepEqual(
-        frames.map((m) => m.index),
-        Array.from({ length: 64 }, (_, i) => i),
-      );
-      assert.equal((await posted(page)).filter((m) => m.type === 'table').length, 0);
-      const bytes = Buffer.from(table.data, 'base64');
-      assert.equal(frames[7].data, bytes.subarray(7 * 8192, 8 * 8192).toString('base64'));
+      await settle(page);
+      assert.deepEqual((await posted(page)).map((m) => m.type), ['ready', 'meta']);
     });
   });
 
@@ -116,7 +109,7 @@ describe('plug-in session', () => {
       await until(async () => (await low.getAttribute('aria-pressed')) === 'true', 'the filter type');
       assert.equal(await panel.getByRole('slider', { name: 'X position' }).inputValue(), '0.25');
       await settle(page);
-      assert.deepEqual((await posted(page)).map((m) => m.type), ['ready', 'meta', 'table']);
+      assert.deepEqual((await posted(page)).map((m) => m.type), ['ready', 'meta']);
 
       // The page's own change goes to the plug-in.
       await panel.getByRole('button', { name: 'High' }).click();

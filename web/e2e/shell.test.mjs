@@ -329,9 +329,12 @@ describe('layout', () => {
       const editor = page.getByRole('region', { name: 'Frame editor panel' });
       await drag(page, page.getByRole('separator', { name: 'Table and editor heights' }), 0, 900);
       assert.equal((await storedLayout(page)).tableShare, 0.85);
+      // The table takes the room down to what the frame editor needs to stay usable.
       const tableH = (await table.boundingBox()).height;
       const editorH = (await editor.boundingBox()).height;
-      assert.ok(tableH > editorH * 3, `table ${tableH} editor ${editorH}`);
+      const drawH = (await page.getByTestId('frame-editor').boundingBox()).height;
+      assert.ok(tableH > editorH * 1.5, `table ${tableH} editor ${editorH}`);
+      assert.ok(drawH >= 119, `frame editor ${drawH}`);
       await page.getByRole('separator', { name: 'Table and editor heights' }).dblclick();
       assert.equal((await storedLayout(page)).tableShare, 0.5);
     });
@@ -377,16 +380,24 @@ describe('layout', () => {
     await withPage(server, { viewport: portrait }, async (page) => {
       assert.equal(await page.getByRole('complementary', { name: 'Library column' }).count(), 0);
       const sheet = page.getByRole('complementary', { name: 'Panel sheet' });
+      // Its share of the page, less what the table view and the frame editor need to stay usable.
+      const roomy = async () => {
+        const view = (await page.getByTestId('view-3d').boundingBox()).height;
+        const draw = (await page.getByTestId('frame-editor').boundingBox()).height;
+        assert.ok(view >= 119 && draw >= 119, `view ${view}, frame editor ${draw}`);
+      };
       const box = await sheet.boundingBox();
-      assert.equal(Math.round(box.height), Math.round(0.38 * portrait.height));
+      assert.ok(box.height <= Math.round(0.38 * portrait.height) && box.height > 250, `sheet ${box.height}`);
       assert.equal(Math.round(box.width), portrait.width);
+      await roomy();
       assert.deepEqual(await page.getByRole('tab').allInnerTexts(), ['Edit', 'Sound', 'Library']);
       await page.getByRole('tab', { name: 'Library' }).click();
       await page.getByTestId('library-panel').waitFor();
       assert.equal((await storedLayout(page)).sideTab, 'library');
       await drag(page, page.getByRole('separator', { name: 'Editor and panel heights' }), 0, -900);
       assert.equal((await storedLayout(page)).sheetShare, 0.65);
-      assert.equal(Math.round((await sheet.boundingBox()).height), Math.round(0.65 * portrait.height));
+      assert.ok((await sheet.boundingBox()).height < 0.65 * portrait.height);
+      await roomy();
       await drag(page, page.getByRole('separator', { name: 'Editor and panel heights' }), 0, 900);
       assert.equal(Math.round((await sheet.boundingBox()).height), 200);
       // The footer stays at the bottom.

@@ -163,11 +163,15 @@ describe('3-D view and navigator', () => {
       await page.getByTestId('view-3d').waitFor();
       // more room for the table: the lines spread apart
       await page.getByRole('button', { name: 'Minimize the frame editor' }).click();
+      // The point is worked out again for each try: on a busy machine the view may
+      // still be settling (a turn or the panel's new size) when the first one is taken.
       const clickFrame = async (frame) => {
-        const at = await linePoint(page, frame);
-        assert.ok(at, `a point of frame ${frame + 1}'s line`);
-        await page.mouse.click(at.x, at.y);
-        await waitText(page.getByTestId('editor-frame'), `Frame ${frame + 1}`, 'the selected frame');
+        await until(async () => {
+          const at = await linePoint(page, frame);
+          assert.ok(at, `a point of frame ${frame + 1}'s line`);
+          await page.mouse.click(at.x, at.y);
+          return (await editorFrame(page)).trim() === `Frame ${frame + 1}`;
+        }, `the selected frame to read "Frame ${frame + 1}"`);
       };
       // the front and the back line stand out of the stack
       await clickFrame(0);

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "lumencore/result.hpp"
 #include "lumentide/table_data.hpp"
 #include "lumentide/utf8_text.hpp"
 
@@ -21,10 +22,23 @@ inline constexpr std::string_view kWavFrameSizeUnknown =
 // Files above this size are refused with "Couldn't read the file: File too large".
 inline constexpr std::uint64_t kMaxTableFileBytes = std::uint64_t{128} << 20;
 
-// Reads the whole file with POSIX calls. Failure: "Couldn't read the file: "
-// followed by the system's description (a directory or another file that is
-// not a regular file fails too).
+// Why a file could not be read: the system's error number (EISDIR for a
+// directory), a file that is not a regular one, or one over the size asked for.
+struct FileReadFailure {
+  enum class Fault { System, NotRegular, TooLarge };
+  Fault fault = Fault::System;
+  int error = 0;
+};
 
+// Reads the whole regular file of at most `max_bytes` with POSIX calls: opened
+// first, then checked (fstat) and read from the same descriptor, never
+// blocking on a device or a pipe.
+lumencore::Result<std::vector<std::uint8_t>, FileReadFailure> read_regular_file(const std::string& path,
+                                                                                 std::uint64_t max_bytes);
+
+// read_regular_file up to kMaxTableFileBytes. Failure: "Couldn't read the
+// file: " followed by the system's description (a directory or another file
+// that is not a regular file fails too).
 std::variant<std::vector<std::uint8_t>, std::string> read_whole_file(const std::string& path);
 
 // The table's name for a path: the file's stem (text before the last dot of

@@ -66,6 +66,11 @@ std::string params_message(const SynthAndPosition& now);
 std::string live_message(const LiveValues& live);
 void append_live_message(std::string& out, const LiveValues& live);
 
+// The "type" of a reply built here: its last member, since members come in
+// byte order and "type" sorts after every other member name used. Empty for a
+// text of another form.
+std::string_view reply_type(std::string_view json);
+
 // The "init" reply for the shared state. Reads the parameter generation before
 // the values it sends and records it as the editor's seen generation.
 std::string init_message(EditorSync& sync, SharedState& shared);

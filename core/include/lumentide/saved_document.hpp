@@ -25,6 +25,8 @@ struct SavedTable {
   std::uint64_t rows = 0;
   std::uint64_t layers = 0;
   std::vector<float> data;
+  // "data" holds more samples than a table may: it was not decoded (`data` is empty).
+  bool too_large = false;
 };
 
 struct SavedDocument {

@@ -20,7 +20,9 @@ std::string encode_state(const ParamStore& params, TableSlots& table);
 //   description; nothing changed.
 // - Otherwise the named parameters are set (clamped) and the table, when
 //   present, replaces the stored one; a table that does not fit its grid gives
-//   "That table's frames don't fit its shape." with the parameters applied.
+//   "That table's frames don't fit its shape." with the parameters applied,
+//   and one over the size budget kTableTooLarge (its samples are not even
+//   decoded), also with the parameters applied.
 Status decode_state(std::string_view bytes, ParamStore& params, TableSlots& table);
 
 }  // namespace lumentide

@@ -58,8 +58,10 @@ class TableSlots {
   Status replace_table_data(std::size_t frame_size, std::size_t rows, std::size_t layers,
                             std::vector<float> samples);
   // Replaces the whole table, name included: prepare, publish, then store.
+  // A table over the size budget is refused first (kTableTooLarge); the name
+  // is kept to kMaxTableNameBytes.
   Status set_table(TableData table);
-  // Replaces the stored name only.
+  // Replaces the stored name only (kept to kMaxTableNameBytes).
   void rename_table(std::string name);
   // Makes a prepared table current and pending, then frees the retired tables.
   void publish_table(lumensynth::MipTablePtr table);
@@ -71,7 +73,7 @@ class TableSlots {
   // changes (its edits then start from the stored table, not the preview) or
   // when the editor goes.
   //
-  // Plays a table of this grid without storing it.
+  // Plays a table of this grid without storing it (refused over the size budget).
   Status preview_table(std::size_t frame_size, std::size_t rows, std::size_t layers, std::vector<float> samples);
   // Plays the table now playing with frame `index` replaced, without storing it.
   Status preview_frame(std::uint64_t index, std::span<const float> samples);
@@ -82,6 +84,10 @@ class TableSlots {
 
   // A copy of the stored table (made under the lock; format it afterwards).
   TableData copy_data() const;
+  // Counts the changes of the stored table, the one the saved state holds:
+  // it moves exactly when the stored name, grid or samples (bit for bit)
+  // change, not for previews nor for a table or frame that repeats what is stored.
+  std::uint64_t stored_revision() const;
   // A new reference to the current prepared table.
   lumensynth::MipTablePtr current_table() const;
   // Drops a waiting table (a new engine starts from the current one).
@@ -114,6 +120,7 @@ class TableSlots {
   TableData data_;  // guarded by data_lock_
   // A preview plays: current_ is not the prepared form of data_. Guarded by data_lock_.
   bool previewing_ = false;
+  std::uint64_t stored_revision_ = 0;  // guarded by data_lock_
   mutable std::mutex current_lock_;
   lumensynth::MipTablePtr current_;  // guarded by current_lock_; never null
   mutable std::mutex pending_lock_;

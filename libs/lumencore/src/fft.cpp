@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fft_radix4.hpp"
+#include "simd_vectors.hpp"
 #include "vector_loop.hpp"
 
 namespace lumencore::fft {
@@ -367,8 +368,14 @@ void forward_packed(Plan& plan, const float* in, Complex* out) {
   if (plan.pow2) {
     float* __restrict re = plan.pow2->input_re();
     float* __restrict im = plan.pow2->input_im();
-    LUMENCORE_VECTOR_LOOP
-    for (std::size_t t = 0; t < half; ++t) {
+    std::size_t t = 0;
+    for (; t + 4 <= half; t += 4) {
+      simd::V4 r, i;
+      simd::deinterleave4(in + 2 * t, r, i);
+      simd::store4(re + t, r);
+      simd::store4(im + t, i);
+    }
+    for (; t < half; ++t) {
       re[t] = in[2 * t];
       im[t] = in[2 * t + 1];
     }
@@ -398,8 +405,18 @@ void forward_packed(Plan& plan, const float* in, Complex* out) {
   const float* __restrict lowIm = zIm;
   const float* __restrict twRe = twiddles.re;
   const float* __restrict twIm = twiddles.im;
-  LUMENCORE_VECTOR_LOOP
-  for (std::size_t k = 1; k < half; ++k) {
+  // Four bins at a time (their mirrors j = h-k-3 .. h-k read backwards), then the rest.
+  std::size_t k = 1;
+  for (; k + 4 <= half; k += 4) {
+    const std::size_t j = half - k - 3;
+    const simd::V4 kRe = simd::load4(lowRe + k), kIm = simd::load4(lowIm + k);
+    const simd::V4 jRe = simd::load4_reversed(lowRe + j), jIm = simd::load4_reversed(lowIm + j);
+    const simd::V4 wRe = simd::load4(twRe + k), wIm = simd::load4(twIm + k);
+    const simd::V4 evenRe = 0.5f * (kRe + jRe), evenIm = 0.5f * (kIm - jIm);
+    const simd::V4 oddRe = 0.5f * (kIm + jIm), oddIm = 0.5f * (jRe - kRe);
+    simd::interleave4(bins + 2 * k, evenRe + (oddRe * wRe + oddIm * wIm), evenIm + (oddIm * wRe - oddRe * wIm));
+  }
+  for (; k < half; ++k) {
     const std::size_t j = half - k;
     const float evenRe = 0.5f * (lowRe[k] + lowRe[j]), evenIm = 0.5f * (lowIm[k] - lowIm[j]);
     const float oddRe = 0.5f * (lowIm[k] + lowIm[j]), oddIm = 0.5f * (lowRe[j] - lowRe[k]);
@@ -432,8 +449,21 @@ void inverse_half_packed(Plan& plan, const Complex* in, float* out) {
     float* __restrict im = packedIm;
     re[0] = bins[0] + bins[2 * half];
     im[0] = -(bins[0] - bins[2 * half]);
-    LUMENCORE_VECTOR_LOOP
-    for (std::size_t k = 1; k < half; ++k) {
+    // Four bins at a time (their mirrors j = h-k-3 .. h-k read backwards), then the rest.
+    std::size_t k = 1;
+    for (; k + 4 <= half; k += 4) {
+      simd::V4 lowRe, lowIm, highRe, highIm;
+      simd::deinterleave4(bins + 2 * k, lowRe, lowIm);
+      simd::deinterleave4_reversed(bins + 2 * (half - k - 3), highRe, highIm);
+      highIm = -highIm;
+      const simd::V4 wRe = simd::load4(twRe + k), wIm = simd::load4(twIm + k);
+      const simd::V4 evenRe = lowRe + highRe, evenIm = lowIm + highIm;
+      const simd::V4 difRe = lowRe - highRe, difIm = lowIm - highIm;
+      const simd::V4 oddRe = difRe * wRe - difIm * wIm, oddIm = difRe * wIm + difIm * wRe;
+      simd::store4(re + k, evenRe - oddIm);
+      simd::store4(im + k, -(evenIm + oddRe));
+    }
+    for (; k < half; ++k) {
       const std::size_t j = half - k;
       const float lowRe = bins[2 * k], lowIm = bins[2 * k + 1];
       const float highRe = bins[2 * j], highIm = -bins[2 * j + 1];
@@ -461,8 +491,9 @@ void inverse_half_packed(Plan& plan, const Complex* in, float* out) {
   }
   const float* __restrict re = resultRe;
   const float* __restrict im = resultIm;
-  LUMENCORE_VECTOR_LOOP
-  for (std::size_t m = 0; m < half; ++m) {
+  std::size_t m = 0;
+  for (; m + 4 <= half; m += 4) simd::interleave4(out + 2 * m, simd::load4(re + m), -simd::load4(im + m));
+  for (; m < half; ++m) {
     out[2 * m] = re[m];
     out[2 * m + 1] = -im[m];
   }

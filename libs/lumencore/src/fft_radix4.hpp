@@ -9,7 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "simd_vectors.hpp"
 #include "vector_loop.hpp"
+
+// The eight-wide vectors below never cross a call boundary (every function
+// using them is inlined), so their argument-passing ABI does not matter.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace lumencore::fft {
 
@@ -40,7 +48,7 @@ class Pow2Fft {
 
   // Unnormalised forward transform of the split input; the result's real and
   // imaginary parts, which stay valid until the next call.
-  std::pair<const float*, const float*> run() const {
+  LUMENCORE_WIDE_VECTORS std::pair<const float*, const float*> run() const {
     const std::size_t n = n_;
     float* xr = scratch_.data();
     float* xi = xr + n;
@@ -54,12 +62,10 @@ class Pow2Fft {
       const std::size_t quarter = len / 4;
       if (stride == 1) {
         first_pass(xr, xi, yr, yi, wr, wi, quarter);
+      } else if (stride == 4) {
+        stride4_pass(xr, xi, yr, yi, wr, wi, quarter);
       } else {
-        for (std::size_t p = 0; p < quarter; ++p) {
-          butterflies(xr + stride * p, xi + stride * p, yr + stride * 4 * p, yi + stride * 4 * p, stride,
-                      quarter * stride, wr[p], wi[p], wr[quarter + p], wi[quarter + p], wr[2 * quarter + p],
-                      wi[2 * quarter + p]);
-        }
+        wide_pass(xr, xi, yr, yi, wr, wi, quarter, stride);
       }
       wr += 3 * quarter;
       wi += 3 * quarter;
@@ -96,59 +102,108 @@ class Pow2Fft {
   }
 
  private:
-  // One radix-4 butterfly column: inputs a, b, c, d at offsets 0, span, 2 span,
-  // 3 span of x; outputs at offsets 0, stride, 2 stride, 3 stride of y, the
-  // last three turned by w1, w2, w3.
-  static void butterflies(const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
-                          float* __restrict yi, std::size_t stride, std::size_t span, float w1r, float w1i,
-                          float w2r, float w2i, float w3r, float w3i) {
-    LUMENCORE_VECTOR_LOOP
-    for (std::size_t q = 0; q < stride; ++q) {
-      const float ar = xr[q], ai = xi[q];
-      const float br = xr[q + span], bi = xi[q + span];
-      const float cr = xr[q + 2 * span], ci = xi[q + 2 * span];
-      const float dr = xr[q + 3 * span], di = xi[q + 3 * span];
-      const float sumACr = ar + cr, sumACi = ai + ci, difACr = ar - cr, difACi = ai - ci;
-      const float sumBDr = br + dr, sumBDi = bi + di, difBDr = br - dr, difBDi = bi - di;
-      const float t1r = difACr + difBDi, t1i = difACi - difBDr;
-      const float t2r = sumACr - sumBDr, t2i = sumACi - sumBDi;
-      const float t3r = difACr - difBDi, t3i = difACi + difBDr;
-      yr[q] = sumACr + sumBDr;
-      yi[q] = sumACi + sumBDi;
-      yr[q + stride] = w1r * t1r - w1i * t1i;
-      yi[q + stride] = w1r * t1i + w1i * t1r;
-      yr[q + 2 * stride] = w2r * t2r - w2i * t2i;
-      yi[q + 2 * stride] = w2r * t2i + w2i * t2r;
-      yr[q + 3 * stride] = w3r * t3r - w3i * t3i;
-      yi[q + 3 * stride] = w3r * t3i + w3i * t3r;
+  using V4 = simd::V4;
+  using V8 = simd::V8;
+
+  // One radix-4 butterfly on inputs a, b, c, d (real and imaginary parts, as
+  // floats or as vectors of independent butterflies): outputs 0 to 3 in
+  // r0..r3, i0..i3, outputs 1 to 3 turned by w1, w2, w3 in turn().
+  template <class T>
+  struct Butterfly {
+    T r0, i0, r1, i1, r2, i2, r3, i3;  // a, b, c, d on entry
+
+    // Inputs at offsets 0, span, 2 span and 3 span of x, read with `load`.
+    template <class Load>
+    static LUMENCORE_INLINE Butterfly gather(const float* xr, const float* xi, std::size_t span, Load load) {
+      return {load(xr), load(xi), load(xr + span), load(xi + span),
+              load(xr + 2 * span), load(xi + 2 * span), load(xr + 3 * span), load(xi + 3 * span)};
+    }
+
+    // Outputs at offsets 0, stride, 2 stride and 3 stride of y, written with `store`.
+    template <class Store>
+    LUMENCORE_INLINE void scatter(float* yr, float* yi, std::size_t stride, Store store) const {
+      store(yr, r0);
+      store(yi, i0);
+      store(yr + stride, r1);
+      store(yi + stride, i1);
+      store(yr + 2 * stride, r2);
+      store(yi + 2 * stride, i2);
+      store(yr + 3 * stride, r3);
+      store(yi + 3 * stride, i3);
+    }
+
+    template <class W>
+    LUMENCORE_INLINE void turn(W w1r, W w1i, W w2r, W w2i, W w3r, W w3i) {
+      const T sumACr = r0 + r2, sumACi = i0 + i2, difACr = r0 - r2, difACi = i0 - i2;
+      const T sumBDr = r1 + r3, sumBDi = i1 + i3, difBDr = r1 - r3, difBDi = i1 - i3;
+      const T t1r = difACr + difBDi, t1i = difACi - difBDr;
+      const T t2r = sumACr - sumBDr, t2i = sumACi - sumBDi;
+      const T t3r = difACr - difBDi, t3i = difACi + difBDr;
+      r0 = sumACr + sumBDr;
+      i0 = sumACi + sumBDi;
+      r1 = w1r * t1r - w1i * t1i;
+      i1 = w1r * t1i + w1i * t1r;
+      r2 = w2r * t2r - w2i * t2i;
+      i2 = w2r * t2i + w2i * t2r;
+      r3 = w3r * t3r - w3i * t3i;
+      i3 = w3r * t3i + w3i * t3r;
+    }
+  };
+
+  static LUMENCORE_INLINE float load1(const float* at) { return *at; }
+  static LUMENCORE_INLINE void store1(float* at, float v) { *at = v; }
+
+  // A pass of stride 8 or more: butterfly column p has its inputs at offsets
+  // stride p + (0, span, 2 span, 3 span), its outputs at 4 stride p + (0,
+  // stride, 2 stride, 3 stride); eight columns' butterflies at a time.
+  static LUMENCORE_INLINE void wide_pass(const float* __restrict xr, const float* __restrict xi,
+                                         float* __restrict yr, float* __restrict yi,
+                                         const float* __restrict wr, const float* __restrict wi,
+                                         std::size_t quarter, std::size_t stride) {
+    const std::size_t span = quarter * stride;
+    for (std::size_t p = 0; p < quarter; ++p) {
+      const float* inR = xr + stride * p;
+      const float* inI = xi + stride * p;
+      float* outR = yr + 4 * stride * p;
+      float* outI = yi + 4 * stride * p;
+      for (std::size_t q = 0; q < stride; q += 8) {
+        auto b = Butterfly<V8>::gather(inR + q, inI + q, span, simd::load8);
+        b.turn(wr[p], wi[p], wr[quarter + p], wi[quarter + p], wr[2 * quarter + p], wi[2 * quarter + p]);
+        b.scatter(outR + q, outI + q, stride, simd::store8);
+      }
     }
   }
 
-  // The first pass (stride 1): the butterflies run along p instead.
-  static void first_pass(const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
-                        float* __restrict yi, const float* __restrict wr, const float* __restrict wi,
-                        std::size_t quarter) {
+  // The pass of stride 4: one butterfly column is one four-wide vector.
+  static LUMENCORE_INLINE void stride4_pass(const float* __restrict xr, const float* __restrict xi,
+                                            float* __restrict yr, float* __restrict yi,
+                                            const float* __restrict wr, const float* __restrict wi,
+                                            std::size_t quarter) {
     for (std::size_t p = 0; p < quarter; ++p) {
-      const float ar = xr[p], ai = xi[p];
-      const float br = xr[p + quarter], bi = xi[p + quarter];
-      const float cr = xr[p + 2 * quarter], ci = xi[p + 2 * quarter];
-      const float dr = xr[p + 3 * quarter], di = xi[p + 3 * quarter];
-      const float sumACr = ar + cr, sumACi = ai + ci, difACr = ar - cr, difACi = ai - ci;
-      const float sumBDr = br + dr, sumBDi = bi + di, difBDr = br - dr, difBDi = bi - di;
-      const float t1r = difACr + difBDi, t1i = difACi - difBDr;
-      const float t2r = sumACr - sumBDr, t2i = sumACi - sumBDi;
-      const float t3r = difACr - difBDi, t3i = difACi + difBDr;
-      const float w1r = wr[p], w1i = wi[p];
-      const float w2r = wr[quarter + p], w2i = wi[quarter + p];
-      const float w3r = wr[2 * quarter + p], w3i = wi[2 * quarter + p];
-      yr[4 * p] = sumACr + sumBDr;
-      yi[4 * p] = sumACi + sumBDi;
-      yr[4 * p + 1] = w1r * t1r - w1i * t1i;
-      yi[4 * p + 1] = w1r * t1i + w1i * t1r;
-      yr[4 * p + 2] = w2r * t2r - w2i * t2i;
-      yi[4 * p + 2] = w2r * t2i + w2i * t2r;
-      yr[4 * p + 3] = w3r * t3r - w3i * t3i;
-      yi[4 * p + 3] = w3r * t3i + w3i * t3r;
+      auto b = Butterfly<V4>::gather(xr + 4 * p, xi + 4 * p, 4 * quarter, simd::load4);
+      b.turn(wr[p], wi[p], wr[quarter + p], wi[quarter + p], wr[2 * quarter + p], wi[2 * quarter + p]);
+      b.scatter(yr + 16 * p, yi + 16 * p, 4, simd::store4);
+    }
+  }
+
+  // The first pass (stride 1): the butterflies run along p, four at a time,
+  // and their outputs are interleaved on the way out.
+  static LUMENCORE_INLINE void first_pass(const float* __restrict xr, const float* __restrict xi,
+                                          float* __restrict yr, float* __restrict yi,
+                                          const float* __restrict wr, const float* __restrict wi,
+                                          std::size_t quarter) {
+    std::size_t p = 0;
+    for (; p + 4 <= quarter; p += 4) {
+      auto b = Butterfly<V4>::gather(xr + p, xi + p, quarter, simd::load4);
+      b.turn(simd::load4(wr + p), simd::load4(wi + p), simd::load4(wr + quarter + p),
+             simd::load4(wi + quarter + p), simd::load4(wr + 2 * quarter + p), simd::load4(wi + 2 * quarter + p));
+      simd::store_transposed(yr + 4 * p, b.r0, b.r1, b.r2, b.r3);
+      simd::store_transposed(yi + 4 * p, b.i0, b.i1, b.i2, b.i3);
+    }
+    for (; p < quarter; ++p) {
+      auto b = Butterfly<float>::gather(xr + p, xi + p, quarter, load1);
+      b.turn(wr[p], wi[p], wr[quarter + p], wi[quarter + p], wr[2 * quarter + p], wi[2 * quarter + p]);
+      b.scatter(yr + 4 * p, yi + 4 * p, 1, store1);
     }
   }
 
@@ -159,3 +214,7 @@ class Pow2Fft {
 };
 
 }  // namespace lumencore::fft
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif

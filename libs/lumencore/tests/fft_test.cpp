@@ -96,7 +96,9 @@ TEST(Fft, LargePrimeLengthFindsItsBin) {
 }
 
 TEST(Fft, RealTransformsMatchComplexOnes) {
-  for (const std::size_t n : {0u, 1u, 5u, 600u, 4093u}) {
+  // Odd lengths, even ones through a mixed-radix half, powers of two (whose
+  // passes run four and eight butterflies at a time, with scalar tails).
+  for (const std::size_t n : {0u, 1u, 5u, 600u, 4093u, 8u, 16u, 32u, 128u, 2048u, 8192u}) {
     std::vector<float> real(n);
     std::vector<Complex> complex(n);
     for (std::size_t t = 0; t < n; ++t) {
@@ -119,7 +121,7 @@ TEST(Fft, RealTransformsMatchComplexOnes) {
 TEST(Fft, HalfSpectraMatchWholeOnes) {
   // Packed half-length transforms (even n), their fallbacks (odd n, an even n
   // whose half goes through Bluestein), and the short lengths.
-  for (const std::size_t n : {1u, 2u, 3u, 4u, 6u, 8u, 9u, 64u, 600u, 2042u, 2048u, 4093u, 4096u}) {
+  for (const std::size_t n : {1u, 2u, 3u, 4u, 6u, 8u, 9u, 10u, 16u, 32u, 64u, 600u, 2042u, 2048u, 4093u, 4096u}) {
     std::vector<float> real(n);
     for (std::size_t t = 0; t < n; ++t) {
       real[t] = static_cast<float>(std::sin(0.3 * static_cast<double>(t * t % 17)) + 0.01 * static_cast<double>(t % 5));

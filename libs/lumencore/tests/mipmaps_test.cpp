@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "lumencore/mip_chain.hpp"
 #include "lumencore/spectral.hpp"
 
 namespace lumencore {
@@ -90,6 +91,35 @@ TEST(Mipmaps, LevelsFollowTheirDefinition) {
   expect_levels_match_definition(4, 2);
   expect_levels_match_definition(1, 2);
   expect_levels_match_definition(256, 40);
+  // Small frames run through one matrix; 17 is the first size past it.
+  expect_levels_match_definition(2, 3);
+  expect_levels_match_definition(3, 1);
+  expect_levels_match_definition(16, 40);
+  expect_levels_match_definition(17, 5);
+}
+
+// Frames written one after another into one block: each chain is what
+// `mipmaps` gives for that frame alone.
+TEST(MipChainWriter, WritesEachFrameLikeMipmaps) {
+  for (const std::size_t n : {2u, 12u, 64u, 2048u}) {
+    const std::uint32_t levels = 3;
+    MipChainWriter writer(n, levels);
+    ASSERT_EQ(writer.chain_length(), mip_set_length(n, levels));
+    std::vector<float> block(3 * writer.chain_length());
+    std::vector<Frame> frames;
+    for (std::size_t f = 0; f < 3; ++f) {
+      Frame x = saw_like(n);
+      for (float& v : x) v *= static_cast<float>(f + 1);
+      writer.write(x, std::span<float>(block).subspan(f * writer.chain_length(), writer.chain_length()));
+      frames.push_back(std::move(x));
+    }
+    for (std::size_t f = 0; f < 3; ++f) {
+      const MipSet alone = mipmaps(frames[f], levels);
+      for (std::size_t i = 0; i < alone.size(); ++i) {
+        ASSERT_EQ(block[f * writer.chain_length() + i], alone[i]) << n << " frame " << f << " sample " << i;
+      }
+    }
+  }
 }
 
 TEST(Mipmaps, TwoThousandFortyEightWithElevenLevels) {

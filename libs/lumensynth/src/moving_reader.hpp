@@ -85,7 +85,7 @@ struct Cell {
     const std::size_t y1 = cy + 1 < g.rows ? cy + 1 : g.rows - 1;
     const std::size_t z1 = cz + 1 < g.layers ? cz + 1 : g.layers - 1;
     auto at = [&](std::size_t z, std::size_t y, std::size_t x) {
-      return g.frames[(z * g.rows + y) * g.cols + x]->data() + g.offset;
+      return g.table->frame((z * g.rows + y) * g.cols + x) + g.offset;
     };
     ptr = {at(cz, cy, cx), at(cz, cy, x1), at(cz, y1, cx), at(cz, y1, x1),
            at(z1, cy, cx), at(z1, cy, x1), at(z1, y1, cx), at(z1, y1, x1)};

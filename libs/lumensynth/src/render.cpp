@@ -50,7 +50,7 @@ ReadPoint resolve(const LevelView& view, const Corners& c) {
   rp.len_f = detail::to_float(view.len);
   for (std::size_t k = 0; k < 8; ++k) {
     if (c.weight[k] == 0.0f) continue;
-    rp.base[rp.count] = view.table->frames[c.frame[k]]->data() + view.offset;
+    rp.base[rp.count] = view.table->frame(c.frame[k]) + view.offset;
     rp.weight[rp.count] = c.weight[k];
     ++rp.count;
   }
@@ -60,7 +60,7 @@ ReadPoint resolve(const LevelView& view, const Corners& c) {
 GridView grid_view(const LevelView& view) {
   GridView g;
   const MipTable& t = *view.table;
-  g.frames = t.frames.data();
+  g.table = &t;
   g.cols = t.cols;
   g.rows = t.rows;
   g.layers = t.layers;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -43,7 +44,7 @@ TEST(MipTable, LevelLayoutForTheDocumentedSizes) {
     EXPECT_EQ(t->levels, c.lengths.size()) << c.n;
     EXPECT_EQ(t->lengths, c.lengths) << c.n;
     EXPECT_EQ(t->offsets, c.offsets) << c.n;
-    EXPECT_EQ(t->frames[0]->size(), c.offsets.back() + c.lengths.back()) << c.n;
+    EXPECT_EQ(t->frame_levels(0).size(), c.offsets.back() + c.lengths.back()) << c.n;
   }
 }
 
@@ -52,7 +53,8 @@ TEST(MipTable, FiveFramesOf2048) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->cols, 5u);
   EXPECT_EQ(t->levels, 11u);
-  for (const auto& f : t->frames) EXPECT_EQ(f->size(), 6144u);
+  EXPECT_EQ(t->frame_count(), 5u);
+  for (std::size_t f = 0; f < 5; ++f) EXPECT_EQ(t->frame_levels(f).size(), 6144u);
 }
 
 TEST(MipTable, GridShapes) {
@@ -102,25 +104,48 @@ TEST(MipTable, FromSamplesCutsFrames) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->cols, 3u);
   const auto direct = build_mip_table(frames(3, 64), 1, 1);
-  EXPECT_EQ(*t->frames[2], *direct->frames[2]);
+  EXPECT_TRUE(std::ranges::equal(t->frame_levels(2), direct->frame_levels(2)));
 }
 
-TEST(MipTable, ReplacingAFrameSharesTheOthers) {
-  const auto t = build_mip_table(frames(4, 256), 2, 1);
-  ASSERT_TRUE(t);
-  EXPECT_FALSE(with_frame_replaced(*t, 4, saw(256)));
-  EXPECT_FALSE(with_frame_replaced(*t, 1, saw(255)));
-  const auto r = with_frame_replaced(*t, 1, std::vector<float>(256, 0.25f));
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->frames[0].get(), t->frames[0].get());
-  EXPECT_EQ(r->frames[2].get(), t->frames[2].get());
-  EXPECT_EQ(r->frames[3].get(), t->frames[3].get());
-  EXPECT_NE(r->frames[1].get(), t->frames[1].get());
-  EXPECT_NEAR((*r->frames[1])[10], 0.25f, 1e-6f);
-  EXPECT_NE((*t->frames[1])[10], (*r->frames[1])[10]);  // the source is unchanged
-  EXPECT_EQ(r->cols, 2u);
-  EXPECT_EQ(r->rows, 2u);
-  EXPECT_EQ(r->lengths, t->lengths);
+TEST(MipTable, ReplacingAFrameSharesTheOtherBlocks) {
+  // Frames of 4096 samples fill a block each; frames of 256 share one.
+  for (const std::size_t n : {4096u, 256u}) {
+    const auto t = build_mip_table(frames(4, n), 2, 1);
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(with_frame_replaced(*t, 4, saw(n)));
+    EXPECT_FALSE(with_frame_replaced(*t, 1, saw(n - 1)));
+    const auto r = with_frame_replaced(*t, 1, std::vector<float>(n, 0.25f));
+    ASSERT_TRUE(r);
+    for (const std::size_t f : {0u, 2u, 3u}) {
+      const bool own_block = (f >> t->block_shift) != (std::size_t{1} >> t->block_shift);
+      EXPECT_EQ(r->frame(f) == t->frame(f), own_block) << n << " frame " << f;  // other blocks are shared
+      EXPECT_TRUE(std::ranges::equal(r->frame_levels(f), t->frame_levels(f))) << n << " frame " << f;
+    }
+    EXPECT_NEAR(r->frame_levels(1)[10], 0.25f, 1e-6f);
+    EXPECT_NE(t->frame_levels(1)[10], r->frame_levels(1)[10]);  // the source is unchanged
+    EXPECT_EQ(r->cols, 2u);
+    EXPECT_EQ(r->rows, 2u);
+    EXPECT_EQ(r->lengths, t->lengths);
+    EXPECT_EQ(r->blocks.size(), t->blocks.size());
+  }
+}
+
+// A prepared table's memory is its chains plus a small fixed part, whatever
+// the frame size: with frames of 2 samples (one level of 8 samples each) it
+// stays within 4.1 times the samples' bytes.
+TEST(MipTable, MemoryIsBoundedByTheSamplesWhateverTheFrameSize) {
+  struct Case {
+    std::size_t n;
+    double ratio;  // the chains' own share: chain samples per frame sample
+  };
+  for (const Case c : {Case{2, 4.0}, Case{4, 4.0}, Case{16, 3.0}, Case{2048, 3.0}}) {
+    const std::size_t samples = std::size_t{1} << 20;
+    const auto t = mip_table_from_samples(std::vector<float>(samples, 0.5f), c.n, 1, 1);
+    ASSERT_TRUE(t) << c.n;
+    const double ratio = static_cast<double>(t->bytes()) / static_cast<double>(samples * sizeof(float));
+    EXPECT_LE(ratio, c.ratio * 1.025) << c.n;
+    EXPECT_GE(ratio, c.ratio) << c.n;
+  }
 }
 
 TEST(MipTable, NonFiniteSamplesBecomeZero) {
@@ -128,7 +153,7 @@ TEST(MipTable, NonFiniteSamplesBecomeZero) {
   f[3] = std::numeric_limits<float>::quiet_NaN();
   const auto t = build_mip_table({f}, 1, 1);
   ASSERT_TRUE(t);
-  for (float x : *t->frames[0]) EXPECT_EQ(x, 0.0f);  // NaN spreads through the transform
+  for (float x : t->frame_levels(0)) EXPECT_EQ(x, 0.0f);  // NaN spreads through the transform
 }
 
 TEST(MipTable, LevelChoice) {

@@ -43,7 +43,13 @@ std::string_view request_path(std::string_view uri);
 // Content type for a stored file path, from the text after its last ".".
 std::string_view asset_content_type(std::string_view stored_path);
 
-// Serves one request on the custom protocol from `root`.
+// The Content-Security-Policy an HTML page of the tree is served with: its
+// own origin only, WebAssembly from its own module, its own inline scripts
+// (by their SHA-256) and no others.
+std::string_view page_security_policy(const AssetFile& page);
+
+// Serves one request on the custom protocol from `root` (HTML pages with
+// their Content-Security-Policy).
 HttpResponse serve_editor_asset(const HttpRequest& request, const AssetDir& root);
 HttpResponse serve_editor_asset(const HttpRequest& request);
 

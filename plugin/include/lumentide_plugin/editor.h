@@ -65,6 +65,8 @@ struct EditorCell {
   //   instance asks its host to process or flush);
   std::function<void()> on_sound_change;
   std::function<void()> on_param_change;
+  // - after changes of the saved state (the host marks its project modified);
+  std::function<void()> on_state_change;
   // - when what the web view wants the host to watch changed;
   std::function<void()> on_wake_interest;
   // - with a line for the host's log about the web view (its process ended).
@@ -80,6 +82,7 @@ void run_hook(EditorCell& cell, Hook EditorCell::*hook, Args&&... args) {
 }
 inline void notify_sound_change(EditorCell& cell) { run_hook(cell, &EditorCell::on_sound_change); }
 inline void notify_param_change(EditorCell& cell) { run_hook(cell, &EditorCell::on_param_change); }
+inline void notify_state_change(EditorCell& cell) { run_hook(cell, &EditorCell::on_state_change); }
 
 // The optional member of the instance's main-thread part, present from gui
 // `create` to `destroy`. Destroying it (also with the instance) closes the web

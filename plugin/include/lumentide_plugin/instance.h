@@ -54,6 +54,10 @@ class PluginMainThread {
   // - a parameter changed in the editor: asks the host for a parameter flush,
   //   which reports the change (and, while inactive, is the only way it does).
   void request_param_flush() const noexcept;
+  // - the saved state changed by something the host did not do: marks the
+  //   host's state dirty (when it offers the state extension), so that it
+  //   offers to save before it closes the project.
+  void mark_state_dirty() const noexcept;
 
   // Called after the host loaded a state; an open editor is refreshed here.
   void state_loaded() const;

@@ -93,6 +93,12 @@ struct WebViewSettings {
   NativeWindow parent;
 };
 
+// What a script for the page carries, so that a view that keeps scripts
+// waiting can drop one that a later script makes pointless before it is sent:
+// a later table replaces a waiting table; a later whole editor state (table,
+// settings and positions) replaces a waiting table or state.
+enum class ScriptContent : std::uint8_t { Other, Table, WholeState };
+
 // One live web view; destroying it closes it (controller and container window).
 class WebView {
  public:
@@ -101,6 +107,12 @@ class WebView {
   virtual bool set_visible(bool visible) = 0;
   // Asks the page to run a script; no completion callback.
   virtual bool evaluate_script(std::string_view script) = 0;
+  // The same for a reply of the plug-in's that carries `content`; views that
+  // run each script at once need not tell them apart.
+  virtual bool evaluate_reply_script(std::string_view script, ScriptContent content) {
+    (void)content;
+    return evaluate_script(script);
+  }
   virtual bool set_zoom(double factor) = 0;
   // Shows an open-file dialog modal to the editor. `answer` runs once with the
   // chosen paths: later, or before this returns on platforms whose dialogs run

@@ -1,5 +1,7 @@
 #pragma once
-// A way in for the editor tests. When the variable below names a Unix socket,
+// A way in for the editor tests, compiled only into the tests' build of the
+// editor's program (LUMENTIDE_EDITOR_PROBE_HOOK); the program shipped in the
+// library has none. When the variable below names a Unix socket,
 // the editor process connects to it once its view is open, says who it is
 // (process id and the host's window), and then runs scripts in the page and
 // answers the file chooser on the test's behalf. Without the variable nothing

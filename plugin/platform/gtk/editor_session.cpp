@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 
+#if LUMENTIDE_EDITOR_PROBE_HOOK
 #include "editor_probe.h"
+#endif
 
 namespace lumentide::plugin::gtk {
 namespace {
@@ -89,13 +91,18 @@ std::unique_ptr<EditorSession> EditorSession::open(const wire::Frame& open, int 
 
 void EditorSession::start_page() {
   view_->load(options_);
+#if LUMENTIDE_EDITOR_PROBE_HOOK
+  // Only in the tests' build of this program.
   if (const char* probe = std::getenv(kProbeVariable); probe != nullptr && *probe != '\0' && !probe_) {
     probe_ = std::make_unique<EditorProbe>(probe, *this);
   }
+#endif
 }
 
 EditorSession::~EditorSession() {
+#if LUMENTIDE_EDITOR_PROBE_HOOK
   probe_.reset();
+#endif
   hooks_->closed = true;
   for (auto& [id, request] : assets_) abandon_asset_request(request);
   assets_.clear();

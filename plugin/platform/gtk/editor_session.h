@@ -47,7 +47,9 @@ class EditorSession {
   FileChooser chooser_;
   std::map<std::uint32_t, WebKitURISchemeRequest*> assets_;  // asked of the plug-in, not yet answered
   std::uint32_t next_asset_ = 1;
-  std::unique_ptr<EditorProbe> probe_;
+#if LUMENTIDE_EDITOR_PROBE_HOOK
+  std::unique_ptr<EditorProbe> probe_;  // the tests' way in (their build of this program only)
+#endif
 };
 
 }  // namespace lumentide::plugin::gtk

@@ -179,9 +179,25 @@ std::optional<Frame> FrameStream::next() {
   return frame;
 }
 
-void SendQueue::push(std::string frame) {
+void SendQueue::push(std::string frame, unsigned frame_class) {
   bytes_ += frame.size();
-  frames_.push_back(std::move(frame));
+  frames_.push_back(Waiting{std::move(frame), frame_class});
+}
+
+std::size_t SendQueue::drop_waiting(unsigned classes) {
+  std::size_t dropped = 0;
+  // A front frame partly sent must go out whole: the stream depends on it.
+  auto it = frames_.begin() + (offset_ > 0 ? 1 : 0);
+  while (it != frames_.end()) {
+    if ((it->frame_class & classes) != 0) {
+      dropped += it->frame.size();
+      it = frames_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  bytes_ -= dropped;
+  return dropped;
 }
 
 void SendQueue::clear() {
@@ -193,7 +209,7 @@ void SendQueue::clear() {
 SendQueue::Send SendQueue::send(int fd, std::size_t budget) {
   std::size_t sent = 0;
   while (!frames_.empty() && sent < budget) {
-    const std::string& front = frames_.front();
+    const std::string& front = frames_.front().frame;
     const std::size_t want = std::min(front.size() - offset_, budget - sent);
     const ssize_t wrote = ::send(fd, front.data() + offset_, want, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (wrote < 0) {

@@ -5,6 +5,7 @@
 // number, a 64-bit float (its bits, little-endian) or a byte string (a 32-bit
 // length, then the bytes). Both ends use these pieces; neither ever blocks on
 // the socket.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,7 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "lumentide/size_budget.hpp"
+
 namespace lumentide::plugin::wire {
+
+using lumentide::base64_chars;
+using lumentide::kMaxPickedBytes;
+using lumentide::kMaxTableBytes;
 
 enum class Kind : std::uint8_t {
   // plug-in -> editor process
@@ -44,14 +51,30 @@ enum class Kind : std::uint8_t {
 };
 
 inline constexpr std::size_t kLengthBytes = 4;
-// Frames the plug-in takes from the editor process: the largest page message
-// (a table of many frames, base64 in JSON) stays far below this.
-inline constexpr std::size_t kMaxFrameFromEditor = std::size_t{64} << 20;
-// Frames the editor process takes from the plug-in: a picked file of the
-// largest size, base64 in a reply script, fits.
-inline constexpr std::size_t kMaxFrameToEditor = std::size_t{512} << 20;
 // Items in one list field (paths, headers, extensions).
 inline constexpr std::size_t kMaxListItems = 4096;
+
+// The frame limits follow from the size budget, so that whatever the plug-in
+// takes also crosses the channel.
+//
+// A message's members around its samples or file data, a frame's header and
+// fields, a reply script's call around its JSON, the settings and a table
+// name (at most 256 bytes, six characters each when escaped): well within this.
+inline constexpr std::size_t kMessageOverhead = std::size_t{64} << 10;
+// One picked file's entry besides its data: its members, a name of at most 255
+// bytes written as escapes of six characters each, and the padding of its own
+// base64 text.
+inline constexpr std::size_t kPickedEntryOverhead = 32 + 255 * 6 + 4;
+// Frames the plug-in takes from the editor process: the largest page message
+// is a "table" of the largest table.
+inline constexpr std::size_t kMaxFrameFromEditor =
+    static_cast<std::size_t>(base64_chars(kMaxTableBytes)) + kMessageOverhead;
+// Frames the editor process takes from the plug-in: the "picked" answer to the
+// largest pick (at most kMaxListItems files), or an "init" or "table" of the
+// largest table.
+inline constexpr std::size_t kMaxFrameToEditor =
+    static_cast<std::size_t>(base64_chars(std::max(kMaxPickedBytes, kMaxTableBytes))) +
+    kMaxListItems * kPickedEntryOverhead + kMessageOverhead;
 
 // Builds one frame, fields in order.
 class FrameBuilder {
@@ -123,10 +146,15 @@ class FrameStream {
   bool broken_ = false;
 };
 
-// Frames waiting to go out, in order.
+// Frames waiting to go out, in order. A frame may carry a class (a bit, 0 for
+// none), so that a later frame can replace those of some classes that still
+// wait.
 class SendQueue {
  public:
-  void push(std::string frame);
+  void push(std::string frame, unsigned frame_class = 0);
+  // Drops the frames whose class is in `classes` (a set of bits) and whose
+  // sending has not started; answers how many bytes went.
+  std::size_t drop_waiting(unsigned classes);
   bool empty() const { return frames_.empty(); }
   std::size_t bytes() const { return bytes_; }
   void clear();
@@ -137,7 +165,11 @@ class SendQueue {
   Send send(int fd, std::size_t budget);
 
  private:
-  std::deque<std::string> frames_;
+  struct Waiting {
+    std::string frame;
+    unsigned frame_class = 0;
+  };
+  std::deque<Waiting> frames_;
   std::size_t offset_ = 0;  // bytes of the front frame already sent
   std::size_t bytes_ = 0;   // unsent bytes in all frames
 };

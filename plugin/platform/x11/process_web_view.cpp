@@ -153,11 +153,16 @@ void ProcessWebView::notify_interest(const WakeInterest& before) {
   notify();
 }
 
-void ProcessWebView::send(std::string frame) {
+void ProcessWebView::send(std::string frame, unsigned frame_class) {
   if (gone_) return;
   const WakeInterest before = wake_interest();
-  outgoing_.push(std::move(frame));
+  outgoing_.push(std::move(frame), frame_class);
   flush();
+  if (outgoing_.bytes() > queue_limit_) {
+    fail("The editor's process stopped taking messages (over " + std::to_string(queue_limit_ >> 20) +
+         " MiB waiting); the editor was closed");
+    return;
+  }
   if (!gone_) notify_interest(before);
 }
 
@@ -179,7 +184,23 @@ bool ProcessWebView::set_visible(bool visible) {
 }
 
 bool ProcessWebView::evaluate_script(std::string_view script) {
-  send(wire::FrameBuilder(wire::Kind::Script).bytes(script).finish());
+  return evaluate_reply_script(script, ScriptContent::Other);
+}
+
+bool ProcessWebView::evaluate_reply_script(std::string_view script, ScriptContent content) {
+  // Classes of the send queue: a newer table makes a waiting table pointless,
+  // a newer whole state a waiting table or state.
+  constexpr unsigned kTable = 1;
+  constexpr unsigned kWholeState = 2;
+  unsigned frame_class = 0;
+  if (content == ScriptContent::Table) {
+    outgoing_.drop_waiting(kTable);
+    frame_class = kTable;
+  } else if (content == ScriptContent::WholeState) {
+    outgoing_.drop_waiting(kTable | kWholeState);
+    frame_class = kWholeState;
+  }
+  send(wire::FrameBuilder(wire::Kind::Script).bytes(script).finish(), frame_class);
   return true;
 }
 

@@ -30,6 +30,7 @@ class ProcessWebView final : public WebView {
   bool set_bounds(const WebViewBounds& bounds) override;
   bool set_visible(bool visible) override;
   bool evaluate_script(std::string_view script) override;
+  bool evaluate_reply_script(std::string_view script, ScriptContent content) override;
   bool set_zoom(double factor) override;
   void open_files(const OpenFileRequest& request, FileAnswer answer) override;
   WakeInterest wake_interest() const override;
@@ -40,15 +41,21 @@ class ProcessWebView final : public WebView {
   bool gone() const { return gone_; }
   // Bytes waiting to be sent.
   std::size_t queued_bytes() const { return outgoing_.bytes(); }
+  // Past this many bytes waiting (a process that stopped reading) the view is
+  // closed with one line for the log, rather than the host growing.
+  void set_queue_limit(std::size_t bytes) { queue_limit_ = bytes; }
 
   static constexpr std::chrono::milliseconds kStartTimeout{10000};
   // Work done per wake-up, so that one never holds the host's main thread long.
   static constexpr std::size_t kReceiveBudget = std::size_t{1} << 20;
   static constexpr std::size_t kSendBudget = std::size_t{1} << 20;
+  // What may wait to be sent: the largest frame being sent and the largest
+  // that follows it (scripts that a later one makes pointless are dropped).
+  static constexpr std::size_t kQueueLimit = 2 * wire::kMaxFrameToEditor;
 
  private:
   ProcessWebView(EditorProcess process, WebViewSettings settings);
-  void send(std::string frame);
+  void send(std::string frame, unsigned frame_class = 0);
   void flush();
   // Handles one frame; false when the view was destroyed meanwhile.
   bool handle(const wire::Frame& frame);
@@ -64,6 +71,7 @@ class ProcessWebView final : public WebView {
   std::uint32_t next_dialog_ = 1;
   bool gone_ = false;
   bool refused_ = false;  // a malformed frame was reported (once per view)
+  std::size_t queue_limit_ = kQueueLimit;
   // Expires when the view is destroyed, which a handler may do.
   std::shared_ptr<char> life_ = std::make_shared<char>('\0');
 };

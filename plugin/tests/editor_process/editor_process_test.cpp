@@ -221,5 +221,65 @@ TEST(EditorProcess, AStuckProcessIsKilledWhenTheViewCloses) {
   EXPECT_EQ(testhost::child_processes().count(pid), 0u);
 }
 
+
+TEST(EditorProcess, AWaitingTableOrStateIsReplacedByANewerOne) {
+  FakeMode mode("echo");
+  Heard heard;
+  std::unique_ptr<WebView> view = open_fake(heard);
+  ASSERT_TRUE(view);
+  auto& process_view = static_cast<ProcessWebView&>(*view);
+  const std::size_t size = 8 << 20;
+  const auto script = [&](char tag) { return std::string(1, tag) + std::string(size, 'x'); };
+  {
+    testhost::StoppedProcess stopped(process_view.pid());
+    // Six whole states: at most the one whose sending started and the newest wait.
+    for (char tag = '1'; tag <= '6'; ++tag) view->evaluate_reply_script(script(tag), ScriptContent::WholeState);
+    EXPECT_LE(process_view.queued_bytes(), 2 * (size + 64));
+    // A table replaces a waiting table, not a whole state; a state replaces both.
+    view->evaluate_reply_script("small", ScriptContent::Other);
+    view->evaluate_reply_script(script('t'), ScriptContent::Table);
+    view->evaluate_reply_script(script('u'), ScriptContent::Table);
+    EXPECT_LE(process_view.queued_bytes(), 3 * (size + 64));
+    view->evaluate_reply_script(script('7'), ScriptContent::WholeState);
+    EXPECT_LE(process_view.queued_bytes(), 2 * (size + 64));
+  }
+  ASSERT_TRUE(serve_until(*view, [&] { return !heard.messages.empty() && heard.messages.back()[0] == '7'; }));
+  // What reached the page: perhaps the first state (its sending had started),
+  // the small script, and the newest state.
+  std::string order;
+  for (const std::string& message : heard.messages) order += message.size() > size ? message[0] : 's';
+  EXPECT_TRUE(order == "s7" || order == "1s7") << order;
+  EXPECT_TRUE(heard.faults.empty());
+}
+
+TEST(EditorProcess, AProcessThatStopsTakingMessagesIsClosedPastTheQueueLimit) {
+  FakeMode mode("echo");
+  Heard heard;
+  std::unique_ptr<WebView> view = open_fake(heard);
+  ASSERT_TRUE(view);
+  auto& process_view = static_cast<ProcessWebView&>(*view);
+  const pid_t pid = process_view.pid();
+  process_view.set_queue_limit(16 << 20);
+  testhost::StoppedProcess stopped(pid);
+  const std::string script(4 << 20, 's');
+  for (int i = 0; i < 8 && !process_view.gone(); ++i) view->evaluate_script(script);
+  EXPECT_TRUE(process_view.gone());
+  EXPECT_EQ(process_view.queued_bytes(), 0u);
+  EXPECT_EQ(heard.faults, std::vector<std::string>{"The editor's process stopped taking messages (over 16 MiB "
+                                                   "waiting); the editor was closed"});
+  EXPECT_EQ(testhost::child_processes().count(pid), 0u);  // killed (also while stopped) and reaped
+  EXPECT_TRUE(view->evaluate_script(script));             // harmless now
+  EXPECT_EQ(heard.faults.size(), 1u);
+}
+
+TEST(EditorProcess, TheFrameLimitsFollowFromTheSizeBudget) {
+  // The largest table's samples as base64, in a page's "table" message or the
+  // plug-in's "init", and the largest pick's "picked" answer all fit.
+  EXPECT_GE(wire::kMaxFrameFromEditor, base64_chars(kMaxTableBytes) + 1024);
+  EXPECT_GE(wire::kMaxFrameToEditor, base64_chars(kMaxTableBytes) + 64 * 1024);
+  EXPECT_GE(wire::kMaxFrameToEditor, base64_chars(kMaxPickedBytes) + wire::kMaxListItems * (255 * 6 + 32));
+  EXPECT_GE(ProcessWebView::kQueueLimit, 2 * wire::kMaxFrameToEditor);
+}
+
 }  // namespace
 }  // namespace lumentide::plugin::x11

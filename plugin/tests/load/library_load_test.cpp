@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -92,6 +93,21 @@ TEST(LibraryLoad, LinksNothingOfTheEditorsLibraries) {
                                   std::regex::icase);
   EXPECT_FALSE(std::regex_search(dynamic, editor_library)) << dynamic;
 }
+
+#ifdef LUMENTIDE_PROBE_CLAP_PATH
+bool file_holds(const char* path, const std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return !bytes.empty() && bytes.find(text) != std::string::npos;
+}
+
+TEST(LibraryLoad, TheShippedEditorProgramHasNoTestProbe) {
+  // The tests' build of the editor's program answers the variable; the one
+  // compiled into the shipped library has no trace of it.
+  EXPECT_TRUE(file_holds(LUMENTIDE_PROBE_CLAP_PATH, "LUMENTIDE_EDITOR_PROBE"));
+  EXPECT_FALSE(file_holds(LUMENTIDE_CLAP_PATH, "LUMENTIDE_EDITOR_PROBE"));
+}
+#endif
 
 TEST(LibraryLoad, LoadingAndScanningStartNoThread) {
   const int before = thread_count();

@@ -3,6 +3,7 @@
 // in a WebKitGTK view that its own process places inside the host's window.
 // Runs under Xvfb. The page is looked at through the editor process's probe.
 #include "x11_fixture.h"
+#include "x11_drop.h"
 // After GoogleTest and Xlib (see the harness).
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -81,6 +82,30 @@ TEST_F(X11Editor, ShowsTheEmbeddedPageAndTalksToIt) {
   EXPECT_TRUE(session.host().fds().empty());
   EXPECT_TRUE(session.host().timers().empty());
   EXPECT_EQ(child_processes().count(editor), 0u);
+}
+
+TEST_F(X11Editor, ThePageRunsUnderItsSecurityPolicy) {
+  EditorSession session(scope_, window_);
+  ASSERT_TRUE(session.open());
+  ASSERT_TRUE(session.wait_for_page());
+  // Its own inline script (the theme before the first paint), its modules and
+  // its WebAssembly all run: the application shows the plug-in's table.
+  EXPECT_EQ(session.eval("document.documentElement.getAttribute('data-theme')"), "midnight");
+  ASSERT_TRUE(session.run_until([&] {
+    return session.eval("document.querySelector('[data-testid=frame-count]')?.textContent ?? ''") == "5 frames";
+  }));
+  // Code made from text and anything from elsewhere are refused.
+  EXPECT_EQ(session.eval("(() => { try { return String(new Function('return 7')()); }"
+                         " catch (e) { return e.name; } })()"),
+            "EvalError");
+  session.eval(
+      "window.__violation = ''; document.addEventListener('securitypolicyviolation', (e) => {"
+      "  window.__violation = e.violatedDirective + ' ' + e.blockedURI; });"
+      "const image = document.createElement('img'); image.src = 'http://127.0.0.1:9/elsewhere.png';"
+      "document.body.append(image); 'added'");
+  EXPECT_TRUE(session.run_until([&] { return !session.eval("window.__violation").empty(); }));
+  EXPECT_EQ(session.eval("window.__violation"), "img-src http://127.0.0.1:9/elsewhere.png");
+  session.gui()->destroy(session.p());
 }
 
 TEST_F(X11Editor, AHostWithTimersOnlyRunsTheEditorFromItsTimer) {
@@ -188,97 +213,6 @@ TEST_F(X11Editor, PickThroughTheFileChooser) {
   ASSERT_TRUE(session.run_until([&] { return picked(1) != "null"; }));
   EXPECT_EQ(picked(1), R"({"files":[],"id":8,"type":"picked"})");
   session.gui()->destroy(session.p());
-}
-
-// A file drag from another program, speaking the X drag-and-drop protocol
-// (XDND 5) on the host's connection: enter, position, drop, then the file list
-// handed over through the XdndSelection, as a file manager does.
-class XdndSource {
- public:
-  XdndSource(Display* display, std::string uri_list) : display_(display), uris_(std::move(uri_list)) {
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-    atom_ = [&](const char* name) { return XInternAtom(display_, name, False); };
-    XSetSelectionOwner(display_, atom_("XdndSelection"), window_, CurrentTime);
-  }
-  ~XdndSource() { XDestroyWindow(display_, window_); }
-  XdndSource(const XdndSource&) = delete;
-  XdndSource& operator=(const XdndSource&) = delete;
-
-  void enter(Window target) {
-    target_ = target;
-    send("XdndEnter", {static_cast<long>(window_), 5L << 24, static_cast<long>(atom_("text/uri-list")), 0, 0});
-  }
-  void position(int x_root, int y_root) {
-    send("XdndPosition", {static_cast<long>(window_), 0, (static_cast<long>(x_root) << 16) | y_root, CurrentTime,
-                          static_cast<long>(atom_("XdndActionCopy"))});
-  }
-  void drop() { send("XdndDrop", {static_cast<long>(window_), 0, CurrentTime, 0, 0}); }
-
-  // What the target answered so far.
-  int statuses = 0;
-  bool accepted = false;
-  bool finished = false;
-  bool data_sent = false;
-
-  void handle(XEvent& event) {
-    if (event.type == ClientMessage && event.xclient.window == window_) {
-      if (event.xclient.message_type == atom_("XdndStatus")) {
-        ++statuses;
-        accepted = (event.xclient.data.l[1] & 1) != 0;
-      } else if (event.xclient.message_type == atom_("XdndFinished")) {
-        finished = true;
-      }
-    } else if (event.type == SelectionRequest && event.xselectionrequest.owner == window_) {
-      const XSelectionRequestEvent& request = event.xselectionrequest;
-      XEvent reply{};
-      reply.xselection.type = SelectionNotify;
-      reply.xselection.requestor = request.requestor;
-      reply.xselection.selection = request.selection;
-      reply.xselection.target = request.target;
-      reply.xselection.time = request.time;
-      reply.xselection.property = None;
-      if (request.target == atom_("text/uri-list")) {
-        XChangeProperty(display_, request.requestor, request.property, request.target, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(uris_.data()), static_cast<int>(uris_.size()));
-        reply.xselection.property = request.property;
-        data_sent = true;
-      }
-      XSendEvent(display_, request.requestor, False, 0, &reply);
-      XFlush(display_);
-    }
-  }
-
- private:
-  void send(const char* type, std::array<long, 5> data) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = target_;
-    event.xclient.message_type = atom_(type);
-    event.xclient.format = 32;
-    for (std::size_t i = 0; i < data.size(); ++i) event.xclient.data.l[i] = data[i];
-    XSendEvent(display_, target_, False, NoEventMask, &event);
-    XFlush(display_);
-  }
-
-  Display* display_;
-  std::string uris_;
-  Window window_ = 0;
-  Window target_ = 0;
-  std::function<Atom(const char*)> atom_;
-};
-
-std::string file_uri(const fs::path& path) {
-  std::string uri = "file://";
-  for (const unsigned char c : path.string()) {
-    if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      uri += static_cast<char>(c);
-    } else {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-      uri += escaped;
-    }
-  }
-  return uri;
 }
 
 TEST_F(X11Editor, ADroppedWavBecomesTheTable) {

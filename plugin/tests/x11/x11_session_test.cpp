@@ -1,7 +1,8 @@
 // The page as the plug-in's editor, in the real web view under Xvfb: opening
 // the editor leaves the instrument as it was, a frame drawn with the mouse
-// changes the sound, host parameter changes reach the Sound panel, notes the
-// page plays sound, and a preview never becomes the stored table.
+// changes the sound, an edit in the page marks the host's state dirty, host
+// parameter changes reach the Sound panel, notes the page plays sound, and a
+// preview never becomes the stored table.
 #include "x11_fixture.h"
 // After GoogleTest and Xlib (see the harness).
 #include <X11/extensions/XTest.h>
@@ -76,6 +77,26 @@ class X11Session : public X11Editor {
     return session.run_until([&] { return session.eval("window.__done") == "yes"; });
   }
 
+  // Clicks the middle of the element `selector` finds, with real X input events.
+  void click(EditorSession& session, const std::string& selector) {
+    const nlohmann::json box = nlohmann::json::parse(
+        session.eval("JSON.stringify(document.querySelector('" + selector + "').getBoundingClientRect())"));
+    Display* display = window_.display();
+    int ox = 0, oy = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window_.id(), DefaultRootWindow(display), 0, 0, &ox, &oy, &child);
+    const int x = ox + static_cast<int>(box["left"].get<double>() + box["width"].get<double>() / 2);
+    const int y = oy + static_cast<int>(box["top"].get<double>() + box["height"].get<double>() / 2);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XFlush(display);
+    for (int i = 0; i < 5; ++i) session.turn();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    for (int i = 0; i < 5; ++i) session.turn();
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+  }
+
   // Drags the mouse through points given in the frame editor's own share of
   // its width and height, with real X input events.
   void draw(EditorSession& session, const std::vector<std::pair<double, double>>& points) {
@@ -128,6 +149,25 @@ TEST_F(X11Session, AFrameDrawnInThePageChangesTheSound) {
   draw(session, {{0.1, 0.2}, {0.3, 0.8}, {0.5, 0.2}, {0.7, 0.8}, {0.9, 0.2}});
   ASSERT_TRUE(session.run_until([&] { return stored_table(session.plugin()) != stored; }));
   EXPECT_NE(render_note(session.plugin()), before);
+  session.gui()->destroy(session.p());
+}
+
+// An edit made only in the page is announced to the host, which then asks to
+// save before it closes the project; opening the editor announces nothing.
+TEST_F(X11Session, AShapeButtonPressedInThePageMarksTheHostsStateDirty) {
+  EditorSession session(scope_, window_);
+  open(session);
+  EXPECT_EQ(session.host().dirty_marks.load(), 0);
+  const nlohmann::json stored = stored_table(session.plugin());
+  session.eval("document.getElementById('side-tab-edit').click(); 'ok'");
+  const std::string square = "button.shape[aria-label=square]";
+  ASSERT_TRUE(session.run_until([&] {
+    return session.eval("String(!!document.querySelector('" + square + "')?.offsetWidth)") == "true";
+  }));
+  click(session, square);
+  ASSERT_TRUE(session.run_until([&] { return session.host().dirty_marks.load() > 0; }));
+  EXPECT_NE(stored_table(session.plugin()), stored);
+  EXPECT_FALSE(session.host().dirty_off_main_thread.load());
   session.gui()->destroy(session.p());
 }
 

@@ -35,11 +35,14 @@ function gridSize(value: unknown): number | null {
   return wholeNumber(value, 1, MAX_CHAIN);
 }
 
+/** The smallest normal single float: below it a sample is denormal, and costly to compute with. */
+const FLOAT_MIN_NORMAL = 1.1754943508222875e-38;
+
 /**
  * A chain as the oscillator keeps it: a float array of exactly `length`
- * samples with every non-finite sample replaced by 0. A received float array
- * (already the oscillator's own copy) is cleaned in place; a plain list of
- * numbers is copied. Null when the value is no chain of that length.
+ * samples with every non-finite or denormal sample replaced by 0. A received
+ * float array (already the oscillator's own copy) is cleaned in place; a plain
+ * list of numbers is copied. Null when the value is no chain of that length.
  */
 function readChain(value: unknown, length: number): Float32Array | null {
   let chain: Float32Array;
@@ -48,7 +51,8 @@ function readChain(value: unknown, length: number): Float32Array | null {
   else return null;
   if (chain.length !== length) return null;
   for (let i = 0; i < length; i++) {
-    if (!Number.isFinite(chain[i])) chain[i] = 0;
+    const x = chain[i];
+    if (!Number.isFinite(x) || (x !== 0 && Math.abs(x) < FLOAT_MIN_NORMAL)) chain[i] = 0;
   }
   return chain;
 }

@@ -156,6 +156,22 @@ describe('tables', () => {
     expect(h.osc.table!.frames[1][10]).toBe(0);
     expect(h.osc.table!.frames[0][0]).toBe(0);
   });
+
+  it('zeroes denormal samples of a table and of a frame on arrival, and keeps the smallest normal ones', () => {
+    const h = harness();
+    const message = table(2);
+    const tiny = Math.fround(1e-42);
+    const smallestNormal = Math.fround(1.1754943508222875e-38);
+    message.frames[0][5] = tiny;
+    message.frames[0][6] = -tiny;
+    message.frames[1][7] = smallestNormal;
+    h.osc.onMessage(message);
+    expect([h.osc.table!.frames[0][5], h.osc.table!.frames[0][6]]).toEqual([0, 0]);
+    expect(h.osc.table!.frames[1][7]).toBe(smallestNormal);
+    const mips = new Float32Array(h.osc.table!.chainLength).fill(tiny);
+    h.osc.onMessage({ type: 'frame', index: 1, mips });
+    expect(h.osc.table!.frames[1].every((x) => x === 0)).toBe(true);
+  });
 });
 
 describe('malformed messages change nothing', () => {

@@ -1,5 +1,5 @@
 // One file replaces the table; several add frames after the selected frame.
-import { beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { encodeSurge, encodeWav, init } from '$lib/lumencore';
 import { importFiles, sortByName } from '$lib/import';
 import { TableModel } from '$lib/table/tableModel.svelte';
@@ -91,5 +91,31 @@ describe('importFiles with several files', () => {
     table.load('Cube', constantFrames(8, 64), undefined, 2, 2);
     await expect(importFiles(files, table)).rejects.toThrow('this table is a 2 × 2 × 2 volume.');
     expect(table.frameCount).toBe(8);
+  });
+});
+
+describe('importFiles inside the plug-in', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('refuses a table over the plug-in’s size budget before the page takes it; one at the budget loads', async () => {
+    vi.stubGlobal('window', { __LUMENTIDE_PLUGIN__: true });
+    vi.resetModules();
+    const [inPlugin, models, library] = await Promise.all([
+      import('$lib/import'),
+      import('$lib/table/tableModel.svelte'),
+      import('$lib/lumencore'),
+    ]);
+    await library.init();
+    const table = new models.TableModel();
+    table.load('Row', constantFrames(4, 256));
+    const before = table.frames;
+    // 2049 frames of 4096: one frame past the budget (2048 of 4096).
+    const tagged = (frames: number) => fileOf(wavBytes({ samples: sine(frames * 4096, frames), clm: '<!>4096' }), 'big.wav');
+    await expect(inPlugin.importFiles([tagged(2049)], table)).rejects.toThrow(
+      'That table is too large: a table holds at most 8,388,608 samples.',
+    );
+    expect(table.frames).toBe(before);
+    await inPlugin.importFiles([tagged(2048)], table);
+    expect([table.frameCount, table.frameSize]).toEqual([2048, 4096]);
   });
 });

@@ -1,6 +1,6 @@
 // The overview: min/max columns, the range edges under the pointer, and what gets painted.
 import { describe, expect, it } from 'vitest';
-import { edgeAt, moveEdge, overviewColumns, overviewScene, spanRange, type OverviewColours } from '$lib/sample/overview';
+import { edgeAt, markerTick, moveEdge, overviewColumns, overviewScene, spanRange, type OverviewColours } from '$lib/sample/overview';
 
 const colours: OverviewColours = {
   background: 'bg',
@@ -78,5 +78,25 @@ describe('overview', () => {
       [89, 2],
     ]);
     expect(scene.at(-1)!.fill).toBe('edge');
+  });
+
+  it('draws crowded markers as ticks at the top and bottom, so the recording shows between them', () => {
+    const input = {
+      width: 714,
+      height: 96,
+      columns: overviewColumns(new Float32Array(5000).fill(0.5), 714),
+      length: 5000,
+      range: { a: 0, b: 1 },
+      gapsBetween: [],
+      litMarker: -1,
+    };
+    const marks = (count: number) =>
+      overviewScene({ ...input, markers: Array.from({ length: count }, (_, k) => k / Math.max(1, count - 1)) }, colours).filter((r) => r.fill === 'marker');
+    expect(marks(64).every((r) => r.y === 0 && r.h === 96)).toBe(true);
+    const crowded = marks(512);
+    expect(crowded).toHaveLength(1024);
+    expect(crowded.every((r) => r.h === markerTick(512, 714, 96) && r.h <= 14)).toBe(true);
+    // The middle band, where the recording is, stays free of markers.
+    expect(crowded.every((r) => r.y + r.h <= 20 || r.y >= 76)).toBe(true);
   });
 });

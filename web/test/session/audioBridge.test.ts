@@ -32,7 +32,9 @@ function tableOsc(frames: Float32Array[], rows = 1, layers = 1) {
   };
 }
 
-async function bridgeWith(options: { previewing?: () => boolean; pageFrames?: () => Float32Array[] } = {}) {
+async function bridgeWith(
+  options: { previewing?: () => boolean; pageFrames?: () => Float32Array[]; refuse?: (text: string) => void } = {},
+) {
   const page = await loadPluginPage();
   const bridge = page.session.createAudioBridge(options);
   return { page, bridge, port: bridge.node.port };
@@ -103,6 +105,66 @@ describe('tables and frames', () => {
     second.page.bridge.openReadyGate();
     second.port.postMessage({ type: 'frame', index: 0, mips: osc.frames[0] });
     expect(second.page.messages().map((m) => m.type)).toEqual(['frame']);
+  });
+});
+
+describe('the plug-in’s own table coming back', () => {
+  /** The plug-in's table as the page received and loaded it. */
+  function seed(page: PluginPage, frames: Float32Array[], rows = 1, layers = 1) {
+    page.bridge.seedTableEcho({ frameSize: frames[0].length, rows, layers, frames });
+  }
+
+  it('is not sent as a table or as frames; an edit afterwards is, and so is going back to it', async () => {
+    const frames = [noise(256, 7), noise(256, 8)];
+    const pageFrames = frames.map((f) => f.slice());
+    const { page, port } = await bridgeWith({ pageFrames: () => pageFrames });
+    page.bridge.openReadyGate();
+    seed(page, frames);
+    const osc = tableOsc(pageFrames);
+    port.postMessage(osc);
+    port.postMessage({ type: 'frame', index: 0, mips: osc.frames[0] });
+    port.postMessage({ type: 'frame', index: 1, mips: osc.frames[1] });
+    expect(page.messages()).toEqual([]);
+    // The user edits frame 1, then undoes the edit: both reach the plug-in.
+    const edited = noise(256, 9);
+    port.postMessage({ type: 'frame', index: 1, mips: mipmaps(edited, levels(256)) });
+    port.postMessage({ type: 'frame', index: 1, mips: osc.frames[1] });
+    expect(page.messages().map((m) => m.type)).toEqual(['frame', 'frame']);
+  });
+
+  it('is sent when its shape or any bit differs, or as a preview', async () => {
+    const frames = [noise(256, 10), noise(256, 11)];
+    const cases: { name: string; osc: ReturnType<typeof tableOsc>; previewing?: boolean }[] = [
+      { name: 'other rows', osc: tableOsc(frames, 2) },
+      { name: 'one sample -0 for 0', osc: tableOsc([Float32Array.from(frames[0], (x, i) => (i === 0 ? -0 : x)), frames[1]]) },
+      { name: 'a frame fewer', osc: tableOsc([frames[0]]) },
+      { name: 'a preview', osc: tableOsc(frames), previewing: true },
+    ];
+    for (const c of cases) {
+      const zeroed = c.name === 'one sample -0 for 0' ? [Float32Array.from(frames[0], (x, i) => (i === 0 ? 0 : x)), frames[1]] : frames;
+      const { page, port } = await bridgeWith({ pageFrames: () => frames, previewing: () => c.previewing ?? false });
+      page.bridge.openReadyGate();
+      seed(page, zeroed);
+      port.postMessage(c.osc);
+      expect(page.messages().map((m) => m.type), c.name).toEqual(['table']);
+    }
+  });
+});
+
+describe('a table over the plug-in’s size budget', () => {
+  it('is not sent and says why; its frames are not sent either', async () => {
+    const refused: string[] = [];
+    const { page, port } = await bridgeWith({ refuse: (text) => refused.push(text) });
+    page.bridge.openReadyGate();
+    const chain = new Float32Array(mipLength(4096, 0) * 2);
+    const frameCount = page.bridge.maxTableSamples / 4096 + 1;
+    port.postMessage({ type: 'table', n: 4096, rows: 1, layers: 1, frames: Array.from({ length: frameCount }, () => chain) });
+    port.postMessage({ type: 'frame', index: 0, mips: chain });
+    expect(page.messages()).toEqual([]);
+    expect(refused).toEqual(['That table is too large: a table holds at most 8,388,608 samples.']);
+    // At the budget it goes out.
+    port.postMessage({ type: 'table', n: 4096, rows: 1, layers: 1, frames: Array.from({ length: frameCount - 1 }, () => chain) });
+    expect(page.messages().map((m) => m.type)).toEqual(['table']);
   });
 });
 

@@ -60,6 +60,8 @@ describe('"init"', () => {
     expect(page.bridge.readyGateOpen()).toBe(true);
     expect(page.bridge.echoCache.params.get('positionY')).toBe(0.7);
     expect(page.bridge.echoCache.synth).toBe(page.bridge.stableJson(settings));
+    // The table as loaded, so that the page's sending it back is known as an echo.
+    expect(page.bridge.isTableEcho(4, 2, 1, tableStore.frames)).toBe(true);
 
     // A second "init" (the host loaded a state) reloads all of it.
     page.reply({ type: 'init', name: 'Glass 2', position: [0, 0, 0], synth: settings, table: tableOf(page, [[1, 2]]) });

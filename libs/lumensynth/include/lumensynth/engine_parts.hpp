@@ -89,7 +89,7 @@ ReadPoint resolve(const LevelView& view, const Corners& c);
 // A table level prepared for per-sample read points: the grid's sizes and
 // their float forms, computed once per chunk.
 struct GridView {
-  const FrameLevels* frames = nullptr;
+  const MipTable* table = nullptr;
   std::size_t cols = 1, rows = 1, layers = 1;
   float col_max = 0.0f, row_max = 0.0f, layer_max = 0.0f;  // cols - 1 etc. as floats
   std::size_t offset = 0;
@@ -135,7 +135,7 @@ inline ReadPoint read_point(const GridView& g, const std::array<float, 3>& pos) 
   rp.len_f = g.len_f;
   auto add = [&](std::size_t z, std::size_t y, std::size_t x, float w) {
     if (w == 0.0f) return;
-    rp.base[rp.count] = g.frames[(z * g.rows + y) * g.cols + x]->data() + g.offset;
+    rp.base[rp.count] = g.table->frame((z * g.rows + y) * g.cols + x) + g.offset;
     rp.weight[rp.count] = w;
     ++rp.count;
   };

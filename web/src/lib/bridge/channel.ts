@@ -23,10 +23,19 @@ function ipcWindow(): IpcWindow | undefined {
 let readyGate = false;
 const handlers = new Map<string, Set<PluginHandler>>();
 
+/** A table as the plug-in last sent it and the page loaded it. */
+export interface TableEcho {
+  frameSize: number;
+  rows: number;
+  layers: number;
+  frames: readonly Float32Array[];
+}
+
 /** What the page last sent to or received from the plug-in, to drop echoes. */
-export const echoCache: { params: Map<string, number>; synth: string } = {
+export const echoCache: { params: Map<string, number>; synth: string; table: TableEcho | null } = {
   params: new Map(),
   synth: '',
+  table: null,
 };
 
 /** Posts the message's compact JSON text when the web view's channel exists. Not gated. */
@@ -65,6 +74,42 @@ export function seedEchoCache(state: EchoSeed): void {
     const value: unknown = position[i];
     if (typeof value === 'number' && Number.isFinite(value)) echoCache.params.set(name, value);
   });
+}
+
+/**
+ * Remembers the table the plug-in sent ("init", "table"): the page's own
+ * sending of the same samples back is then no news to the plug-in. It holds
+ * until the page sends a table or frame of its own (`forgetTableEcho`).
+ */
+export function seedTableEcho(table: TableEcho): void {
+  echoCache.table = table;
+}
+
+export function forgetTableEcho(): void {
+  echoCache.table = null;
+}
+
+/** The same samples, bit for bit (so -0 differs from 0, and a NaN equals itself). */
+function sameBits(a: Float32Array, b: Float32Array): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  const x = new Uint32Array(a.buffer, a.byteOffset, a.length);
+  const y = new Uint32Array(b.buffer, b.byteOffset, b.length);
+  for (let i = 0; i < x.length; i++) if (x[i] !== y[i]) return false;
+  return true;
+}
+
+/** True when a table only repeats, bit for bit, the one the plug-in last sent. */
+export function isTableEcho(frameSize: number, rows: number, layers: number, frames: readonly Float32Array[]): boolean {
+  const echo = echoCache.table;
+  if (echo === null || echo.frameSize !== frameSize || echo.rows !== rows || echo.layers !== layers) return false;
+  return echo.frames.length === frames.length && frames.every((frame, i) => sameBits(frame, echo.frames[i]));
+}
+
+/** True when a frame only repeats, bit for bit, that frame of the table the plug-in last sent. */
+export function isFrameEcho(index: number, frame: Float32Array): boolean {
+  const echoed = echoCache.table?.frames[index];
+  return echoed !== undefined && sameBits(frame, echoed);
 }
 
 /** True when a position value only repeats what the plug-in already has (within 1e-6). */

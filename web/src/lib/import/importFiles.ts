@@ -1,4 +1,6 @@
 // One file replaces the table; several add frames after the selected one.
+import { fitsTableBudget, tableTooLarge } from '$lib/bridge/budget';
+import { isPlugin } from '$lib/bridge/platform';
 import { tableStore, type TableModel } from '$lib/table/tableModel.svelte';
 import type { Frame } from '$lib/table/frames';
 import { readFileBytes, stripExtension } from './files';
@@ -18,6 +20,11 @@ function shapeText(table: TableModel): string {
     : `a ${table.cols} × ${table.rows} grid`;
 }
 
+/** Inside the plug-in, a table it would refuse is refused here, before the page takes it. */
+function checkPluginBudget(frames: number, frameSize: number): void {
+  if (isPlugin && !fitsTableBudget(frames * frameSize)) throw new Error(tableTooLarge);
+}
+
 /**
  * Imports the files into `table`. One file: frames replace the table (no undo
  * step) and raw audio is returned for the Sample dialog. Several files: each
@@ -31,6 +38,7 @@ export async function importFiles(files: readonly File[], table: TableModel = ta
     const [file] = files;
     const result = await importFile(await readFileBytes(file), file.name);
     if (isSampleSource(result)) return result;
+    checkPluginBudget(result.frames.length, result.frames[0].length);
     table.load(stripExtension(file.name), result.frames, undefined, result.rows ?? 1, result.layers ?? 1);
     return undefined;
   }
@@ -47,6 +55,7 @@ export async function importFiles(files: readonly File[], table: TableModel = ta
     if (isSampleSource(result)) collected.push(recordingAsFrame(result.samples, size));
     else collected.push(...fitFramesToSize(result.frames, size));
   }
+  checkPluginBudget(table.frames.length + collected.length, size);
   if (collected.length > 0) table.insert(table.selected + 1, collected);
   return undefined;
 }

@@ -97,6 +97,19 @@ export interface OverviewInput {
   litMarker: number;
 }
 
+/** Markers closer than this (on average, in pixels) would hide the recording behind them. */
+export const denseMarkerSpacing = 4;
+
+/**
+ * The height of a snapshot marker's line: the whole height, or where markers
+ * crowd (many snapshots) a tick at the top and one at the bottom, so the
+ * recording stays in view between them.
+ */
+export function markerTick(count: number, width: number, height: number): number {
+  if (count === 0 || width / count >= denseMarkerSpacing) return height;
+  return Math.min(height, Math.max(5, Math.round(height * 0.14)));
+}
+
 /** The overview as filled rectangles in painting order. */
 export function overviewScene(input: OverviewInput, colours: OverviewColours): Rect[] {
   const { width, height, columns, length, range, markers, litMarker } = input;
@@ -123,9 +136,15 @@ export function overviewScene(input: OverviewInput, colours: OverviewColours): R
   if (xa > 0) rects.push({ x: 0, y: 0, w: xa, h: height, fill: colours.outsideShade });
   if (xb < width) rects.push({ x: xb, y: 0, w: width - xb, h: height, fill: colours.outsideShade });
   const lit = litMarker >= 0 && litMarker < markers.length;
+  const tick = markerTick(markers.length, width, height);
   markers.forEach((m, k) => {
     if (k === litMarker) return;
-    rects.push({ x: m * width - 0.5, y: 0, w: 1, h: height, fill: lit ? colours.markerFaded : colours.marker });
+    const fill = lit ? colours.markerFaded : colours.marker;
+    if (tick === height) rects.push({ x: m * width - 0.5, y: 0, w: 1, h: height, fill });
+    else {
+      rects.push({ x: m * width - 0.5, y: 0, w: 1, h: tick, fill });
+      rects.push({ x: m * width - 0.5, y: height - tick, w: 1, h: tick, fill });
+    }
   });
   if (lit) rects.push({ x: markers[litMarker] * width - 1.5, y: 0, w: 3, h: height, fill: colours.markerLit });
   rects.push({ x: xa - 1, y: 0, w: 2, h: height, fill: colours.edge });

@@ -5,12 +5,17 @@
 // oscillator's position and modulation reports. Page thread only.
 import {
   echoCache,
+  fitsTableBudget,
   floatsToBase64,
+  forgetTableEcho,
+  isFrameEcho,
   isParamEcho,
+  isTableEcho,
   onPluginMessage,
   postToPlugin,
   postWhenReady,
   stableJson,
+  tableTooLarge,
   type PluginMessage,
 } from '$lib/bridge';
 import type { OscAttachment, OscParam, OscPort } from '$lib/audio/oscNode';
@@ -20,6 +25,8 @@ export interface AudioBridgeOptions {
   previewing?: () => boolean;
   /** The page table's frames, whose exact samples the bridge sends in place of the mip chains' first level. */
   pageFrames?: () => readonly Float32Array[];
+  /** Told why a table was not sent (one over the plug-in's size budget). */
+  refuse?: (text: string) => void;
 }
 
 /** The parameters that reach the plug-in; the scan rates stay in the page. */
@@ -64,6 +71,7 @@ const isCount = (v: unknown): v is number => typeof v === 'number' && Number.isI
 export function createAudioBridge(options: AudioBridgeOptions = {}): OscAttachment {
   const previewing = options.previewing ?? (() => false);
   const pageFrames = options.pageFrames ?? (() => []);
+  const refuse = options.refuse ?? ((text: string) => console.warn(text));
   /** Frame size of the last "table" handled (0: none yet). */
   let frameSize = 0;
 
@@ -84,15 +92,27 @@ export function createAudioBridge(options: AudioBridgeOptions = {}): OscAttachme
   function sendTable(osc: TableOsc): void {
     const n = osc.n;
     if (!isCount(n) || !Array.isArray(osc.frames)) return;
+    if (!fitsTableBudget(n * osc.frames.length)) {
+      // The plug-in would refuse it; its frames must not reach the table it keeps.
+      frameSize = 0;
+      refuse(tableTooLarge);
+      return;
+    }
     frameSize = n;
-    const data = new Float32Array(n * osc.frames.length);
-    osc.frames.forEach((chain, i) => data.set(samplesOf(i, chain, n), i * n));
+    const frames = osc.frames.map((chain, i) => samplesOf(i, chain, n));
+    // The plug-in's own table coming back is no news to it.
+    if (!previewing() && isTableEcho(n, osc.rows, osc.layers, frames)) return;
+    forgetTableEcho();
+    const data = new Float32Array(n * frames.length);
+    frames.forEach((frame, i) => data.set(frame, i * n));
     postWhenReady(marked({ type: 'table', frameSize: n, rows: osc.rows, layers: osc.layers, data: floatsToBase64(data) }));
   }
 
   function sendFrame(osc: FrameOsc): void {
     if (frameSize === 0 || !(osc.mips instanceof Float32Array) || osc.mips.length < frameSize) return;
     const data = samplesOf(osc.index, osc.mips, frameSize);
+    if (!previewing() && isFrameEcho(osc.index, data)) return;
+    forgetTableEcho();
     postWhenReady(marked({ type: 'frame', index: osc.index, data: floatsToBase64(data) }));
   }
 

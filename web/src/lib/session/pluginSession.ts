@@ -2,7 +2,16 @@
 // replies, the 33 ms "tick", "ready", and the audio bridge that turns the
 // page's audio engine into editor messages. Only inside the plug-in.
 import { audioEngine } from '$lib/audio/audioEngine.svelte';
-import { base64ToFloats, isPlugin, onPluginMessage, openReadyGate, postToPlugin, seedEchoCache, type PluginMessage } from '$lib/bridge';
+import {
+  base64ToFloats,
+  isPlugin,
+  onPluginMessage,
+  openReadyGate,
+  postToPlugin,
+  seedEchoCache,
+  seedTableEcho,
+  type PluginMessage,
+} from '$lib/bridge';
 import { applySynthSettings } from '$lib/synth/synthSettings.svelte';
 import { isCount, splitFrames } from '$lib/table/frames';
 import { tableStore } from '$lib/table/tableModel.svelte';
@@ -48,8 +57,11 @@ export function loadPluginTable(name: unknown, table: unknown): void {
   }
   const frames = splitFrames(samples, frameSize);
   if (frames.length === 0) return;
-  tableStore.load(typeof name === 'string' ? name : '', frames, undefined, isCount(rows) ? rows : 1, isCount(layers) ? layers : 1);
+  const grid = { rows: isCount(rows) ? rows : 1, layers: isCount(layers) ? layers : 1 };
+  tableStore.load(typeof name === 'string' ? name : '', frames, undefined, grid.rows, grid.layers);
   tableStore.fresh = false;
+  // The page's audio engine hands the loaded table straight back: no news to the plug-in.
+  seedTableEcho({ frameSize, ...grid, frames });
 }
 
 export interface PluginState {
@@ -78,9 +90,14 @@ function onInit(message: PluginMessage): void {
   startMetaEffect();
 }
 
-function onError(message: PluginMessage): void {
-  nativeError.message = typeof message.message === 'string' ? message.message : String(message.message ?? '');
+/** Shows a failure of the plug-in's (or one the page met on its behalf) as a toast. */
+function showNativeError(text: string): void {
+  nativeError.message = text;
   nativeError.version += 1;
+}
+
+function onError(message: PluginMessage): void {
+  showNativeError(typeof message.message === 'string' ? message.message : String(message.message ?? ''));
 }
 
 /** Starts the exchange with the plug-in (once); does nothing outside it. */
@@ -92,7 +109,11 @@ export function startPluginSession(): void {
   onPluginMessage('table', (message) => loadPluginTable(message.name, message.table));
   onPluginMessage('error', onError);
   audioEngine.useBridge(() =>
-    createAudioBridge({ previewing: () => audioEngine.previewing, pageFrames: () => tableStore.frames }),
+    createAudioBridge({
+      previewing: () => audioEngine.previewing,
+      pageFrames: () => tableStore.frames,
+      refuse: showNativeError,
+    }),
   );
   audioEngine.ensure().catch((error: unknown) => console.error('The plug-in audio bridge failed to start', error));
   setInterval(() => postToPlugin({ type: 'tick' }), tickMs);

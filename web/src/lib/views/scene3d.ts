@@ -3,6 +3,7 @@
 // placement, ordered back to front. Pure: the component paints it and picks from it.
 import { rgbaText, wavePeak, type Rgb } from '$lib/canvas';
 import { heatWeight, levelBucket, levelColours } from './levels';
+import { spaceLabels, type SpacedLabel } from './labelSpacing';
 import { coverCurtain, emptyHorizon, visibleParts } from './occlusion';
 import {
   columnSpan,
@@ -79,13 +80,8 @@ export interface SceneLine {
   bucketStrokes?: string[];
 }
 
-export interface SceneLabel {
-  text: string;
-  x: number;
-  y: number;
+export interface SceneLabel extends SpacedLabel {
   colour: string;
-  font: string;
-  align: CanvasTextAlign;
 }
 
 export interface Scene3d {
@@ -325,7 +321,7 @@ export function buildScene3d(input: Scene3dInput): Scene3d {
     };
   }
 
-  scene.labels = shape.grid ? gridLabels(shape, proj, wh, A, below, selPlace, palette) : rowLabels(shape, proj, A, below, selected, palette);
+  scene.labels = spaceLabels(shape.grid ? gridLabels(shape, proj, wh, A, below, selPlace, palette) : rowLabels(shape, proj, A, below, selected, palette));
   return scene;
 }
 
@@ -346,16 +342,22 @@ function placements1(shape: Shape3d, index: number): Placement {
   return { index, x0: 0, x1: 0, y0: 0, z: 0, row: Math.floor(rest / shape.cols), col: rest % shape.cols, layer };
 }
 
-function label(proj: Projection, text: string, x: number, y: number, z: number, colour: string, font = labelFont, align: CanvasTextAlign = 'center'): SceneLabel {
-  return { text, x: proj.px(x, y, z), y: proj.py(x, y, z), colour, font, align };
+/** Label ranks (see spaceLabels): the selected frame's numbers, the axis letters, the others. */
+const selectedRank = 2;
+const axisRank = 1;
+
+function label(proj: Projection, text: string, x: number, y: number, z: number, colour: string, rank = 0, font = labelFont, align: CanvasTextAlign = 'center'): SceneLabel {
+  return { text, x: proj.px(x, y, z), y: proj.py(x, y, z), colour, font, align, rank };
 }
 
 function rowLabels(shape: Shape3d, proj: Projection, A: number, below: number, selected: number, palette: Palette3d): SceneLabel[] {
   const n = shape.count;
   const accent = rgbaText(palette.accent);
   const shown = [...new Set([0, n - 1, selected])].filter((i) => i >= 0 && i < n);
-  const out = shown.map((i) => label(proj, String(i + 1), -1.1, below, rowZ(i, n, A), i === selected ? accent : palette.textFaint));
-  out.push(label(proj, 'X', -1.1, below, rowZ(n - 1, n, A) + 0.16 * A, palette.axisX, axisFont));
+  const out = shown.map((i) =>
+    label(proj, String(i + 1), -1.1, below, rowZ(i, n, A), i === selected ? accent : palette.textFaint, i === selected ? selectedRank : 0),
+  );
+  out.push(label(proj, 'X', -1.1, below, rowZ(n - 1, n, A) + 0.16 * A, palette.axisX, axisRank, axisFont));
   return out;
 }
 
@@ -387,19 +389,19 @@ function gridLabels(
   // Column numbers under the front row; row numbers beside each row's zero line.
   for (const c of thinnedNumbers(shape.cols, sel?.col ?? -1)) {
     const [x0, x1] = columnSpan(c, shape.cols);
-    out.push(label(proj, String(c + 1), (x0 + x1) / 2, y, labelZ, c === sel?.col ? accent : faint));
+    out.push(label(proj, String(c + 1), (x0 + x1) / 2, y, labelZ, c === sel?.col ? accent : faint, c === sel?.col ? selectedRank : 0));
   }
   for (const r of thinnedNumbers(shape.rows, sel?.row ?? -1)) {
-    out.push(label(proj, String(r + 1), -1.16, floor, gridRowZ(r, shape.rows, A), r === sel?.row ? accent : faint));
+    out.push(label(proj, String(r + 1), -1.16, floor, gridRowZ(r, shape.rows, A), r === sel?.row ? accent : faint, r === sel?.row ? selectedRank : 0));
   }
-  out.push(label(proj, 'X', 1.1, y, labelZ, palette.axisX, axisFont));
-  out.push(label(proj, 'Y', -1.16, floor, frontZ - 0.2 * A, palette.axisY, axisFont));
+  out.push(label(proj, 'X', 1.1, y, labelZ, palette.axisX, axisRank, axisFont));
+  out.push(label(proj, 'Y', -1.16, floor, frontZ - 0.2 * A, palette.axisY, axisRank, axisFont));
   if (shape.cube) {
     // Layer numbers up the back right edge, and Z above the top layer.
     for (const l of thinnedNumbers(shape.layers, sel?.layer ?? -1)) {
-      out.push(label(proj, String(l + 1), 1.08, layerHeight(l, shape.layers), backZ, l === sel?.layer ? accent : faint));
+      out.push(label(proj, String(l + 1), 1.08, layerHeight(l, shape.layers), backZ, l === sel?.layer ? accent : faint, l === sel?.layer ? selectedRank : 0));
     }
-    out.push(label(proj, 'Z', 1.08, layerHeight(shape.layers - 1, shape.layers) + wh + 0.12, backZ, palette.axisZ, axisFont));
+    out.push(label(proj, 'Z', 1.08, layerHeight(shape.layers - 1, shape.layers) + wh + 0.12, backZ, palette.axisZ, axisRank, axisFont));
   }
   return out;
 }

@@ -4,6 +4,26 @@ export const tileWidth = 88;
 export const tileGap = 3;
 export const tilePitch = tileWidth + tileGap;
 export const stripPad = 6;
+
+/** The strip's height, its top border included. */
+export const stripHeight = 82;
+const stripBorder = 1;
+/** The thickness of the page's scrollbars (base.css); the strip keeps room for one under the chips. */
+export const scrollbarSize = 10;
+export const tileTop = 4;
+export const tileHeight = 46;
+/** The frame number's line at the top of a tile, above the thumbnail. */
+const tileHead = 14;
+/** The thumbnail's CSS size: the tile less its borders, number line and margins. */
+export const thumbSize = { width: tileWidth - 6, height: tileHeight - 2 - tileHead - 2 };
+export const thumbTop = tileHead;
+export const chipHeight = 17;
+export const chipTop = tileTop + tileHeight + 3;
+
+/** The room left under the chips, where the horizontal scrollbar goes. */
+export function roomUnderChips(): number {
+  return stripHeight - stripBorder - (chipTop + chipHeight);
+}
 /** Thumbnails draw while within this distance of the visible part. */
 export const nearView = 200;
 
