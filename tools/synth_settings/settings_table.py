@@ -145,6 +145,8 @@ RECORDS = [
              "param": {"word": "Amp", "kind": "Continuous", "min": -1, "max": 1}},
         ],
     },
+    # The modulation sources are the matrix's routes in declaration order; the page
+    # names them by member ("env"), or member and entry ("lfo0", "cc2").
     {
         "name": "ModMatrix",
         "doc": "Twelve routes, one per modulation source; engine source order: lfo 1-3, env, env2, vel,"
@@ -191,10 +193,6 @@ RECORDS = [
         ],
     },
 ]
-
-# The modulation sources: the routes of the matrix in engine order, with the id
-# the page gives each ("lfo0", "env", "cc2").
-MOD_SOURCES = "ModMatrix"
 
 # ---- host parameters --------------------------------------------------------
 
