@@ -20,20 +20,30 @@ function threadNames(events) {
 /**
  * The worklet thread's figures in `events`: render calls counted, the longest
  * gap between the starts of two in a row and how many gaps were over
- * `limit` ms, and the longest task that was no render (ms).
+ * `limit` ms, what the thread ran inside the longest gap, and the longest task
+ * that was no render (ms).
  */
 export function processGaps(events, limit = 20) {
   const names = threadNames(events);
   const onWorklet = (e) => /AudioWorklet/.test(names.get(`${e.pid}:${e.tid}`) ?? '');
-  const calls = events.filter((e) => e.ph === 'X' && e.name === renderCall && onWorklet(e)).map((e) => e.ts);
-  calls.sort((a, b) => a - b);
+  const callEvents = events.filter((e) => e.ph === 'X' && e.name === renderCall && onWorklet(e));
+  const calls = callEvents.map((e) => e.ts).sort((a, b) => a - b);
   let longest = 0;
   let over = 0;
+  let at = 0;
   for (let i = 1; i < calls.length; i++) {
     const gap = (calls[i] - calls[i - 1]) / 1000;
+    if (gap > longest) at = calls[i - 1];
     longest = Math.max(longest, gap);
     if (gap > limit) over++;
   }
+  // What else the worklet thread ran inside the longest gap (no render call in it), longest first.
+  const rendering = (e) => callEvents.some((c) => c.ts < e.ts + e.dur && c.ts + c.dur > e.ts);
+  const inside = events
+    .filter((e) => e.ph === 'X' && onWorklet(e) && e.ts > at && e.ts < at + longest * 1000 && !rendering(e))
+    .sort((a, b) => b.dur - a.dur)
+    .slice(0, 5)
+    .map((e) => `${e.name} ${round1(e.dur / 1000)}`);
   // A task with no render call inside: the worklet taking a message.
   const renders = events.filter((e) => e.ph === 'X' && e.name === 'RealtimeAudioDestinationHandler::Render' && onWorklet(e));
   let message = 0;
@@ -42,7 +52,7 @@ export function processGaps(events, limit = 20) {
     const end = task.ts + task.dur;
     if (!renders.some((r) => r.ts >= task.ts && r.ts < end)) message = Math.max(message, task.dur / 1000);
   }
-  return { calls: calls.length, longestGap: round1(longest), gapsOver: over, longestMessageTask: round1(message) };
+  return { calls: calls.length, longestGap: round1(longest), gapsOver: over, longestMessageTask: round1(message), inside };
 }
 
 /** The page's longest main-thread task in `events`: wall and thread time (ms). */

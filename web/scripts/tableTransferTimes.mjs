@@ -9,9 +9,12 @@
 //   effect    the Inspector's effect slider dragged over every frame and let go
 //   first     the first note played on a table loaded before the audio started
 // Run after `npm run build`:
-//   node scripts/tableTransferTimes.mjs [--runs N] [--sizes 256x2048,1024x4096]
+//   node scripts/tableTransferTimes.mjs [--runs N] [--sizes 256x2048,1024x4096] [--verbose] [--profile]
+// --verbose: what the worklet thread ran inside each case's longest gap; --profile: the
+// main-thread tasks over 10 ms with their costliest functions (build with
+// `npx vite build --minify false` to read their names).
 import { audioCategories, longestMainTask, processGaps } from '../bench/audioGaps.mjs';
-import { dragAcross, traceEvents } from '../bench/longTasks.mjs';
+import { dragAcross, longTasks, traceEvents } from '../bench/longTasks.mjs';
 import { openInspector } from '../e2e/buildPage.mjs';
 import { withEngine } from '../e2e/pageEngine.mjs';
 import { withTable } from '../e2e/pageTable.mjs';
@@ -54,9 +57,11 @@ async function holdNote(page) {
   await settle(page, 1500);
 }
 
+const profile = argv.includes('--profile');
+
 async function measure(page, run) {
-  const events = await traceEvents(page, run, false, audioCategories);
-  return { ...processGaps(events), main: longestMainTask(events) };
+  const events = await traceEvents(page, run, profile, audioCategories);
+  return { ...processGaps(events), main: longestMainTask(events), tasks: profile ? longTasks(events, 10) : [] };
 }
 
 const results = new Map();
@@ -111,4 +116,8 @@ console.log(`\nover ${runs} run(s), per run: longest gap between render calls ms
 for (const [name, list] of results) {
   const text = (r) => `${r.longestGap} (${r.gapsOver}) / ${r.longestMessageTask} / ${r.main.wall} (${r.main.cpu})`;
   console.log(`${name}: ${list.map(text).join('   ')}`);
+  if (argv.includes('--verbose')) for (const r of list) console.log(`    inside the longest gap: ${r.inside.join('; ')}`);
+  for (const r of list) {
+    for (const t of r.tasks) console.log(`    task ${t.ms} ms (cpu ${t.cpu}): ${t.ran.join('; ')}\n      ${t.functions.join('\n      ')}`);
+  }
 }

@@ -61,6 +61,13 @@ describe('undo memory budget', () => {
     table.redo();
     expect(table.frames).toBe(steps[100 - kept + 1]);
     expect(table.history.bytes).toBeLessThanOrEqual(undoMemoryBudget);
+    // A new table over them: the draft keeps the replaced table and its newest steps.
+    table.load('Next', newFrames(1024, 4096));
+    const draft = drafts.list[0].state;
+    expect(draft.undo.length + draft.redo.length).toBe(kept - 1);
+    expect(draft.redo.at(-1)!.frames).toBe(steps[100 - kept + 2]);
+    expect(table.history.bytes).toBe(heldBytes(table, drafts));
+    expect(table.history.bytes).toBe(undoMemoryBudget);
   });
 
   it('still keeps the last 100 steps of one-frame edits on a 1024 × 4096 table', () => {

@@ -108,17 +108,14 @@ export function tableMessage(
   layers: number,
   chain: (frame: Float32Array) => Float32Array,
 ): TableMessage {
+  return { type: 'table', ...tableShape(frames, rows, layers), frames: frames.map(chain) };
+}
+
+/** What a table message says of the table besides its chains: frame size, grid and levels. */
+function tableShape(frames: readonly Float32Array[], rows: number, layers: number) {
   const n = frames[0].length;
   const levels = mipLevelCount(n);
-  return {
-    type: 'table',
-    n,
-    rows,
-    layers,
-    levels,
-    lengths: Array.from({ length: levels }, (_, k) => mipLength(n, k)),
-    frames: frames.map(chain),
-  };
+  return { n, rows, layers, levels, lengths: Array.from({ length: levels }, (_, k) => mipLength(n, k)) };
 }
 
 /**
@@ -166,15 +163,9 @@ export function transferMessages(
 
 /** The start of the plan's transfer in parts. */
 export function tableStartMessage(frames: readonly Float32Array[], rows: number, layers: number, plan: TransferPlan): TableStartMessage {
-  const n = frames[0].length;
-  const levels = mipLevelCount(n);
   return {
     type: 'tableStart',
-    n,
-    rows,
-    layers,
-    levels,
-    lengths: Array.from({ length: levels }, (_, k) => mipLength(n, k)),
+    ...tableShape(frames, rows, layers),
     count: frames.length,
     coming: plan.indices.length,
     keep: !plan.whole,

@@ -56,7 +56,7 @@ export class DraftStore implements StepHolder {
     const kept = state.origin === null ? this.list : this.list.filter((d) => !sameOrigin(d.state.origin, state.origin));
     this.#forget(this.list.filter((d) => !kept.includes(d)));
     this.list = [...kept, { id: this.#nextId++, state }];
-    this.#history.trim();
+    // The table lets go of the same steps as it is replaced, and trims then.
   }
 
   restore(id: number): void {

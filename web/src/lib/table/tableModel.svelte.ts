@@ -219,6 +219,7 @@ export class TableModel implements StepHolder {
     this.#releaseAll(this.#redo);
     this.#undo = [];
     this.#redo = [];
+    this.history.trim();
     this.canUndo = false;
     this.canRedo = false;
     this.#pending = null;
