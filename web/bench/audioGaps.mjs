@@ -20,8 +20,8 @@ function threadNames(events) {
 /**
  * The worklet thread's figures in `events`: render calls counted, the longest
  * gap between the starts of two in a row and how many gaps were over
- * `limit` ms, what the thread ran inside the longest gap, and the longest task
- * that was no render (ms).
+ * `limit` ms, when the longest began and what the thread ran inside it, and the
+ * longest task that was no render (ms).
  */
 export function processGaps(events, limit = 20) {
   const names = threadNames(events);
@@ -52,7 +52,9 @@ export function processGaps(events, limit = 20) {
     const end = task.ts + task.dur;
     if (!renders.some((r) => r.ts >= task.ts && r.ts < end)) message = Math.max(message, task.dur / 1000);
   }
-  return { calls: calls.length, longestGap: round1(longest), gapsOver: over, longestMessageTask: round1(message), inside };
+  // When the longest gap began, in ms after the first render call (the audio's start in a first note).
+  const gapAt = calls.length > 0 ? round1((at - calls[0]) / 1000) : 0;
+  return { calls: calls.length, longestGap: round1(longest), gapAt, gapsOver: over, longestMessageTask: round1(message), inside };
 }
 
 /** The page's longest main-thread task in `events`: wall and thread time (ms). */

@@ -116,7 +116,7 @@ console.log(`\nover ${runs} run(s), per run: longest gap between render calls ms
 for (const [name, list] of results) {
   const text = (r) => `${r.longestGap} (${r.gapsOver}) / ${r.longestMessageTask} / ${r.main.wall} (${r.main.cpu})`;
   console.log(`${name}: ${list.map(text).join('   ')}`);
-  if (argv.includes('--verbose')) for (const r of list) console.log(`    inside the longest gap: ${r.inside.join('; ')}`);
+  if (argv.includes('--verbose')) for (const r of list) console.log(`    longest gap ${r.gapAt} ms after the first render call, with: ${r.inside.join('; ')}`);
   for (const r of list) {
     for (const t of r.tasks) console.log(`    task ${t.ms} ms (cpu ${t.cpu}): ${t.ran.join('; ')}\n      ${t.functions.join('\n      ')}`);
   }

@@ -1,9 +1,10 @@
 // The undo history within its memory budget: the table's steps and its drafts'
 // count together, the oldest steps go first, and the step limit still holds.
 import { describe, expect, it } from 'vitest';
-import { DraftStore } from '$lib/table/drafts.svelte';
+import type { DraftStore } from '$lib/table/drafts.svelte';
 import { HistoryLedger, undoMemoryBudget } from '$lib/table/history';
 import { TableModel, undoLimit, type TableSnapshot } from '$lib/table/tableModel.svelte';
+import { tableWithDrafts as setup } from '../support/tables';
 
 const MB = 1 << 20;
 
@@ -26,13 +27,6 @@ function heldBytes(table: TableModel, drafts?: DraftStore): number {
   let bytes = 0;
   for (const b of buffers) bytes += b.byteLength;
   return bytes;
-}
-
-function setup(keepDrafts = true) {
-  const table = new TableModel();
-  const drafts = new DraftStore(table, keepDrafts);
-  table.beforeReplace = () => drafts.stash();
-  return { table, drafts };
 }
 
 describe('undo memory budget', () => {
