@@ -60,7 +60,10 @@ async function holdNote(page) {
 const profile = argv.includes('--profile');
 
 async function measure(page, run) {
-  const events = await traceEvents(page, run, profile, audioCategories);
+  // A failure inside the trace would otherwise pass unseen.
+  let failure = null;
+  const events = await traceEvents(page, () => run().catch((error) => (failure = error)), profile, audioCategories);
+  if (failure !== null) throw failure;
   return { ...processGaps(events), main: longestMainTask(events), tasks: profile ? longTasks(events, 10) : [] };
 }
 

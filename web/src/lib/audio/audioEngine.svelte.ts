@@ -404,11 +404,12 @@ export class AudioEngine {
 
   /**
    * `send` for an oscillator that takes tables in parts: the changed frames'
-   * chains in parts of PART_SAMPLES, each a new buffer handed over, with
-   * pauses between them. The oscillator plays its table until all have come;
-   * a newer table asked for meanwhile follows this one.
+   * chains in parts of PART_SAMPLES, each a new buffer handed over in a task
+   * of its own, so that the oscillator's thread receives them a few at a time
+   * between its render calls. It plays its table until all have come; a newer
+   * table asked for meanwhile follows this one.
    */
-  private async sendInParts(table: PageTable, pause: () => Promise<void>): Promise<void> {
+  private async sendInParts(table: PageTable): Promise<void> {
     const node = this.node;
     if (node === null) return;
     const { frames, rows, layers } = table;
@@ -418,7 +419,7 @@ export class AudioEngine {
     try {
       for (const part of tableParts(frames, plan, (f) => this.mips.chain(f), PART_SAMPLES)) {
         node.port.postMessage(part, [part.indices.buffer, part.chains.buffer]);
-        await pause();
+        await nextTask();
         if (this.node !== node) {
           // A new oscillator after a failure: it gets the whole table.
           this.chainsFor ??= table;
@@ -454,7 +455,7 @@ export class AudioEngine {
         }
         if (this.chainsFor === table) {
           this.chainsFor = null;
-          if (this.node?.takesTableParts === true) await this.sendInParts(table, pause);
+          if (this.node?.takesTableParts === true) await this.sendInParts(table);
           else await this.sendInSlices(table, pause);
         }
         table = this.chainsFor;
