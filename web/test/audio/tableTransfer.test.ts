@@ -13,6 +13,8 @@ import { richTable } from './fixtures';
 await init();
 
 const PART_SAMPLES = 1 << 18;
+/** Generous: chains of thousands of frames are computed, on what may be a cold, busy machine. */
+const TIMEOUT = 120_000;
 
 function engine(audio = new FakeAudio(true)) {
   const e = new AudioEngine({ isPlugin: false, startStandalone: fakeStart(audio), log: vi.fn(), now: () => 0 });
@@ -119,7 +121,7 @@ describe('chains kept', () => {
     expect(Array.from(cache.chain(frames[2]))).toEqual(Array.from(chains[2]));
   });
 
-  it('keeps the chains of the tables in use only, however many whole-table changes went before', async () => {
+  it('keeps the chains of the tables in use only, however many whole-table changes went before', { timeout: TIMEOUT }, async () => {
     const { e, audio } = engine(new FakeAudio(false));
     await e.ensure();
     const chainLength = mipmaps(new Float32Array(2048), mipLevelCount(2048)).length;

@@ -7,6 +7,8 @@ import { TableModel, undoLimit, type TableSnapshot } from '$lib/table/tableModel
 import { tableWithDrafts as setup } from '../support/tables';
 
 const MB = 1 << 20;
+/** Generous: hundreds of megabytes of frames are made, on what may be a cold, busy machine. */
+const TIMEOUT = 120_000;
 
 /** A table of `count` new frames of `size` samples (zeros: only their buffers matter here). */
 const newFrames = (count: number, size: number) => Array.from({ length: count }, () => new Float32Array(size));
@@ -30,7 +32,7 @@ function heldBytes(table: TableModel, drafts?: DraftStore): number {
 }
 
 describe('undo memory budget', () => {
-  it('keeps whole-table steps of 1024 frames of 4096 samples within the budget, dropping the oldest', () => {
+  it('keeps whole-table steps of 1024 frames of 4096 samples within the budget, dropping the oldest', { timeout: TIMEOUT }, () => {
     const { table, drafts } = setup();
     table.load('Big', newFrames(1024, 4096));
     const tableBytes = 1024 * 4096 * 4;
@@ -64,7 +66,7 @@ describe('undo memory budget', () => {
     expect(table.history.bytes).toBe(undoMemoryBudget);
   });
 
-  it('still keeps the last 100 steps of one-frame edits on a 1024 × 4096 table', () => {
+  it('still keeps the last 100 steps of one-frame edits on a 1024 × 4096 table', { timeout: TIMEOUT }, () => {
     const { table, drafts } = setup();
     table.load('Big', newFrames(1024, 4096));
     for (let i = 0; i <= undoLimit; i++) {
@@ -78,7 +80,7 @@ describe('undo memory budget', () => {
     expect(table.history.bytes).toBeLessThanOrEqual(16 * MB + undoLimit * 4096 * 4);
   });
 
-  it('counts a replaced table’s history in the same budget and gives up the drafts’ steps first', () => {
+  it('counts a replaced table’s history in the same budget and gives up the drafts’ steps first', { timeout: TIMEOUT }, () => {
     const { table, drafts } = setup();
     const size = 1024 * 4096 * 4;
     table.load('First', newFrames(1024, 4096));
