@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { buildScene3d, pickFrame, playheadCell, rowModeFrames, thinnedNumbers, type SceneLine } from '$lib/views/scene3d';
-import { heatImage, heatWeight, levelBucket, levelColours } from '$lib/views/levels';
+import { HeatImageKeeper, heatImage, heatWeight, levelBucket, levelColours } from '$lib/views/levels';
 import { shape3d } from '$lib/views/projection';
 import { defaultAngle, viewPreset } from '$lib/views/angles';
+import { countedFrame } from '../support/countedFrames';
 import { palette3d } from '../support/palettes';
 
 const palette = palette3d;
@@ -130,6 +131,27 @@ describe('heat map', () => {
     expect([grid.width, grid.height]).toEqual([256, 1]);
     expect([...grid.data.slice(0, 4)]).toEqual([0, 0, 0, 255]);
     expect([...grid.data.slice(128 * 4, 128 * 4 + 4)]).toEqual([100, 100, 100, 255]);
+  });
+
+  it('is kept across edits: only the changed frames are read again, and it matches a new image', () => {
+    const colours = { zero: [0, 0, 0], pos: [0, 200, 0], neg: [200, 0, 0], trace: [100, 100, 100] } as const;
+    for (const [cols, rows, grid] of [[1, 1, false], [4, 3, true]] as const) {
+      const counted = Array.from({ length: 12 }, (_, k) => countedFrame(sines(12, 64)[k]));
+      const frames = counted.map((c) => c.frame);
+      const keeper = new HeatImageKeeper();
+      expect(keeper.update(frames, cols, rows, grid, 1, colours, true).changed).toBe(true);
+      const reads = counted.map((c) => c.reads());
+      expect(keeper.update(frames, cols, rows, grid, 1, colours, true).changed).toBe(false);
+
+      const next = frames.slice();
+      next[5] = Float32Array.from({ length: 64 }, (_, i) => (i < 32 ? 0.9 : -0.4));
+      const kept = keeper.update(next, cols, rows, grid, 1, colours, true);
+      expect(kept.changed).toBe(true);
+      expect(counted.map((c) => c.reads())).toEqual(reads);
+      expect(kept.image.data).toEqual(heatImage(next, cols, rows, grid, 1, colours, true).data);
+      // A new peak or colouring repaints the whole image.
+      expect(keeper.update(next, cols, rows, grid, 2, colours, false).image.data).toEqual(heatImage(next, cols, rows, grid, 2, colours, false).data);
+    }
   });
 });
 
