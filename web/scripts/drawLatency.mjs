@@ -5,7 +5,7 @@
 // beside them the same on a row of 2 and a 4 × 4 grid of 256-sample frames, which
 // shows what the browser's own pipeline takes.
 // The mouse reports every 8 ms, as a desktop mouse does. Run after `npm run build`:
-//   node scripts/drawLatency.mjs [--runs N] [--slow N]
+//   node scripts/drawLatency.mjs [--runs N] [--slow N] [--only pencil|grid]
 import { measureLatency, pacedMoves, printLatencies } from '../bench/inputLatency.mjs';
 import { measureOptions, slowDown } from '../bench/longTasks.mjs';
 import { editorPoint } from '../e2e/frameEditorPage.mjs';
@@ -13,6 +13,8 @@ import { serveDist } from '../e2e/server.mjs';
 import { loadTable, withPage } from '../e2e/shellPage.mjs';
 
 const options = measureOptions();
+const onlyAt = process.argv.indexOf('--only');
+const only = onlyAt > 0 ? process.argv[onlyAt + 1] : null;
 const viewport = { width: 1400, height: 900 };
 const settle = (page, ms = 600) => page.evaluate((ms) => new Promise((r) => setTimeout(r, ms)), ms);
 
@@ -50,7 +52,7 @@ const server = await serveDist();
 try {
   for (let run = 0; run < options.runs; run++) {
     // The smallest tables first: what the browser's own pipeline takes.
-    for (const [count, size] of [[2, 256], [64, 4096], [1024, 4096]]) {
+    for (const [count, size] of only === 'grid' ? [] : [[2, 256], [64, 4096], [1024, 4096]]) {
       await withPage(server, { viewport }, async (page) => {
         await slowDown(page, options.slow);
         await loadTable(page, { name: 'Long', count, size });
@@ -58,7 +60,7 @@ try {
         add(`pencil, ${count} × ${size}`, await measureLatency(page, ['MOUSE_DRAGGED'], () => pencilStroke(page)));
       });
     }
-    for (const [side, size] of [[4, 256], [32, 4096]]) {
+    for (const [side, size] of only === 'pencil' ? [] : [[4, 256], [32, 4096]]) {
       await withPage(server, { viewport }, async (page) => {
         await slowDown(page, options.slow);
         await loadTable(page, { name: 'Grid', count: side * side, size, rows: side });
