@@ -5,10 +5,11 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { listenToOscillators, openBuildDialog, openInspector, oscillatorRms, readTable } from './buildPage.mjs';
+import { loadLumencore } from './lumencore.mjs';
 import { withEngine } from './pageEngine.mjs';
 import { withTable } from './pageTable.mjs';
 import { serveDist } from './server.mjs';
-import { until, withPage } from './shellPage.mjs';
+import { loadTable, until, withPage } from './shellPage.mjs';
 
 let server;
 before(async () => {
@@ -269,6 +270,42 @@ describe('Build preview sound (stand-alone)', () => {
   });
 });
 
+describe('Inspector effect over a large table', () => {
+  it('lets go of the slider over 512 frames of 4096 samples: the frames land as the library computes them, in one undo step', async () => {
+    const lib = await loadLumencore();
+    await withPage(server, {}, async (page) => {
+      await loadTable(page, { name: 'Large', count: 512, size: 4096 });
+      const inspector = await openInspector(page);
+      await inspector.getByRole('button', { name: 'Select all' }).click();
+      const picked = [0, 137, 511];
+      const original = await withTable(page, (t, picked) => picked.map((i) => Array.from(t.frames[i])), picked);
+      // One step of the keyboard: moved to 0.01 and let go at once, before any preview.
+      const slider = inspector.getByLabel('Effect amount');
+      await slider.focus();
+      await page.evaluate(() => {
+        window.__busyLabels = [];
+        new MutationObserver(() => {
+          const label = document.querySelector('[aria-busy="true"] [role="status"]')?.textContent?.trim();
+          if (label && !window.__busyLabels.includes(label)) window.__busyLabels.push(label);
+        }).observe(document.body, { childList: true, subtree: true, characterData: true });
+      });
+      await page.keyboard.press('ArrowRight');
+      await until(async () => (await withTable(page, (t) => t.canUndo)) && (await page.locator('[aria-busy="true"]').count()) === 0, 'the frames landed');
+      const landed = await withTable(page, (t, picked) => picked.map((i) => Array.from(t.frames[i])), picked);
+      picked.forEach((_, k) => {
+        const expected = lib.applyAttr(Float32Array.from(original[k]), 10, 0.01);
+        assert.deepEqual(new Uint32Array(Float32Array.from(landed[k]).buffer), new Uint32Array(expected.buffer), `frame ${picked[k] + 1} bit for bit`);
+      });
+      assert.equal(await slider.inputValue(), '0');
+      // The page stayed still under the busy overlay while they landed.
+      assert.deepEqual(await page.evaluate(() => window.__busyLabels), ['Applying low-pass…']);
+      await withTable(page, (t) => t.undo());
+      const undone = await withTable(page, (t, picked) => ({ frames: picked.map((i) => Array.from(t.frames[i])), canUndo: t.canUndo }), picked);
+      assert.deepEqual(undone, { frames: original, canUndo: false });
+    });
+  });
+});
+
 for (const plugin of [false, true]) {
   const setting = plugin ? 'plug-in' : 'stand-alone';
 
@@ -300,6 +337,8 @@ for (const plugin of [false, true]) {
         await page.mouse.up();
         await until(async () => (await inspector.getByTestId('effect-text').innerText()) === 'drag to apply', 'the slider back at rest');
         assert.equal(await slider.inputValue(), '0');
+      // The page stayed still under the busy overlay while they landed.
+      assert.deepEqual(await page.evaluate(() => window.__busyLabels), ['Applying low-pass…']);
         const after = await readTable(page);
         after.energy.forEach((e, i) => {
           if (i >= 10 && i <= 13) assert.notEqual(e, before.energy[i], `frame ${i + 1} changed`);

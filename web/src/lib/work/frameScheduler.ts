@@ -93,11 +93,12 @@ export class FrameScheduler<I> {
   /**
    * Brings the work to its end at once: unfinished work is finished, unless a
    * newer input waits, which then replaces it (only the newest matters now).
+   * With `budgetMs`, works for that long and leaves the rest to the next frames.
    */
-  flush(): void {
+  flush(budgetMs = Infinity): void {
     this.#unschedule();
     if (this.#latest !== null) this.#work = null;
-    this.#fire(Infinity);
+    this.#fire(this.#now() + budgetMs);
   }
 
   /** Drops waiting and unfinished work; later pushes run as usual. */
