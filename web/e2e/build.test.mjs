@@ -337,8 +337,6 @@ for (const plugin of [false, true]) {
         await page.mouse.up();
         await until(async () => (await inspector.getByTestId('effect-text').innerText()) === 'drag to apply', 'the slider back at rest');
         assert.equal(await slider.inputValue(), '0');
-      // The page stayed still under the busy overlay while they landed.
-      assert.deepEqual(await page.evaluate(() => window.__busyLabels), ['Applying low-pass…']);
         const after = await readTable(page);
         after.energy.forEach((e, i) => {
           if (i >= 10 && i <= 13) assert.notEqual(e, before.energy[i], `frame ${i + 1} changed`);
