@@ -3,7 +3,7 @@
 // shows its effect was presented. The measuring scripts trace a scripted gesture
 // with `inputCategories` added and read the spans of the event types they care about
 // (MOUSE_DRAGGED for a pencil stroke, MOUSE_RELEASED for a click's selection).
-import { threadTimes, traceEvents } from './longTasks.mjs';
+import { mainThreadTime, threadTimes, traceEvents } from './longTasks.mjs';
 
 export const inputCategories = ['cc', 'benchmark', 'input', 'latencyInfo'];
 
@@ -34,12 +34,20 @@ export function quantile(values, q) {
 
 /**
  * Runs `gesture()` under a trace and answers the latencies of the event `types`
- * (median, 95th percentile, count) and the most thread time one main-thread task took.
+ * (median, 95th percentile, count), the most thread time one main-thread task took,
+ * and the main thread's own running time per event (which the machine's other load
+ * does not stretch, unlike the latencies).
  */
 export async function measureLatency(page, types, gesture) {
   const events = await traceEvents(page, gesture, false, inputCategories);
   const spans = eventLatencies(events, types);
-  return { median: quantile(spans, 0.5), p95: quantile(spans, 0.95), count: spans.length, longestTask: threadTimes(events).most };
+  return {
+    median: quantile(spans, 0.5),
+    p95: quantile(spans, 0.95),
+    count: spans.length,
+    longestTask: threadTimes(events).most,
+    perEvent: spans.length > 0 ? mainThreadTime(events) / spans.length : NaN,
+  };
 }
 
 /** Moves the mouse through `points` one every `intervalMs` (a mouse's report rate), without waiting on the page. */
@@ -60,6 +68,7 @@ export function printLatencies(cases) {
     console.log(`${name}:`);
     console.log(`  median ms: ${runs.map((r) => f(r.median)).join(', ')}`);
     console.log(`  95th percentile ms: ${runs.map((r) => f(r.p95)).join(', ')}`);
+    console.log(`  main-thread ms per event: ${runs.map((r) => f(r.perEvent)).join(', ')}`);
     console.log(`  events: ${runs.map((r) => r.count).join(', ')}; most thread ms in one task: ${runs.map((r) => r.longestTask).join(', ')}`);
   }
 }
