@@ -3,9 +3,10 @@
 // the slider is dragged and after it is let go (until the undo step is made), how
 // often the live preview refreshes while dragging, and how long the release takes to
 // land. Run after `npm run build`:
-//   node scripts/effectSliderTimes.mjs [--runs N] [--slow N] [--frames N]
+//   node scripts/effectSliderTimes.mjs [--runs N] [--slow N] [--frames N] [--verbose]
+// (--verbose lists the tasks over 30 ms and what ran in them)
 import { pacedMoves } from '../bench/inputLatency.mjs';
-import { measureOptions, slowDown, threadTimes, traceEvents } from '../bench/longTasks.mjs';
+import { longTasks, measureOptions, printLongTasks, slowDown, threadTimes, traceEvents } from '../bench/longTasks.mjs';
 import { openInspector } from '../e2e/buildPage.mjs';
 import { withTable } from '../e2e/pageTable.mjs';
 import { serveDist } from '../e2e/server.mjs';
@@ -75,6 +76,7 @@ try {
         },
         false,
       );
+      if (options.verbose) printLongTasks(`run ${run + 1}: tasks over 30 ms`, { tasks: longTasks(events, 30) }, true);
       const mark = events.find((e) => e.name === "lumentide-release")?.ts ?? Infinity;
       if (process.env.DEBUG) console.log(events.filter((e) => /lumentide/.test(e.name)).map((e) => JSON.stringify(e)));
       const changes = await page.evaluate(() => window.__changes.slice());
@@ -99,6 +101,6 @@ try {
 console.log(`effect slider over ${count} × 4096, all frames selected (per run):`);
 console.log(`  longest task while dragging (thread ms): ${results.map((r) => r.drag).join(', ')}`);
 console.log(`  longest task after letting go (thread ms): ${results.map((r) => r.release).join(', ')}`);
-console.log(`  previews in 3 s of dragging: ${results.map((r) => r.previews).join(', ')}`);
+console.log(`  previews while dragging (3 s of moves): ${results.map((r) => r.previews).join(', ')}`);
 console.log(`  preview refresh interval, median / longest ms: ${results.map((r) => `${f1(r.gapMedian)} / ${f1(r.gapMax)}`).join(', ')}`);
 console.log(`  let go to undo step made (ms): ${results.map((r) => f1(r.released)).join(', ')}`);

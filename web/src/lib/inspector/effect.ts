@@ -10,7 +10,7 @@ import { holdFrames, type HeldFrames } from '$lib/lumencore';
 import type { Frame } from '$lib/table/frames';
 import type { TableModel } from '$lib/table/tableModel.svelte';
 import { keptWavePeak } from '$lib/views/peaks';
-import { FrameScheduler, type Schedule } from '$lib/work/frameScheduler';
+import { FrameScheduler, stepBudgetMs, type Schedule } from '$lib/work/frameScheduler';
 
 /** The effects the slider offers, in order. */
 export const effectChoices: readonly number[] = [Attr.lowPass, Attr.highPass, Attr.bandPass, Attr.comb, Attr.dispersion, Attr.allPass];
@@ -41,6 +41,12 @@ const samplesPerStep = 32768;
 
 /** Work a release does at once; the rest goes on over the next frames. */
 const releaseBudgetMs = 12;
+
+/**
+ * Work per frame while a release lands: the page is still under the busy overlay,
+ * so the work takes most of each frame, in tasks well under 50 ms.
+ */
+const landingBudgetMs = 30;
 
 export class EffectDrag {
   #table: TableModel;
@@ -140,6 +146,7 @@ export class EffectDrag {
       this.#asked = step;
     }
     const landed = new Promise<void>((done) => (this.#landing = { step, done }));
+    this.#scheduler.budgetMs = landingBudgetMs;
     this.#scheduler.flush(releaseBudgetMs);
     return this.#base === null ? null : landed;
   }
@@ -155,6 +162,7 @@ export class EffectDrag {
    */
   #close(keep: boolean): void {
     this.#scheduler.cancel();
+    this.#scheduler.budgetMs = stepBudgetMs;
     const ours = this.#table.frames === this.#published;
     if (ours && keep) this.#table.end();
     else {

@@ -78,6 +78,14 @@ export class FrameScheduler<I> {
     this.#budget = options.budgetMs ?? stepBudgetMs;
   }
 
+  /** Work per scheduled run (milliseconds); a change applies from the next run. */
+  get budgetMs(): number {
+    return this.#budget;
+  }
+  set budgetMs(ms: number) {
+    this.#budget = ms;
+  }
+
   /** Work is waiting or unfinished. */
   get busy(): boolean {
     return this.#latest !== null || this.#work !== null;
