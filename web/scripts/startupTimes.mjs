@@ -18,6 +18,16 @@ import { distDir, serveDist } from '../e2e/server.mjs';
 const options = measureOptions();
 const viewport = { width: 1400, height: 900 };
 
+/** The renderer process that parsed the page from `origin`, or null. */
+function pageProcess(events, origin) {
+  for (const e of events) {
+    if (e.name !== 'ParseHTML') continue;
+    const url = e.args?.beginData?.url ?? '';
+    if (url.startsWith(origin)) return e.pid;
+  }
+  return null;
+}
+
 /** Loads the page in `page` under a trace; answers the trace's figures and the boot's log line. */
 async function load(page, origin, name) {
   const lines = [];
@@ -28,7 +38,7 @@ async function load(page, origin, name) {
   const requested = [];
   const onResponse = (r) => requested.push(new URL(r.url()).pathname);
   page.on('response', onResponse);
-  const events = await traceEvents(
+  let events = await traceEvents(
     page,
     async () => {
       await page.goto(`${origin}/`);
@@ -41,6 +51,9 @@ async function load(page, origin, name) {
   );
   page.off('console', listener);
   page.off('response', onResponse);
+  // Only the page's renderer: a fresh profile also runs the browser's own pages.
+  const pid = pageProcess(events, origin);
+  if (pid !== null) events = events.filter((e) => e.pid === pid);
   if (options.trace || options.verbose) printLongTasks(`${name}: long tasks`, { tasks: longTasks(events, 30) }, options.verbose);
   const line = lines[0] ?? '';
   const total = Number(/total (\d+)/.exec(line)?.[1] ?? NaN);

@@ -11,3 +11,23 @@ export const shellMounted = new Promise<void>((resolve) => (centreMounted = reso
 export function markShellMounted(): void {
   centreMounted();
 }
+
+interface TaskScheduler {
+  postTask(run: () => void, options: { priority: 'user-blocking'; signal: AbortSignal }): Promise<void>;
+}
+
+/**
+ * Runs `run` in a task of its own, as soon as possible: ahead of other waiting work
+ * where the browser can order tasks (so the page is not drawn half-mounted in
+ * between), else after a zero-delay timeout. Answers a function that calls it off.
+ */
+export function nextUrgentTask(run: () => void): () => void {
+  const scheduler = (globalThis as { scheduler?: TaskScheduler }).scheduler;
+  if (scheduler !== undefined && typeof scheduler.postTask === 'function') {
+    const controller = new AbortController();
+    scheduler.postTask(run, { priority: 'user-blocking', signal: controller.signal }).catch(() => {});
+    return () => controller.abort();
+  }
+  const timer = setTimeout(run, 0);
+  return () => clearTimeout(timer);
+}
