@@ -43,6 +43,17 @@ export function heatPixel(v: number, colours: HeatColours, levelColors: boolean)
   return mixRgb(colours.zero, colours.trace, (c + 1) / 2);
 }
 
+/** What the heat image is made from. */
+export interface HeatInput {
+  frames: readonly ArrayLike<number>[];
+  cols: number;
+  rows: number;
+  grid: boolean;
+  peak: number;
+  colours: HeatColours;
+  levelColors: boolean;
+}
+
 interface HeatLayout {
   width: number;
   height: number;
@@ -50,9 +61,9 @@ interface HeatLayout {
   per: number;
 }
 
-function heatLayout(count: number, cols: number, rows: number, grid: boolean): HeatLayout {
+function heatLayout({ frames, cols, rows, grid }: HeatInput): HeatLayout {
   const per = grid ? Math.max(8, Math.floor(256 / cols)) : 256;
-  return { width: grid ? per * cols : 256, height: grid ? rows : count, per };
+  return { width: grid ? per * cols : 256, height: grid ? rows : frames.length, per };
 }
 
 /**
@@ -60,17 +71,8 @@ function heatLayout(count: number, cols: number, rows: number, grid: boolean): H
  * frame on top), its block of its table row in a grid. An empty frame, or one past the
  * grid, leaves its pixels clear.
  */
-function paintHeatFrame(
-  data: Uint8ClampedArray,
-  layout: HeatLayout,
-  frames: readonly ArrayLike<number>[],
-  index: number,
-  cols: number,
-  grid: boolean,
-  peak: number,
-  colours: HeatColours,
-  levelColors: boolean,
-): void {
+function paintHeatFrame(data: Uint8ClampedArray, layout: HeatLayout, input: HeatInput, index: number): void {
+  const { frames, cols, grid, peak, colours, levelColors } = input;
   const { width, height, per } = layout;
   const py = grid ? Math.floor(index / cols) : frames.length - 1 - index;
   if (py < 0 || py >= height) return;
@@ -96,18 +98,10 @@ function paintHeatFrame(
  * on top, 256 columns. A grid: one pixel row per table row (row 1 on top) and
  * max(8, floor(256 ÷ cols)) pixels per table column.
  */
-export function heatImage(
-  frames: readonly ArrayLike<number>[],
-  cols: number,
-  rows: number,
-  grid: boolean,
-  peak: number,
-  colours: HeatColours,
-  levelColors: boolean,
-): HeatImage {
-  const layout = heatLayout(frames.length, cols, rows, grid);
+export function heatImage(input: HeatInput): HeatImage {
+  const layout = heatLayout(input);
   const data = new Uint8ClampedArray(layout.width * layout.height * 4);
-  for (let i = 0; i < frames.length; i++) paintHeatFrame(data, layout, frames, i, cols, grid, peak, colours, levelColors);
+  for (let i = 0; i < input.frames.length; i++) paintHeatFrame(data, layout, input, i);
   return { width: layout.width, height: layout.height, data };
 }
 
@@ -122,26 +116,19 @@ export class HeatImageKeeper {
   #image: HeatImage | null = null;
 
   /** The image of these frames, and whether it differs from the one answered last. */
-  update(
-    frames: readonly ArrayLike<number>[],
-    cols: number,
-    rows: number,
-    grid: boolean,
-    peak: number,
-    colours: HeatColours,
-    levelColors: boolean,
-  ): { image: HeatImage; changed: boolean } {
+  update(input: HeatInput): { image: HeatImage; changed: boolean } {
+    const { frames, cols, rows, grid, peak, colours, levelColors } = input;
     const key = JSON.stringify([frames.length, cols, rows, grid, peak, colours, levelColors]);
     let image = this.#image;
     let changed = false;
     if (image === null || key !== this.#key) {
-      image = heatImage(frames, cols, rows, grid, peak, colours, levelColors);
+      image = heatImage(input);
       changed = true;
     } else if (frames !== this.#frames) {
-      const layout = heatLayout(frames.length, cols, rows, grid);
+      const layout = heatLayout(input);
       for (let i = 0; i < frames.length; i++) {
         if (frames[i] === this.#frames[i]) continue;
-        paintHeatFrame(image.data, layout, frames, i, cols, grid, peak, colours, levelColors);
+        paintHeatFrame(image.data, layout, input, i);
         changed = true;
       }
     }
