@@ -226,6 +226,14 @@ describe('letting go of the filter and phase slider over many frames', () => {
     same(t.frames[5], applyAttr(applyAttr(base[5], 10, 0.5), 10, 0.3));
   });
 
+  it('changes no frame of an empty table, and holds none', () => {
+    const t = new TableModel();
+    const drag = new EffectDrag(t, () => {});
+    drag.move(10, 0.5);
+    expect(drag.release(10, 0.5)).toBeNull();
+    expect(t.frames).toEqual([]);
+  });
+
   it('a table replaced while a release lands keeps the new table and no step', async () => {
     const t = table(24, 4096);
     t.selectAll();

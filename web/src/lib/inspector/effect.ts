@@ -81,7 +81,7 @@ export class EffectDrag {
     if (this.#base === null) {
       const frames = this.#table.frames;
       const base = new Map(this.#table.targets.filter((i) => i < frames.length).map((i) => [i, frames[i]]));
-      this.#held = holdFrames([...base.values()]);
+      this.#held = base.size > 0 ? holdFrames([...base.values()]) : null;
       this.#base = base;
       this.#table.begin();
       this.#published = this.#table.frames;
@@ -94,15 +94,16 @@ export class EffectDrag {
   *#showSteps(step: Step): Generator<void, void, undefined> {
     const base = this.#base;
     const held = this.#held;
-    if (base === null || held === null) return;
+    if (base === null) return;
     const indices = [...base.keys()];
     const live = new Map<number, Frame>();
-    const framesPerStep = Math.max(1, Math.floor(samplesPerStep / Math.max(1, held.frameSize)));
+    const framesPerStep = Math.max(1, Math.floor(samplesPerStep / Math.max(1, held?.frameSize ?? 1)));
     for (let first = 0; first < indices.length; first += framesPerStep) {
       const count = Math.min(framesPerStep, indices.length - first);
       let frames: Frame[];
       try {
-        frames = step.amount === 0 ? indices.slice(first, first + count).map((i) => base.get(i)!) : held.applyAttr(first, count, step.effect, step.amount);
+        // Frames to compute mean the module holds them.
+        frames = step.amount === 0 ? indices.slice(first, first + count).map((i) => base.get(i)!) : held!.applyAttr(first, count, step.effect, step.amount);
       } catch (error) {
         // A failed computation ends the drag with the frames put back.
         if (this.#base === base) this.#close(false);
