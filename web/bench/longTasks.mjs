@@ -28,13 +28,16 @@ async function readStream(cdp, handle) {
   return text;
 }
 
-/** Runs `run()` under a trace of `page` (with the profiler unless `profile` is false); answers the trace's events. */
-export async function traceEvents(page, run, profile = true) {
+/**
+ * Runs `run()` under a trace of `page` (with the profiler unless `profile` is
+ * false, and with the `extra` categories); answers the trace's events.
+ */
+export async function traceEvents(page, run, profile = true, extra = []) {
   const cdp = await page.context().newCDPSession(page);
   try {
     await cdp.send('Tracing.start', {
       transferMode: 'ReturnAsStream',
-      traceConfig: { includedCategories: profile ? profileCategories : taskCategories, recordMode: 'recordAsMuchAsPossible' },
+      traceConfig: { includedCategories: [...(profile ? profileCategories : taskCategories), ...extra], recordMode: 'recordAsMuchAsPossible' },
     });
     try {
       // The profiler's start interrupts the page's next script for a while: let that pass first.
@@ -53,8 +56,8 @@ export async function traceEvents(page, run, profile = true) {
   }
 }
 
-/** The renderer main thread that ran the most: the page's. */
-function mainThread(events) {
+/** The renderer main thread that ran the most: the page's ("pid:tid"). */
+export function mainThread(events) {
   const names = new Map();
   for (const e of events) if (e.ph === 'M' && e.name === 'thread_name') names.set(`${e.pid}:${e.tid}`, e.args.name);
   const busy = new Map();
@@ -261,6 +264,18 @@ export function threadTimes(events, limit = 50) {
     if (ms > limit) over++;
   }
   return { most: Math.round(most), over };
+}
+
+/** The page's main thread's own running time over the whole trace (ms, the tasks' thread time). */
+export function mainThreadTime(events) {
+  const thread = mainThread(events);
+  if (thread === null) return 0;
+  const [pid, tid] = thread.split(':').map(Number);
+  let ms = 0;
+  for (const e of events) {
+    if (e.pid === pid && e.tid === tid && e.ph === 'X' && e.name === 'RunTask' && typeof e.tdur === 'number') ms += e.tdur / 1000;
+  }
+  return ms;
 }
 
 /** Runs `run()` under a trace; answers the long tasks and, with `verbose`, the busiest functions. */
