@@ -206,8 +206,14 @@ describe('Build preview (stand-alone)', () => {
       const view = dialog.getByTestId('view-3d');
       await view.waitFor();
       const box = await view.boundingBox();
-      await page.mouse.click(box.x + box.width * 0.5, box.y + box.height * 0.55);
-      await until(async () => /^Playing frame \d+\b/.test(await status.innerText()), 'the held row frame');
+      // The preview may still be building the row when the view first shows: a click
+      // that finds no line yet is tried again (a second click on a held line would let go,
+      // so each click first waits a while for its answer).
+      const held = async () => /^Playing frame \d+\b/.test(await status.innerText());
+      await until(async () => {
+        await page.mouse.click(box.x + box.width * 0.5, box.y + box.height * 0.55);
+        return until(held, 'the held row frame', 3000).then(() => true, () => false);
+      }, 'the held row frame');
       await dialog.getByRole('button', { name: 'Scan' }).click();
 
       // In a volume the held frame names its layer.
