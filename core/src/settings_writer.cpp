@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "lumentide/json_writer.hpp"
 
@@ -39,16 +40,15 @@ void append_value(std::string& out, const std::array<T, N>& items) {
 // The members in byte order of their names, as the table lists them for writers.
 template <lumensynth::SettingsRecord R>
 void append_value(std::string& out, const R& record) {
-  char separator = '{';
-  Fields<R>::each_by_name(record, [&](const char* name, const auto& member, bool) {
-    out.push_back(separator);
-    separator = ',';
-    out.push_back('"');
+  char opening[2] = {'{', '"'};  // then a comma before each further name
+  Fields<R>::each_by_name(record, [&](std::string_view name, const auto& member, bool) {
+    out.append(opening, 2);
+    opening[0] = ',';
     out.append(name);
-    out.append("\":");
+    out.append("\":", 2);
     append_value(out, member);
   });
-  if (separator == '{') out.push_back('{');
+  if (opening[0] == '{') out.push_back('{');
   out.push_back('}');
 }
 
