@@ -63,7 +63,8 @@ const std::string kTableObject = R"({"data":"AAAAPwAAgL8AAMB/AQAAAA==","frameSiz
 
 TEST(WrittenBytes, SettingsObject) {
   std::string out;
-  append_settings_json(out, kNow.settings);
+  JsonWriter writer(out);
+  append_settings_json(writer, kNow.settings);
   EXPECT_EQ(out, kVariedSettings);
 }
 
