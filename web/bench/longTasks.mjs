@@ -28,13 +28,16 @@ async function readStream(cdp, handle) {
   return text;
 }
 
-/** Runs `run()` under a trace of `page` (with the profiler unless `profile` is false); answers the trace's events. */
-export async function traceEvents(page, run, profile = true) {
+/**
+ * Runs `run()` under a trace of `page` (with the profiler unless `profile` is
+ * false, and with the `extra` categories); answers the trace's events.
+ */
+export async function traceEvents(page, run, profile = true, extra = []) {
   const cdp = await page.context().newCDPSession(page);
   try {
     await cdp.send('Tracing.start', {
       transferMode: 'ReturnAsStream',
-      traceConfig: { includedCategories: profile ? profileCategories : taskCategories, recordMode: 'recordAsMuchAsPossible' },
+      traceConfig: { includedCategories: [...(profile ? profileCategories : taskCategories), ...extra], recordMode: 'recordAsMuchAsPossible' },
     });
     try {
       // The profiler's start interrupts the page's next script for a while: let that pass first.
@@ -53,8 +56,8 @@ export async function traceEvents(page, run, profile = true) {
   }
 }
 
-/** The renderer main thread that ran the most: the page's. */
-function mainThread(events) {
+/** The renderer main thread that ran the most: the page's ("pid:tid"). */
+export function mainThread(events) {
   const names = new Map();
   for (const e of events) if (e.ph === 'M' && e.name === 'thread_name') names.set(`${e.pid}:${e.tid}`, e.args.name);
   const busy = new Map();

@@ -9,7 +9,8 @@ import { runInNewContext } from 'node:vm';
 import { openBrowser } from './browser.mjs';
 import { withEngine } from './pageEngine.mjs';
 import { distDir, serveDist } from './server.mjs';
-import { until, withPage } from './shellPage.mjs';
+import { withTable } from './pageTable.mjs';
+import { loadTable, until, withPage } from './shellPage.mjs';
 
 const RATE = 48000;
 const QUANTUM = 128;
@@ -215,6 +216,19 @@ describe('the page plays through the oscillator', () => {
       assert.deepEqual(state, { contexts: 1, nodes: 1, running: 'running' });
       await page.keyboard.up('z');
       await until(async () => (await oscillatorLevel(page)) === 0, 'silence after the release', 20000);
+    });
+  });
+
+  it('switches a held note to large tables that reach the oscillator in parts', async () => {
+    await withPage(server, { init: recordAudio }, async (page) => {
+      await page.keyboard.down('z');
+      await until(async () => (await oscillatorLevel(page)) > 0.01, 'the oscillator to sound', 20000);
+      // 64 silent frames of 2048 samples, then 64 sounding ones: each too large to go whole.
+      await withTable(page, (t) => t.load('Silent', Array.from({ length: 64 }, () => new Float32Array(2048))));
+      await until(async () => (await oscillatorLevel(page)) === 0, 'the silent table to play', 20000);
+      await loadTable(page, { name: 'Sines', count: 64, size: 2048 });
+      await until(async () => (await oscillatorLevel(page)) > 0.01, 'the sounding table to play', 20000);
+      await page.keyboard.up('z');
     });
   });
 

@@ -45,6 +45,40 @@ export interface FrameMessage {
   mips: Float32Array;
 }
 
+/**
+ * A table that arrives in parts ("tablePart" messages, then "tableEnd"):
+ * the oscillator plays on with the table it has until every chain has come
+ * and been taken in, then switches to the new one as to a "table"; the
+ * messages that follow wait for the switch. With `keep`, the frames that get
+ * no chain keep those of the table being played (same shape and frame size);
+ * otherwise every frame gets one.
+ */
+export interface TableStartMessage {
+  type: 'tableStart';
+  n: number;
+  rows: number;
+  layers: number;
+  levels: number;
+  lengths: number[];
+  /** Frames in the table. */
+  count: number;
+  /** Chains the parts bring. */
+  coming: number;
+  keep: boolean;
+}
+
+/** Some frames' chains, back to back in the order of `indices`; both buffers are transferred. */
+export interface TablePartMessage {
+  type: 'tablePart';
+  indices: Int32Array;
+  chains: Float32Array;
+}
+
+/** No more parts: a table whose chains have not all come is dropped. */
+export interface TableEndMessage {
+  type: 'tableEnd';
+}
+
 /** Scanning continues upward from these positions (0..1). */
 export interface ScanFromMessage {
   type: 'scanFrom';
@@ -90,6 +124,9 @@ export interface AllOffMessage {
 export type OscMessage =
   | TableMessage
   | FrameMessage
+  | TableStartMessage
+  | TablePartMessage
+  | TableEndMessage
   | ScanFromMessage
   | SynthMessage
   | ControlMessage

@@ -39,6 +39,17 @@ function gridSize(value: unknown): number | null {
 const FLOAT_MIN_NORMAL = 1.1754943508222875e-38;
 
 /**
+ * Replaces every sample of `chain[from..to)` that is not a finite number, or is
+ * denormal, by 0, in place.
+ */
+export function cleanSamples(chain: Float32Array, from: number, to: number): void {
+  for (let i = from; i < to; i++) {
+    const x = chain[i];
+    if (!Number.isFinite(x) || (x !== 0 && Math.abs(x) < FLOAT_MIN_NORMAL)) chain[i] = 0;
+  }
+}
+
+/**
  * A chain as the oscillator keeps it: a float array of exactly `length`
  * samples with every non-finite or denormal sample replaced by 0. A received
  * float array (already the oscillator's own copy) is cleaned in place; a plain
@@ -50,25 +61,25 @@ function readChain(value: unknown, length: number): Float32Array | null {
   else if (Array.isArray(value) && value.every((x) => typeof x === 'number')) chain = Float32Array.from(value as number[]);
   else return null;
   if (chain.length !== length) return null;
-  for (let i = 0; i < length; i++) {
-    const x = chain[i];
-    if (!Number.isFinite(x) || (x !== 0 && Math.abs(x) < FLOAT_MIN_NORMAL)) chain[i] = 0;
-  }
+  cleanSamples(chain, 0, length);
   return chain;
 }
 
-/** The table a "table" message describes, or null when the message is malformed. */
-export function readTable(message: unknown): PlayTable | null {
-  if (!isRecord(message)) return null;
+/** A table's frame size, levels and grid, without its frames. */
+export type TableShape = Omit<PlayTable, 'frames' | 'cols'>;
+
+/**
+ * The shape a "table" message (or the start of a table arriving in parts)
+ * announces, or null when it is malformed.
+ */
+export function readShape(message: Record<string, unknown>): TableShape | null {
   const n = wholeNumber(message.n, 1, MAX_CHAIN);
   const levels = wholeNumber(message.levels, 1, MAX_LEVELS);
   const rows = gridSize(message.rows);
   const layers = gridSize(message.layers);
   const list = message.lengths;
-  const frameList = message.frames;
   if (n === null || levels === null || rows === null || layers === null) return null;
   if (!(Array.isArray(list) || list instanceof Int32Array || list instanceof Uint32Array) || list.length !== levels) return null;
-  if (!Array.isArray(frameList) || frameList.length === 0 || frameList.length % (rows * layers) !== 0) return null;
   const lengths = new Int32Array(levels);
   const offsets = new Int32Array(levels);
   let chainLength = 0;
@@ -80,14 +91,32 @@ export function readTable(message: unknown): PlayTable | null {
     chainLength += len;
     if (chainLength > MAX_CHAIN) return null;
   }
+  return { n, levels, lengths, offsets, chainLength, rows, layers };
+}
+
+/** Whether `count` frames fill whole columns of rows × layers. */
+export function fillsGrid(count: number, shape: TableShape): boolean {
+  return count > 0 && count % (shape.rows * shape.layers) === 0;
+}
+
+/** The table a "table" message describes, or null when the message is malformed. */
+export function readTable(message: unknown): PlayTable | null {
+  if (!isRecord(message)) return null;
+  const shape = readShape(message);
+  const frameList = message.frames;
+  if (shape === null || !Array.isArray(frameList) || !fillsGrid(frameList.length, shape)) return null;
   const frames: Float32Array[] = [];
   for (const value of frameList) {
-    const chain = readChain(value, chainLength);
+    const chain = readChain(value, shape.chainLength);
     if (chain === null) return null;
     frames.push(chain);
   }
-  const cols = frames.length / (rows * layers);
-  return { n, levels, lengths, offsets, chainLength, frames, cols, rows, layers };
+  return withFrames(shape, frames);
+}
+
+/** The table of `shape` with these frames (their count fills the grid). */
+export function withFrames(shape: TableShape, frames: readonly Float32Array[]): PlayTable {
+  return { ...shape, frames, cols: frames.length / (shape.rows * shape.layers) };
 }
 
 /**

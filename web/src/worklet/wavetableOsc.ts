@@ -43,6 +43,7 @@ import {
 } from './synthPatch';
 import { CHUNK, ChunkTargets, Voice, VoiceRenderer, cleanOutput } from './voice';
 import { isRecord } from './records';
+import { TableArrival } from './tableArrival';
 import { defaultModValues } from '../lib/audio/modValues';
 
 const f = Math.fround;
@@ -59,6 +60,11 @@ const CONTROL_SNAP = f(0.000001);
 const WHEEL = 0;
 const PRESSURE = 1;
 const CC_A = 2;
+/**
+ * Samples of a table arriving in parts cleaned per render quantum: a bounded
+ * share of the quantum's time, so a table of any size comes in without a gap.
+ */
+export const ARRIVAL_SAMPLES_PER_QUANTUM = 1 << 17;
 
 /** Parameter values of one render quantum: the first value of each is used. */
 export type ParamValues = Partial<Record<string, ArrayLike<number>>>;
@@ -105,6 +111,10 @@ export class WavetableOsc {
   reportCountdown = 0;
   modReport = 0;
   reportedError = false;
+  /** A table arriving in parts, and the messages that came after its start, waiting for its switch. */
+  arrival: TableArrival | null = null;
+  private readonly waiting: unknown[] = [];
+  private waitingAt = 0;
   /** Samples between "mod" reports: a thirtieth of a second. */
   private readonly modReportSamples: number;
 
@@ -136,8 +146,57 @@ export class WavetableOsc {
 
   // ---- messages ----------------------------------------------------------------------
 
-  /** Handles one message from the page; malformed ones change nothing. */
+  /**
+   * Handles one message from the page; malformed ones change nothing. While a
+   * table arrives in parts, its parts are filed and every other message waits
+   * until the table has come, so that messages act in the order sent.
+   */
   onMessage(data: unknown): void {
+    if (this.arrival === null && this.waitingAt === this.waiting.length) this.handle(data);
+    else if (this.waitingAt === this.waiting.length && this.arrives(data)) return;
+    else this.waiting.push(data);
+  }
+
+  /** Files a part (or the end) of the arriving table; false for any other message. */
+  private arrives(data: unknown): boolean {
+    const arrival = this.arrival;
+    if (arrival === null || !isRecord(data)) return false;
+    if (data.type === 'tablePart') arrival.take(data);
+    else if (data.type === 'tableEnd') arrival.end();
+    else return false;
+    return true;
+  }
+
+  /**
+   * Before a quantum, while a table arrives: cleans the next of its samples,
+   * switches to it once it is all there, and then handles the messages that
+   * waited for it.
+   */
+  private advanceArrival(): void {
+    let budget = ARRIVAL_SAMPLES_PER_QUANTUM;
+    for (;;) {
+      const waiting = this.waiting;
+      while (this.waitingAt < waiting.length) {
+        const data = waiting[this.waitingAt];
+        if (this.arrival !== null && !this.arrives(data)) break;
+        waiting[this.waitingAt++] = undefined;
+        if (this.arrival === null) this.handle(data);
+      }
+      if (this.waitingAt === waiting.length) {
+        waiting.length = 0;
+        this.waitingAt = 0;
+      }
+      const arrival = this.arrival;
+      if (arrival === null) return;
+      budget -= arrival.clean(budget);
+      if (!arrival.done) return;
+      this.arrival = null;
+      const table = arrival.result();
+      if (table !== null) this.setTable(table);
+    }
+  }
+
+  private handle(data: unknown): void {
     if (!isRecord(data)) return;
     switch (data.type) {
       case 'table': {
@@ -150,6 +209,9 @@ export class WavetableOsc {
         if (table !== null) this.setTable(table);
         break;
       }
+      case 'tableStart':
+        this.arrival = new TableArrival(data, this.table);
+        break;
       case 'synth':
         readSynth(data.synth, this.synth);
         break;
@@ -256,6 +318,7 @@ export class WavetableOsc {
    */
   process(channels: Float32Array[] | undefined, params: ParamValues): boolean {
     try {
+      if (this.arrival !== null || this.waitingAt < this.waiting.length) this.advanceArrival();
       this.render(channels, params);
     } catch (error) {
       if (channels !== undefined) for (const channel of channels) channel.fill(0);

@@ -31,15 +31,23 @@ export class FakeParam implements OscParam {
 
 export class FakeNode implements OscNode {
   readonly posted: Array<Record<string, unknown>> = [];
+  /** The buffers handed over with each posted message. */
+  readonly transfers: Transferable[][] = [];
   readonly params = new Map(PARAM_NAMES.map((name) => [name as string, new FakeParam()]));
   readonly port = {
     onmessage: null as ((event: { data: unknown }) => void) | null,
-    postMessage: (message: unknown) => this.posted.push(message as Record<string, unknown>),
+    postMessage: (message: unknown, transfer: Transferable[] = []) => {
+      this.posted.push(message as Record<string, unknown>);
+      this.transfers.push(transfer);
+    },
   };
   readonly parameters = { get: (name: string) => this.params.get(name) };
   dropped = false;
 
-  constructor(readonly die: () => void) {}
+  constructor(
+    readonly die: () => void,
+    readonly takesTableParts = false,
+  ) {}
 
   /** The types of the messages posted so far. */
   types(): string[] {
@@ -69,8 +77,11 @@ export class FakeAudio implements StandaloneAudio {
   starts = 0;
   volume = 0;
 
+  /** With `tableParts`, its nodes take large tables in parts, as the worklet's do. */
+  constructor(readonly tableParts = false) {}
+
   createNode(onFailure: () => void): FakeNode {
-    const node = new FakeNode(onFailure);
+    const node = new FakeNode(onFailure, this.tableParts);
     this.nodes.push(node);
     return node;
   }

@@ -1,5 +1,7 @@
 // Small frames with distinct shapes for table tests.
 import { init } from '$lib/lumencore';
+import { DraftStore } from '$lib/table/drafts.svelte';
+import { TableModel } from '$lib/table/tableModel.svelte';
 
 export async function loadLibrary(): Promise<void> {
   await init();
@@ -33,4 +35,12 @@ export function concat(...frames: Float32Array[]): Float32Array {
     at += f.length;
   }
   return out;
+}
+
+/** A table with its drafts stashed before each replace, as the page wires them. */
+export function tableWithDrafts(keepDrafts = true): { table: TableModel; drafts: DraftStore } {
+  const table = new TableModel();
+  const drafts = new DraftStore(table, keepDrafts);
+  table.beforeReplace = () => drafts.stash();
+  return { table, drafts };
 }

@@ -1,16 +1,8 @@
 import { beforeAll, describe, expect, it } from 'vitest';
-import { DraftStore, nameFromPath } from '$lib/table/drafts.svelte';
-import { TableModel } from '$lib/table/tableModel.svelte';
-import { constantFrames, loadLibrary } from '../support/tables';
+import { nameFromPath } from '$lib/table/drafts.svelte';
+import { constantFrames, loadLibrary, tableWithDrafts as setup } from '../support/tables';
 
 beforeAll(loadLibrary);
-
-function setup(keep = true) {
-  const table = new TableModel();
-  const drafts = new DraftStore(table, keep);
-  table.beforeReplace = () => drafts.stash();
-  return { table, drafts };
-}
 
 describe('drafts', () => {
   it('keeps nothing of an empty or fresh table', () => {

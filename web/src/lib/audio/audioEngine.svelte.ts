@@ -14,7 +14,7 @@ import { isPlugin } from '$lib/bridge/platform';
 import { notify } from '$lib/shell/toast.svelte';
 import type { SynthSettings } from '$lib/synth/types';
 import type { ControlValues, FrameMessage, OscMessage, ParamName } from '../../worklet/messages';
-import { MipCache, transferMessages, type SentTable } from './mipChains';
+import { MipCache, tableParts, tableStartMessage, transferMessages, transferPlan, type SentTable } from './mipChains';
 import { defaultModValues, modValuesOf, readModValue, type ModValues } from './modValues';
 import type { OscAttachment, OscContext, OscNode, StandaloneAudio, StartStandalone } from './oscNode';
 import { RestartLimit } from './restartLimit';
@@ -75,6 +75,12 @@ const DEFAULT_VELOCITY = 0.8;
  */
 const CHAINS_AT_ONCE = 65536;
 const SLICE_MS = 8;
+/**
+ * Chain samples per part of a table sent in parts (1 MB). A change of more
+ * than CHAINS_AT_ONCE frame samples reaches an oscillator that takes parts
+ * that way, over a few tasks.
+ */
+const PART_SAMPLES = 1 << 18;
 
 const nextTask = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -330,7 +336,7 @@ export class AudioEngine {
     if (frames.length === 0) return;
     const table = { frames, rows, layers };
     if (this.node === null) this.pendingTable = table;
-    if (this.building !== null || this.mips.missingSamples(frames) > CHAINS_AT_ONCE) {
+    if (this.building !== null || this.mips.missingSamples(frames) > CHAINS_AT_ONCE || this.goesInParts(table)) {
       // The same table asked for again (by each of a dialog's previews) changes nothing.
       const waiting = this.chainsFor;
       if (waiting === null || waiting.frames !== frames || waiting.rows !== rows || waiting.layers !== layers) this.chainsFor = table;
@@ -338,6 +344,22 @@ export class AudioEngine {
       return;
     }
     if (this.node !== null) this.send(table);
+    this.pruneChains();
+  }
+
+  /** A change of more than CHAINS_AT_ONCE frame samples, for an oscillator that takes tables in parts. */
+  private goesInParts(table: PageTable): boolean {
+    if (this.node?.takesTableParts !== true) return false;
+    const plan = transferPlan(this.lastSent, table.frames, table.rows, table.layers);
+    return plan.indices.length * table.frames[0].length > CHAINS_AT_ONCE;
+  }
+
+  /**
+   * Lets go of the chains of frames that no table the oscillator has or is to
+   * get holds (the undo history keeps frames, not their chains).
+   */
+  private pruneChains(): void {
+    this.mips.keepOnly([this.lastSent?.frames, this.chainsFor?.frames, this.pendingTable?.frames, this.pageTable?.frames]);
   }
 
   private send(table: PageTable): void {
@@ -380,6 +402,36 @@ export class AudioEngine {
     this.lastSent = { frames, n: frames[0].length, rows, layers };
   }
 
+  /**
+   * `send` for an oscillator that takes tables in parts: the changed frames'
+   * chains in parts of PART_SAMPLES, each a new buffer handed over in a task
+   * of its own, so that the oscillator's thread receives them a few at a time
+   * between its render calls. It plays its table until all have come; a newer
+   * table asked for meanwhile follows this one.
+   */
+  private async sendInParts(table: PageTable): Promise<void> {
+    const node = this.node;
+    if (node === null) return;
+    const { frames, rows, layers } = table;
+    const plan = transferPlan(this.lastSent, frames, rows, layers);
+    if (plan.indices.length === 0) return;
+    node.port.postMessage(tableStartMessage(frames, rows, layers, plan));
+    try {
+      for (const part of tableParts(frames, plan, (f) => this.mips.chain(f), PART_SAMPLES)) {
+        node.port.postMessage(part, [part.indices.buffer, part.chains.buffer]);
+        await nextTask();
+        if (this.node !== node) {
+          // A new oscillator after a failure: it gets the whole table.
+          this.chainsFor ??= table;
+          return;
+        }
+      }
+      this.lastSent = { frames, n: frames[0].length, rows, layers };
+    } finally {
+      node.port.postMessage({ type: 'tableEnd' });
+    }
+  }
+
   /** Computes the chains of `chainsFor` (the latest table asked for) in slices, then sends it. */
   private async prepareChains(): Promise<void> {
     try {
@@ -394,6 +446,7 @@ export class AudioEngine {
       };
       let table = this.chainsFor;
       while (table !== null) {
+        this.pruneChains();
         for (const frame of table.frames) {
           if (this.chainsFor !== table) break;
           if (this.mips.has(frame)) continue;
@@ -402,7 +455,8 @@ export class AudioEngine {
         }
         if (this.chainsFor === table) {
           this.chainsFor = null;
-          await this.sendInSlices(table, pause);
+          if (this.node?.takesTableParts === true) await this.sendInParts(table);
+          else await this.sendInSlices(table, pause);
         }
         table = this.chainsFor;
       }
@@ -411,6 +465,7 @@ export class AudioEngine {
       this.services.log('Couldn’t prepare the table for the audio', error);
     } finally {
       this.building = null;
+      this.pruneChains();
       const held = this.outbox;
       this.outbox = [];
       for (const message of held) this.post(message);

@@ -1,9 +1,10 @@
 // The frames' mip chains for the oscillators, and what to send an oscillator
 // when the table changes: the whole table when its shape or frame size
-// changed, otherwise one message per frame object that is new.
+// changed, otherwise one message per frame object that is new; or, for an
+// oscillator that takes large tables in parts, the same chains in parts.
 
 import { mipLength, mipmaps } from '$lib/lumencore';
-import type { FrameMessage, TableMessage } from '../../worklet/messages';
+import type { FrameMessage, TableMessage, TablePartMessage, TableStartMessage } from '../../worklet/messages';
 
 /**
  * Mip levels of a frame of n samples, as the native engine counts them:
@@ -15,27 +16,79 @@ export function mipLevelCount(n: number): number {
   return Math.floor(Math.fround(Math.log2(half))) + 1;
 }
 
-/** Each frame's chain, computed once per frame object and kept while the frame lives. */
+/**
+ * Chain samples of frames no longer in use kept for their return (by an undo
+ * or redo), the most recently let go first: 64 MB, the chains of a table of
+ * 1024 frames of 4096 samples.
+ */
+export const SPARE_CHAIN_SAMPLES = 1 << 24;
+
+/**
+ * Each frame's chain, computed once per frame object and kept while the frame
+ * is in use (`keepOnly` says which are); chains of frames let go are kept up to
+ * `spareSamples` in all, the oldest going first. Frames that only the undo
+ * history holds get their chains again when they come back.
+ */
 export class MipCache {
-  private readonly chains = new WeakMap<Float32Array, Float32Array>();
+  private readonly chains = new Map<Float32Array, Float32Array>();
+  /** In the order they were let go. */
+  private readonly spare = new Map<Float32Array, Float32Array>();
+  private spareSize = 0;
+
+  constructor(private readonly spareSamples = SPARE_CHAIN_SAMPLES) {}
 
   chain(frame: Float32Array): Float32Array {
     let chain = this.chains.get(frame);
     if (chain === undefined) {
-      chain = mipmaps(frame, mipLevelCount(frame.length));
+      chain = this.spare.get(frame);
+      if (chain !== undefined) {
+        this.spare.delete(frame);
+        this.spareSize -= chain.length;
+      } else {
+        chain = mipmaps(frame, mipLevelCount(frame.length));
+      }
       this.chains.set(frame, chain);
     }
     return chain;
   }
 
   has(frame: Float32Array): boolean {
-    return this.chains.has(frame);
+    return this.chains.has(frame) || this.spare.has(frame);
+  }
+
+  /** Chain samples held, in use and spare. */
+  get samples(): number {
+    let n = this.spareSize;
+    for (const chain of this.chains.values()) n += chain.length;
+    return n;
+  }
+
+  /** Lets go of the chains of every frame not in one of `tables`. */
+  keepOnly(tables: ReadonlyArray<readonly Float32Array[] | undefined>): void {
+    const keep = new Set<Float32Array>();
+    const seen = new Set<readonly Float32Array[]>();
+    for (const frames of tables) {
+      if (frames === undefined || seen.has(frames)) continue;
+      seen.add(frames);
+      for (const frame of frames) keep.add(frame);
+    }
+    for (const [frame, chain] of this.chains) {
+      if (keep.has(frame)) continue;
+      this.chains.delete(frame);
+      this.spare.set(frame, chain);
+      this.spareSize += chain.length;
+    }
+    for (const [frame, chain] of this.spare) {
+      if (this.spareSize <= this.spareSamples) break;
+      this.spare.delete(frame);
+      this.spareSize -= chain.length;
+    }
   }
 
   /** Samples of the frames whose chains are still to compute. */
   missingSamples(frames: readonly Float32Array[]): number {
     let samples = 0;
-    for (const frame of frames) if (!this.chains.has(frame)) samples += frame.length;
+    for (const frame of frames) if (!this.has(frame)) samples += frame.length;
     return samples;
   }
 }
@@ -55,17 +108,39 @@ export function tableMessage(
   layers: number,
   chain: (frame: Float32Array) => Float32Array,
 ): TableMessage {
+  return { type: 'table', ...tableShape(frames, rows, layers), frames: frames.map(chain) };
+}
+
+/** What a table message says of the table besides its chains: frame size, grid and levels. */
+function tableShape(frames: readonly Float32Array[], rows: number, layers: number) {
   const n = frames[0].length;
   const levels = mipLevelCount(n);
-  return {
-    type: 'table',
-    n,
-    rows,
-    layers,
-    levels,
-    lengths: Array.from({ length: levels }, (_, k) => mipLength(n, k)),
-    frames: frames.map(chain),
-  };
+  return { n, rows, layers, levels, lengths: Array.from({ length: levels }, (_, k) => mipLength(n, k)) };
+}
+
+/**
+ * What brings an oscillator holding `last` to `frames`: the indices whose
+ * frame object changed when the frame size, frame count, rows and layers are
+ * unchanged, else (`whole`) every index. `frames` must not be empty.
+ */
+export interface TransferPlan {
+  whole: boolean;
+  indices: number[];
+}
+
+export function transferPlan(last: SentTable | null, frames: readonly Float32Array[], rows: number, layers: number): TransferPlan {
+  const n = frames[0].length;
+  const sameShape =
+    last !== null &&
+    last.n === n &&
+    last.frames.length === frames.length &&
+    last.rows === rows &&
+    last.layers === layers;
+  const indices: number[] = [];
+  frames.forEach((frame, index) => {
+    if (!sameShape || frame !== last.frames[index]) indices.push(index);
+  });
+  return { whole: !sameShape, indices };
 }
 
 /**
@@ -81,17 +156,43 @@ export function transferMessages(
   layers: number,
   chain: (frame: Float32Array) => Float32Array,
 ): Array<TableMessage | FrameMessage> {
-  const n = frames[0].length;
-  const sameShape =
-    last !== null &&
-    last.n === n &&
-    last.frames.length === frames.length &&
-    last.rows === rows &&
-    last.layers === layers;
-  if (!sameShape) return [tableMessage(frames, rows, layers, chain)];
-  const messages: FrameMessage[] = [];
-  frames.forEach((frame, index) => {
-    if (frame !== last.frames[index]) messages.push({ type: 'frame', index, mips: chain(frame) });
-  });
-  return messages;
+  const plan = transferPlan(last, frames, rows, layers);
+  if (plan.whole) return [tableMessage(frames, rows, layers, chain)];
+  return plan.indices.map((index) => ({ type: 'frame', index, mips: chain(frames[index]) }));
+}
+
+/** The start of the plan's transfer in parts. */
+export function tableStartMessage(frames: readonly Float32Array[], rows: number, layers: number, plan: TransferPlan): TableStartMessage {
+  return {
+    type: 'tableStart',
+    ...tableShape(frames, rows, layers),
+    count: frames.length,
+    coming: plan.indices.length,
+    keep: !plan.whole,
+  };
+}
+
+/**
+ * The plan's chains in parts of at most `partSamples` samples (one chain at
+ * least), each part a new buffer to hand over.
+ */
+export function* tableParts(
+  frames: readonly Float32Array[],
+  plan: TransferPlan,
+  chain: (frame: Float32Array) => Float32Array,
+  partSamples: number,
+): Generator<TablePartMessage> {
+  const { indices } = plan;
+  for (let at = 0; at < indices.length; ) {
+    const first = chain(frames[indices[at]]);
+    const take = Math.min(indices.length - at, Math.max(1, Math.floor(partSamples / first.length)));
+    const part: TablePartMessage = {
+      type: 'tablePart',
+      indices: Int32Array.from(indices.slice(at, at + take)),
+      chains: new Float32Array(take * first.length),
+    };
+    for (let k = 0; k < take; k++) part.chains.set(chain(frames[indices[at + k]]), k * first.length);
+    at += take;
+    yield part;
+  }
 }

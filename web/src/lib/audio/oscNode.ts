@@ -12,12 +12,19 @@ export interface OscParam {
 
 export interface OscPort {
   onmessage: ((event: { data: unknown }) => void) | null;
-  postMessage(message: unknown): void;
+  /** `transfer`: buffers the message hands over (they are unusable here afterwards). */
+  postMessage(message: unknown, transfer?: Transferable[]): void;
 }
 
 export interface OscNode {
   port: OscPort;
   parameters: { get(name: string): OscParam | undefined };
+  /**
+   * Takes large tables in parts ("tableStart", "tablePart", "tableEnd") with
+   * their buffers handed over, as the worklet oscillator does; otherwise
+   * tables come whole ("table" and "frame").
+   */
+  readonly takesTableParts?: boolean;
 }
 
 export interface OscContext {

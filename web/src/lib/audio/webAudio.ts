@@ -39,7 +39,7 @@ export async function startWebAudio(volume: number): Promise<StandaloneAudio> {
       });
       node.onprocessorerror = () => onFailure();
       node.connect(gain);
-      return node as unknown as OscNode;
+      return Object.assign(node, { takesTableParts: true }) as unknown as OscNode;
     },
     dropNode(node) {
       const worklet = node as unknown as AudioWorkletNode;

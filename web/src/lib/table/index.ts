@@ -19,5 +19,6 @@ export {
   type TableSnapshot,
   type TableState,
 } from './tableModel.svelte';
+export { HistoryLedger, undoMemoryBudget, type StepHolder } from './history';
 export { DraftStore, draftStore, sameOrigin, nameFromPath, type Draft } from './drafts.svelte';
 export type { LineKind, ModifierKeys } from './selection';

@@ -5,6 +5,7 @@
 import { interpolateFrames, resampleTable } from '$lib/lumencore';
 import { fillGrid } from './fills';
 import { cellOf, flattenFrames, indexOf, isCount, splitFrames, type CellCoords, type Frame } from './frames';
+import { HistoryLedger, type StepHolder } from './history';
 import { checkShape, reshapeTable } from './reshape';
 import { clampIndex, lineCells, lineOf, withinTable, type LineKind, type ModifierKeys } from './selection';
 import { noun, plural } from '$lib/text/plural';
@@ -58,7 +59,7 @@ function keysFor(count: number, keys: readonly boolean[] | undefined): boolean[]
   return out;
 }
 
-export class TableModel {
+export class TableModel implements StepHolder {
   name = $state('Untitled');
   frameSize = $state(2048);
   frames = $state.raw<Frame[]>([]);
@@ -77,6 +78,8 @@ export class TableModel {
   #undo: TableSnapshot[] = [];
   #redo: TableSnapshot[] = [];
   #pending: TableSnapshot | null = null;
+  /** Counts the frames the undo history holds, here and in the drafts, against its budget. */
+  readonly history: HistoryLedger;
 
   frameCount = $derived(this.frames.length);
   cols = $derived(this.frames.length / (this.rows * this.layers));
@@ -87,6 +90,11 @@ export class TableModel {
   targets = $derived([...new Set([this.selected, ...this.selection])].sort((a, b) => a - b));
   multi = $derived(this.selection.size > 0 && this.targets.length > 1);
   current = $derived<Frame | undefined>(this.frames[this.selected]);
+
+  constructor(history = new HistoryLedger()) {
+    this.history = history;
+    history.addHolder(this);
+  }
 
   // ---- snapshots and history ----
 
@@ -102,13 +110,38 @@ export class TableModel {
   }
 
   #push(snapshot: TableSnapshot): void {
+    this.history.hold(snapshot.frames);
     this.#undo.push(snapshot);
-    if (this.#undo.length > undoLimit) this.#undo.shift();
+    if (this.#undo.length > undoLimit) this.history.release(this.#undo.shift()!.frames);
+    this.#releaseAll(this.#redo);
     this.#redo = [];
-    this.canUndo = true;
+    this.history.trim();
+    this.canUndo = this.#undo.length > 0;
     this.canRedo = false;
     this.dirty = true;
     this.fresh = false;
+  }
+
+  #releaseAll(stack: readonly TableSnapshot[]): void {
+    for (const snapshot of stack) this.history.release(snapshot.frames);
+  }
+
+  #holdAll(stack: readonly TableSnapshot[]): void {
+    for (const snapshot of stack) this.history.hold(snapshot.frames);
+  }
+
+  /**
+   * Gives up the oldest undo step, else the redo step farthest from the table
+   * (past the memory budget). The last step left is kept, so the latest edit
+   * can always be undone.
+   */
+  dropOldestStep(): boolean {
+    if (this.#undo.length + this.#redo.length <= 1) return false;
+    const snapshot = this.#undo.length > 0 ? this.#undo.shift()! : this.#redo.shift()!;
+    this.history.release(snapshot.frames);
+    this.canUndo = this.#undo.length > 0;
+    this.canRedo = this.#redo.length > 0;
+    return true;
   }
 
   #put(snapshot: TableSnapshot): void {
@@ -128,8 +161,12 @@ export class TableModel {
   #step(from: TableSnapshot[], to: TableSnapshot[]): void {
     const snapshot = from.pop();
     if (snapshot === undefined) return;
-    to.push(this.#snapshot());
+    const current = this.#snapshot();
+    this.history.hold(current.frames);
+    to.push(current);
     this.#put(snapshot);
+    this.history.release(snapshot.frames);
+    this.history.trim();
     this.canUndo = this.#undo.length > 0;
     this.canRedo = this.#redo.length > 0;
   }
@@ -179,8 +216,11 @@ export class TableModel {
     if (count % (r * l) !== 0) l = 1;
     if (count % r !== 0) r = 1;
     this.fresh = false;
+    this.#releaseAll(this.#undo);
+    this.#releaseAll(this.#redo);
     this.#undo = [];
     this.#redo = [];
+    this.history.trim();
     this.canUndo = false;
     this.canRedo = false;
     this.#pending = null;
@@ -227,8 +267,13 @@ export class TableModel {
     this.origin = state.origin;
     this.dirty = state.dirty;
     this.fresh = state.fresh;
+    this.#releaseAll(this.#undo);
+    this.#releaseAll(this.#redo);
     this.#undo = state.undo.slice();
     this.#redo = state.redo.slice();
+    this.#holdAll(this.#undo);
+    this.#holdAll(this.#redo);
+    this.history.trim();
     this.canUndo = this.#undo.length > 0;
     this.canRedo = this.#redo.length > 0;
   }
