@@ -169,22 +169,22 @@ JsonWriter& JsonWriter::string(std::string_view text) {
   return *this;
 }
 
-JsonWriter& JsonWriter::base64(std::span<const std::uint8_t> bytes) {
+template <typename Append>
+JsonWriter& JsonWriter::quoted(Append append) {
   separate();
   out_.push_back('"');
-  append_base64(out_, bytes);
+  append(out_);
   out_.push_back('"');
   after_value_ = true;
   return *this;
 }
 
+JsonWriter& JsonWriter::base64(std::span<const std::uint8_t> bytes) {
+  return quoted([&](std::string& out) { append_base64(out, bytes); });
+}
+
 JsonWriter& JsonWriter::samples_base64(std::span<const float> samples) {
-  separate();
-  out_.push_back('"');
-  append_samples_base64(out_, samples);
-  out_.push_back('"');
-  after_value_ = true;
-  return *this;
+  return quoted([&](std::string& out) { append_samples_base64(out, samples); });
 }
 
 JsonWriter& JsonWriter::value(const nlohmann::json& parsed) {

@@ -21,44 +21,30 @@ void route(JsonWriter& w, const Route& r) {
   w.key("x").f32_widened(r.x).key("y").f32_widened(r.y).key("z").f32_widened(r.z).end_object();
 }
 
-void routes(JsonWriter& w, const std::array<Route, 3>& rs) {
+template <typename T, typename Write>
+void triple(JsonWriter& w, const std::array<T, 3>& items, Write write) {
   w.begin_array();
-  route(w, rs[0]);
-  route(w, rs[1]);
-  route(w, rs[2]);
+  for (const T& item : items) write(w, item);
   w.end_array();
 }
 
 }  // namespace
 
 void append_settings_json(JsonWriter& w, const Settings& s) {
-  w.begin_object().key("adsr");
-  adsr(w, s.adsr);
-  w.key("adsr2");
-  adsr(w, s.adsr2);
+  adsr(w.begin_object().key("adsr"), s.adsr);
+  adsr(w.key("adsr2"), s.adsr2);
   w.key("cc").begin_array().u64(s.cc[0]).u64(s.cc[1]).u64(s.cc[2]).end_array();
   w.key("filter").begin_object().key("cutoff").f32_widened(s.filter.cutoff);
   w.key("resonance").f32_widened(s.filter.resonance).key("type").string(filter_type_name(s.filter.type)).end_object();
-  w.key("lfos").begin_array();
-  lfo(w, s.lfos[0]);
-  lfo(w, s.lfos[1]);
-  lfo(w, s.lfos[2]);
-  w.end_array().key("mod").begin_object().key("cc");
-  routes(w, s.mod.cc);
-  w.key("env");
-  route(w, s.mod.env);
-  w.key("env2");
-  route(w, s.mod.env2);
-  w.key("key");
-  route(w, s.mod.key);
-  w.key("lfo");
-  routes(w, s.mod.lfo);
-  w.key("pressure");
-  route(w, s.mod.pressure);
-  w.key("vel");
-  route(w, s.mod.vel);
-  w.key("wheel");
-  route(w, s.mod.wheel);
+  triple(w.key("lfos"), s.lfos, lfo);
+  triple(w.key("mod").begin_object().key("cc"), s.mod.cc, route);
+  route(w.key("env"), s.mod.env);
+  route(w.key("env2"), s.mod.env2);
+  route(w.key("key"), s.mod.key);
+  triple(w.key("lfo"), s.mod.lfo, route);
+  route(w.key("pressure"), s.mod.pressure);
+  route(w.key("vel"), s.mod.vel);
+  route(w.key("wheel"), s.mod.wheel);
   w.end_object().key("tempo").f32_widened(s.tempo).end_object();
 }
 

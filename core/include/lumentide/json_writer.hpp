@@ -127,6 +127,9 @@ class JsonWriter {
   // answers the end.
   template <typename Write>
   JsonWriter& number(Write write);
+  // Writes a string whose characters need no escaping: `append` appends them.
+  template <typename Append>
+  JsonWriter& quoted(Append append);
 
   std::string& out_;
   bool after_value_ = false;  // a value was just completed: the next one needs a comma
