@@ -4,6 +4,7 @@
 #include "lumentide/utf8_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -87,9 +88,38 @@ char* write_shortest(char* out, Float value, int max_plain_exponent) {
   return write_layout(out, buf, r.ptr, max_plain_exponent);
 }
 
+// is_plain_json_byte of every byte value, for the loops over whole texts.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t b = 0; b < plain.size(); ++b) plain[b] = is_plain_json_byte(static_cast<char>(b));
+  return plain;
+}();
+
+bool is_plain_text(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return kPlainBytes[static_cast<unsigned char>(c)]; });
+}
+
+// Appends "text" (after a comma, with `comma`; followed by a colon, with
+// `colon`) in one piece, for the short names and values that need no
+// escaping; false, and nothing written, for any other text.
+bool append_short_plain(std::string& out, bool comma, std::string_view text, bool colon) {
+  constexpr std::size_t kShort = 48;
+  if (text.size() > kShort || !is_plain_text(text)) return false;
+  char buf[kShort + 4];
+  char* p = buf;
+  if (comma) *p++ = ',';
+  *p++ = '"';
+  std::memcpy(p, text.data(), text.size());
+  p += text.size();
+  *p++ = '"';
+  if (colon) *p++ = ':';
+  out.append(buf, static_cast<std::size_t>(p - buf));
+  return true;
+}
+
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  if (std::all_of(text.begin(), text.end(), is_plain_json_byte)) {
+  if (is_plain_text(text)) {
     out.push_back('"');
     out.append(text);
     out.push_back('"');
@@ -155,16 +185,20 @@ JsonWriter& JsonWriter::f64_shortest(double value) {
 void JsonWriter::append_string(std::string_view text) { append_json_string(out_, text); }
 
 JsonWriter& JsonWriter::runtime_key(std::string_view name) {
-  separate();
-  append_string(name);
-  out_.push_back(':');
+  if (!append_short_plain(out_, after_value_, name, true)) {
+    separate();
+    append_string(name);
+    out_.push_back(':');
+  }
   after_value_ = false;
   return *this;
 }
 
 JsonWriter& JsonWriter::string(std::string_view text) {
-  separate();
-  append_string(text);
+  if (!append_short_plain(out_, after_value_, text, false)) {
+    separate();
+    append_string(text);
+  }
   after_value_ = true;
   return *this;
 }
