@@ -3,57 +3,41 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
-
-#include "lumentide/json_writer.hpp"
 
 namespace lumentide {
 namespace {
 
 using lumensynth::Fields;
 
-void append_value(std::string& out, float v) { append_f64_shortest(out, static_cast<double>(v)); }
-void append_value(std::string& out, bool v) { out.append(v ? "true" : "false"); }
-void append_value(std::string& out, std::uint8_t v) { append_u64(out, v); }
-// A name of the JSON form, in quotes (the names need no escaping).
+void write_value(JsonWriter& w, float v) { w.f32_widened(v); }
+void write_value(JsonWriter& w, bool v) { w.boolean(v); }
+void write_value(JsonWriter& w, std::uint8_t v) { w.u64(v); }
 template <lumensynth::SettingsEnum E>
-void append_value(std::string& out, E v) {
-  out.push_back('"');
-  out.append(lumensynth::json_name(v));
-  out.push_back('"');
+void write_value(JsonWriter& w, E v) {
+  w.string(lumensynth::json_name(v));
 }
 template <class T, std::size_t N>
-void append_value(std::string& out, const std::array<T, N>& items);
+void write_value(JsonWriter& w, const std::array<T, N>& items);
 template <lumensynth::SettingsRecord R>
-void append_value(std::string& out, const R& record);
+void write_value(JsonWriter& w, const R& record);
 
 template <class T, std::size_t N>
-void append_value(std::string& out, const std::array<T, N>& items) {
-  out.push_back('[');
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i > 0) out.push_back(',');
-    append_value(out, items[i]);
-  }
-  out.push_back(']');
+void write_value(JsonWriter& w, const std::array<T, N>& items) {
+  w.begin_array();
+  for (const T& item : items) write_value(w, item);
+  w.end_array();
 }
 
 // The members in byte order of their names, as the table lists them for writers.
 template <lumensynth::SettingsRecord R>
-void append_value(std::string& out, const R& record) {
-  char opening[2] = {'{', '"'};  // then a comma before each further name
-  Fields<R>::each_by_name(record, [&](std::string_view name, const auto& member, bool) {
-    out.append(opening, 2);
-    opening[0] = ',';
-    out.append(name);
-    out.append("\":", 2);
-    append_value(out, member);
-  });
-  if (opening[0] == '{') out.push_back('{');
-  out.push_back('}');
+void write_value(JsonWriter& w, const R& record) {
+  w.begin_object();
+  Fields<R>::each_by_name(record, [&w](const JsonKey& name, const auto& member, bool) { write_value(w.key(name), member); });
+  w.end_object();
 }
 
 }  // namespace
 
-void append_settings_json(std::string& out, const lumensynth::Settings& s) { append_value(out, s); }
+void append_settings_json(JsonWriter& w, const lumensynth::Settings& s) { write_value(w, s); }
 
 }  // namespace lumentide
