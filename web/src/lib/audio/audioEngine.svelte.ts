@@ -68,7 +68,8 @@ export class AudioEngine {
       attached: (output, restarted) => this.attach(output, restarted),
       gaveUp: () => this.gaveUp(),
     });
-    this.tables = new TableTransfer(() => this.output, this.mips, log);
+    // Inside the plug-in the outputs take samples: no chains are computed for them.
+    this.tables = new TableTransfer(() => this.output, this.mips, !this.services.isPlugin, log);
     const ensure = () => this.ensure();
     this.notes = new Notes({
       attached: () => this.output !== null,

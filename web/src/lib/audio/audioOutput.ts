@@ -7,13 +7,30 @@ import type { OscMessage, ParamName } from '../../worklet/messages';
 import type { OscAttachment } from './oscNode';
 
 /**
- * How an output takes tables: each frame's mip chain ("table", "frame"), or
- * the same with large changes in parts whose buffers are handed over
- * ("tableStart", "tablePart", "tableEnd": the worklet oscillator).
+ * How an output takes tables: each frame's mip chain ("table", "frame"); the
+ * same, with large changes in parts whose buffers are handed over ("tableStart",
+ * "tablePart", "tableEnd": the worklet oscillator); or the frames' samples only
+ * (the plug-in, which prepares its own mip levels).
  */
-export type TableForm = 'chains' | 'chainParts';
+export type TableForm = 'chains' | 'chainParts' | 'samples';
 
-export type OutputMessage = OscMessage;
+/** A whole table as its frames' samples, for an output that takes samples. */
+export interface SampleTableMessage {
+  type: 'table';
+  n: number;
+  rows: number;
+  layers: number;
+  samples: readonly Float32Array[];
+}
+
+/** One frame's new samples, for a table of unchanged shape and frame size. */
+export interface SampleFrameMessage {
+  type: 'frame';
+  index: number;
+  samples: Float32Array;
+}
+
+export type OutputMessage = OscMessage | SampleTableMessage | SampleFrameMessage;
 
 export interface AudioOutput {
   readonly tableForm: TableForm;

@@ -68,7 +68,8 @@ export class OutputStarter {
       try {
         const create = this.services.createBridge;
         if (create === null) throw new Error('The plug-in audio bridge is not available');
-        this.events.attached(oscOutput(create(), 'chains'), false);
+        // The plug-in prepares its own mip levels: the bridge takes the frames' samples.
+        this.events.attached(oscOutput(create(), 'samples'), false);
         this.starting = Promise.resolve();
       } catch (error) {
         return Promise.reject(error);

@@ -1,13 +1,14 @@
 // Table transfer: brings the output to the page's table (or a preview's) with
 // no more than it needs: the whole table when its shape or frame size changed,
-// else the chain of each frame object that is new, computed once per frame
-// object. A large change is prepared and sent
-// between page tasks, so that loading or reshaping a large table never stalls
-// the page; messages posted meanwhile wait behind it and keep their order.
-// Main thread only.
+// else each frame object that is new. Outputs that take mip chains get each
+// frame's chain, computed once per frame object; the plug-in, which prepares
+// its own levels, gets the samples. A large change is prepared and sent between
+// page tasks, so that loading or reshaping a large table never stalls the page;
+// messages posted meanwhile wait behind it and keep their order. Main thread only.
 
 import type { AudioOutput, OutputMessage } from './audioOutput';
 import {
+  sampleMessages,
   tableParts,
   tableStartMessage,
   transferMessages,
@@ -24,8 +25,9 @@ export interface PageTable {
 
 /**
  * Up to this many frame samples, a change goes at once: the chains to compute
- * for it, or the chains to send. A larger one is done in slices of at most
- * SLICE_MS between page tasks (or, to an output that takes them, in parts).
+ * for it, or the samples or chains to send. A larger one is done in slices of
+ * at most SLICE_MS between page tasks (or, to an output that takes them, in
+ * parts).
  */
 const AT_ONCE_SAMPLES = 65536;
 const SLICE_MS = 8;
@@ -46,10 +48,14 @@ export class TableTransfer {
   private outbox: OutputMessage[] = [];
   private building: Promise<void> | null = null;
 
-  /** `output`: the output in use, if any. `mips`: the frames' chains. */
+  /**
+   * `output`: the output in use, if any. `mips`: the frames' chains, computed
+   * ahead (before an output exists) when `chainsAhead`: outputs will take chains.
+   */
   constructor(
     private readonly output: () => AudioOutput | null,
     private readonly mips: MipCache,
+    private readonly chainsAhead: boolean,
     private readonly log: (...args: unknown[]) => void,
   ) {}
 
@@ -102,17 +108,19 @@ export class TableTransfer {
     this.pruneChains();
   }
 
-  /** How tables go: as the output takes them (whole, before there is one). */
+  /** How tables go: as the output takes them, or before there is one, as the outputs to come will. */
   private form() {
-    return this.output()?.tableForm ?? 'chains';
+    return this.output()?.tableForm ?? (this.chainsAhead ? 'chains' : 'samples');
   }
 
-  /** More than one task's work: chains to compute, or a change that goes in parts. */
+  /** More than one task's work: chains to compute, or a change that goes in slices or parts. */
   private isLarge(table: PageTable): boolean {
-    if (this.mips.missingSamples(table.frames) > AT_ONCE_SAMPLES) return true;
-    if (this.form() !== 'chainParts') return false;
+    const form = this.form();
+    if (form !== 'samples' && this.mips.missingSamples(table.frames) > AT_ONCE_SAMPLES) return true;
+    if (form === 'chains' || this.output() === null) return false;
+    // Chains go in parts; samples frame by frame in slices (a whole table is one message either way).
     const plan = transferPlan(this.lastSent, table.frames, table.rows, table.layers);
-    return plan.indices.length * table.frames[0].length > AT_ONCE_SAMPLES;
+    return (form === 'chainParts' || !plan.whole) && plan.indices.length * table.frames[0].length > AT_ONCE_SAMPLES;
   }
 
   /**
@@ -120,11 +128,13 @@ export class TableTransfer {
    * get holds (the undo history keeps frames, not their chains).
    */
   private pruneChains(): void {
+    if (this.form() === 'samples') return;
     this.mips.keepOnly([this.lastSent?.frames, this.next?.frames, this.pending?.frames, this.page?.frames]);
   }
 
   private messages(table: PageTable): OutputMessage[] {
     const { frames, rows, layers } = table;
+    if (this.form() === 'samples') return sampleMessages(this.lastSent, frames, rows, layers);
     return transferMessages(this.lastSent, frames, rows, layers, (f) => this.mips.chain(f));
   }
 
@@ -136,7 +146,7 @@ export class TableTransfer {
 
   /**
    * `send` with pauses between the frames' messages (each message copies a
-   * chain): the output takes the changed frames over a few
+   * chain or the samples): the output takes the changed frames over a few
    * tasks. A newer table asked for meanwhile goes on from the frames sent so far.
    */
   private async sendInSlices(table: PageTable, pause: () => Promise<void>): Promise<void> {
@@ -212,7 +222,7 @@ export class TableTransfer {
       let table = this.next;
       while (table !== null) {
         this.pruneChains();
-        for (const frame of table.frames) {
+        for (const frame of this.form() === 'samples' ? [] : table.frames) {
           if (this.next !== table) break;
           if (this.mips.has(frame)) continue;
           this.mips.chain(frame);
