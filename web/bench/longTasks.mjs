@@ -266,6 +266,18 @@ export function threadTimes(events, limit = 50) {
   return { most: Math.round(most), over };
 }
 
+/** The page's main thread's own running time over the whole trace (ms, the tasks' thread time). */
+export function mainThreadTime(events) {
+  const thread = mainThread(events);
+  if (thread === null) return 0;
+  const [pid, tid] = thread.split(':').map(Number);
+  let ms = 0;
+  for (const e of events) {
+    if (e.pid === pid && e.tid === tid && e.ph === 'X' && e.name === 'RunTask' && typeof e.tdur === 'number') ms += e.tdur / 1000;
+  }
+  return ms;
+}
+
 /** Runs `run()` under a trace; answers the long tasks and, with `verbose`, the busiest functions. */
 export async function traceLongTasks(page, run, { limit = 50, verbose = false, keep = (events) => events } = {}) {
   const events = keep(await traceEvents(page, run));

@@ -1,7 +1,8 @@
 // Scene building of the 3-D and grid views at 1180 × 760 (the part of a redraw that
 // runs in script; bench/views-chromium.mjs times whole redraws in Chromium).
 import { bench, describe } from 'vitest';
-import { buildScene3d, tablePeak } from '$lib/views/scene3d';
+import { tablePeak } from '$lib/views/peaks';
+import { buildScene3d } from '$lib/views/scene3d';
 import { buildGridScene } from '$lib/views/gridScene';
 import { morphFrames } from './views/tables';
 import { gridPalette, palette3d } from '../test/support/palettes';

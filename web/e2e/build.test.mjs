@@ -5,6 +5,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { listenToOscillators, openBuildDialog, openInspector, oscillatorRms, readTable } from './buildPage.mjs';
+import { loadLumencore } from './lumencore.mjs';
 import { withEngine } from './pageEngine.mjs';
 import { withTable } from './pageTable.mjs';
 import { serveDist } from './server.mjs';
@@ -205,8 +206,14 @@ describe('Build preview (stand-alone)', () => {
       const view = dialog.getByTestId('view-3d');
       await view.waitFor();
       const box = await view.boundingBox();
-      await page.mouse.click(box.x + box.width * 0.5, box.y + box.height * 0.55);
-      await until(async () => /^Playing frame \d+\b/.test(await status.innerText()), 'the held row frame');
+      // The preview may still be building the row when the view first shows: a click
+      // that finds no line yet is tried again (a second click on a held line would let go,
+      // so each click first waits a while for its answer).
+      const held = async () => /^Playing frame \d+\b/.test(await status.innerText());
+      await until(async () => {
+        await page.mouse.click(box.x + box.width * 0.5, box.y + box.height * 0.55);
+        return until(held, 'the held row frame', 3000).then(() => true, () => false);
+      }, 'the held row frame');
       await dialog.getByRole('button', { name: 'Scan' }).click();
 
       // In a volume the held frame names its layer.
@@ -265,6 +272,42 @@ describe('Build preview sound (stand-alone)', () => {
       await dialog.getByRole('button', { name: 'Cancel' }).click();
       await until(async () => (await withEngine(page, (e) => e.previewing)) === false, 'the preview stopped');
       await until(async () => (await oscillatorRms(page)) < 1e-4, 'silence after closing', 20000);
+    });
+  });
+});
+
+describe('Inspector effect over a large table', () => {
+  it('lets go of the slider over 512 frames of 4096 samples: the frames land as the library computes them, in one undo step', async () => {
+    const lib = await loadLumencore();
+    await withPage(server, {}, async (page) => {
+      await loadTable(page, { name: 'Large', count: 512, size: 4096 });
+      const inspector = await openInspector(page);
+      await inspector.getByRole('button', { name: 'Select all' }).click();
+      const picked = [0, 137, 511];
+      const original = await withTable(page, (t, picked) => picked.map((i) => Array.from(t.frames[i])), picked);
+      // One step of the keyboard: moved to 0.01 and let go at once, before any preview.
+      const slider = inspector.getByLabel('Effect amount');
+      await slider.focus();
+      await page.evaluate(() => {
+        window.__busyLabels = [];
+        new MutationObserver(() => {
+          const label = document.querySelector('[aria-busy="true"] [role="status"]')?.textContent?.trim();
+          if (label && !window.__busyLabels.includes(label)) window.__busyLabels.push(label);
+        }).observe(document.body, { childList: true, subtree: true, characterData: true });
+      });
+      await page.keyboard.press('ArrowRight');
+      await until(async () => (await withTable(page, (t) => t.canUndo)) && (await page.locator('[aria-busy="true"]').count()) === 0, 'the frames landed');
+      const landed = await withTable(page, (t, picked) => picked.map((i) => Array.from(t.frames[i])), picked);
+      picked.forEach((_, k) => {
+        const expected = lib.applyAttr(Float32Array.from(original[k]), 10, 0.01);
+        assert.deepEqual(new Uint32Array(Float32Array.from(landed[k]).buffer), new Uint32Array(expected.buffer), `frame ${picked[k] + 1} bit for bit`);
+      });
+      assert.equal(await slider.inputValue(), '0');
+      // The page stayed still under the busy overlay while they landed.
+      assert.deepEqual(await page.evaluate(() => window.__busyLabels), ['Applying low-pass…']);
+      await withTable(page, (t) => t.undo());
+      const undone = await withTable(page, (t, picked) => ({ frames: picked.map((i) => Array.from(t.frames[i])), canUndo: t.canUndo }), picked);
+      assert.deepEqual(undone, { frames: original, canUndo: false });
     });
   });
 });

@@ -47,6 +47,26 @@ describe('start-up', () => {
     });
   }
 
+  it('loads the dialogs and the Sound panel only when they are first opened', async () => {
+    const requested = [];
+    await withPage(
+      server,
+      { route: async (page) => page.on('request', (r) => requested.push(new URL(r.url()).pathname)) },
+      async (page, { consoleLines }) => {
+        await startupMarks(consoleLines);
+        const parts = /\/(SettingsDialog|BuildDialog|ExportDialog|SampleDialog|ImageDialog|MorphDialog|SoundPanel)-[^/]*\.js$/;
+        assert.deepEqual(requested.filter((p) => parts.test(p)), []);
+        await page.keyboard.press('Control+,');
+        await page.getByRole('dialog', { name: 'Settings' }).waitFor();
+        await page.keyboard.press('Escape');
+        await page.getByRole('tab', { name: 'Sound' }).click();
+        await page.getByRole('tabpanel', { name: 'Sound' }).getByRole('heading', { name: 'Filter' }).waitFor();
+        const loaded = requested.filter((p) => parts.test(p)).map((p) => parts.exec(p)[1]);
+        assert.deepEqual(loaded.sort(), ['SettingsDialog', 'SoundPanel']);
+      },
+    );
+  });
+
   it('logs uncaught errors and unhandled rejections with their prefixes', async () => {
     await withPage(server, { allowErrors: true }, async (page, { consoleLines }) => {
       await startupMarks(consoleLines);

@@ -2,13 +2,14 @@
 import { mount, tick } from 'svelte';
 import './styles/shell.css';
 import App from './App.svelte';
+import { shellMounted } from '$lib/shell/mountStages';
 
 export interface MountedApp {
-  /** Resolves once the first update (and its effects) has run. */
+  /** Resolves once the first update (and its effects) has run, the centre's panels mounted too. */
   settled(): Promise<void>;
 }
 
 export function mountApp(target: HTMLElement): MountedApp {
   mount(App, { target });
-  return { settled: () => tick() };
+  return { settled: () => tick().then(() => shellMounted) };
 }

@@ -91,6 +91,31 @@ TEST_F(X11Editor, TheHostWindowShowsTheApplicationShell) {
   session.gui()->destroy(session.p());
 }
 
+// Parts of the page that load when first opened (a dialog, the Sound panel) are
+// served by the plug-in like the rest: opening them shows them.
+TEST_F(X11Editor, PartsLoadedWhenFirstOpenedAreServed) {
+  EditorSession session(scope_, window_);
+  ASSERT_TRUE(session.open());
+  std::string state;
+  ASSERT_TRUE(session.run_until([&] { return (state = session.eval(kShellState)) == "shell"; },
+                                std::chrono::seconds(60)))
+      << state;
+
+  session.eval("[...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Settings').click(); 'asked'");
+  EXPECT_TRUE(session.run_until(
+      [&] { return session.eval("document.querySelector('[role=dialog]')?.getAttribute('aria-label') ?? ''") == "Settings"; },
+      std::chrono::seconds(30)))
+      << session.eval("document.querySelector('[role=dialog]')?.outerHTML.slice(0, 200) ?? 'no dialog'");
+  session.eval("document.getElementById('side-tab-play').click(); 'asked'");
+  EXPECT_TRUE(session.run_until(
+      [&] {
+        return session.eval("[...document.querySelectorAll('[aria-labelledby=side-tab-play] h3')].map(h => h.textContent).join()")
+                   .find("Filter") != std::string::npos;
+      },
+      std::chrono::seconds(30)));
+  session.gui()->destroy(session.p());
+}
+
 TEST_F(X11Editor, ACrashOfThePageProcessIsReportedAndReopenWorks) {
   EditorSession session(scope_, window_);
   ASSERT_TRUE(session.open());

@@ -186,6 +186,71 @@ describe('the filter and phase slider', () => {
   });
 });
 
+describe('letting go of the filter and phase slider over many frames', () => {
+  /** A clock that moves on 5 ms at each reading: every step of work takes 5 ms. */
+  function slowClock() {
+    let t = 0;
+    return () => (t += 5);
+  }
+
+  it('lands the frames over the next frames when they are not ready, as one undo step', async () => {
+    const t = table(24, 4096);
+    t.selectAll();
+    const base = t.frames.slice();
+    const clock = manual();
+    const drag = new EffectDrag(t, clock.schedule, slowClock());
+    drag.move(12, 0.4);
+    const landing = drag.release(12, 0.4);
+    expect(landing).not.toBeNull();
+    expect(drag.active).toBe(false);
+    expect(t.canUndo).toBe(false);
+    clock.flush();
+    await landing;
+    expect(t.canUndo).toBe(true);
+    t.frames.forEach((frame, i) => same(frame, applyAttr(base[i], 12, 0.4)));
+    t.undo();
+    expect(t.frames).toEqual(base);
+  });
+
+  it('a new drag while a release lands starts from the landed frames', () => {
+    const t = table(24, 4096);
+    t.selectAll();
+    const base = t.frames.slice();
+    const clock = manual();
+    const drag = new EffectDrag(t, clock.schedule, slowClock());
+    drag.move(10, 0.5);
+    expect(drag.release(10, 0.5)).not.toBeNull();
+    drag.move(10, 0.3);
+    expect(t.canUndo).toBe(true);
+    same(t.frames[5], applyAttr(base[5], 10, 0.5));
+    clock.flush();
+    same(t.frames[5], applyAttr(applyAttr(base[5], 10, 0.5), 10, 0.3));
+  });
+
+  it('changes no frame of an empty table, and holds none', () => {
+    const t = new TableModel();
+    const drag = new EffectDrag(t, () => {});
+    drag.move(10, 0.5);
+    expect(drag.release(10, 0.5)).toBeNull();
+    expect(t.frames).toEqual([]);
+  });
+
+  it('a table replaced while a release lands keeps the new table and no step', async () => {
+    const t = table(24, 4096);
+    t.selectAll();
+    const clock = manual();
+    const drag = new EffectDrag(t, clock.schedule, slowClock());
+    drag.move(15, 0.8);
+    const landing = drag.release(15, 0.8);
+    const other = Array.from({ length: 3 }, () => makeShape('sine', 64));
+    t.load('Other', other);
+    clock.flush();
+    await landing;
+    expect(t.frames).toEqual(other);
+    expect(t.canUndo).toBe(false);
+  });
+});
+
 describe('size picker choices', () => {
   it('summaries of a row, a grid and a volume', () => {
     expect(shapeSummary({ cols: 64, rows: 1, layers: 1 })).toBe('1 row · 64 frames');

@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { buildScene3d, pickFrame, playheadCell, rowModeFrames, thinnedNumbers, type SceneLine } from '$lib/views/scene3d';
-import { heatImage, heatWeight, levelBucket, levelColours } from '$lib/views/levels';
+import { HeatImageKeeper, heatImage, heatWeight, levelBucket, levelColours } from '$lib/views/levels';
 import { shape3d } from '$lib/views/projection';
 import { defaultAngle, viewPreset } from '$lib/views/angles';
+import { countedFrame } from '../support/countedFrames';
 import { palette3d } from '../support/palettes';
 
 const palette = palette3d;
@@ -122,14 +123,36 @@ describe('heat map', () => {
   it('has a pixel row per frame (last on top) or per table row', () => {
     const frames = [new Float32Array([-1, -1]), new Float32Array([1, 1])];
     const colours = { zero: [0, 0, 0], pos: [0, 200, 0], neg: [200, 0, 0], trace: [100, 100, 100] } as const;
-    const row = heatImage(frames, 2, 1, false, 1, colours, true);
+    const row = heatImage({ frames, cols: 2, rows: 1, grid: false, peak: 1, colours, levelColors: true });
     expect([row.width, row.height]).toEqual([256, 2]);
     expect([...row.data.slice(0, 4)]).toEqual([0, 200, 0, 255]);
     expect([...row.data.slice(256 * 4, 256 * 4 + 4)]).toEqual([200, 0, 0, 255]);
-    const grid = heatImage(frames, 2, 1, true, 1, colours, false);
+    const grid = heatImage({ frames, cols: 2, rows: 1, grid: true, peak: 1, colours, levelColors: false });
     expect([grid.width, grid.height]).toEqual([256, 1]);
     expect([...grid.data.slice(0, 4)]).toEqual([0, 0, 0, 255]);
     expect([...grid.data.slice(128 * 4, 128 * 4 + 4)]).toEqual([100, 100, 100, 255]);
+  });
+
+  it('is kept across edits: only the changed frames are read again, and it matches a new image', () => {
+    const colours = { zero: [0, 0, 0], pos: [0, 200, 0], neg: [200, 0, 0], trace: [100, 100, 100] } as const;
+    for (const [cols, rows, grid] of [[1, 1, false], [4, 3, true]] as const) {
+      const counted = Array.from({ length: 12 }, (_, k) => countedFrame(sines(12, 64)[k]));
+      const frames = counted.map((c) => c.frame);
+      const keeper = new HeatImageKeeper();
+      const input = (list: readonly Float32Array[], peak = 1, levelColors = true) => ({ frames: list, cols, rows, grid, peak, colours, levelColors });
+      expect(keeper.update(input(frames)).changed).toBe(true);
+      const reads = counted.map((c) => c.reads());
+      expect(keeper.update(input(frames)).changed).toBe(false);
+
+      const next = frames.slice();
+      next[5] = Float32Array.from({ length: 64 }, (_, i) => (i < 32 ? 0.9 : -0.4));
+      const kept = keeper.update(input(next));
+      expect(kept.changed).toBe(true);
+      expect(counted.map((c) => c.reads())).toEqual(reads);
+      expect(kept.image.data).toEqual(heatImage(input(next)).data);
+      // A new peak or colouring repaints the whole image.
+      expect(keeper.update(input(next, 2, false)).image.data).toEqual(heatImage(input(next, 2, false)).data);
+    }
   });
 });
 

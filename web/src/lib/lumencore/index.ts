@@ -3,13 +3,16 @@
 // synchronously. Inputs are copied into the module and results copied out
 // into new arrays the caller owns. A failing operation throws an Error whose
 // message is the library's text ("invalid argument: frame size must be > 0")
-// or the operation's own check ("frames must share a length").
+// or the operation's own check ("frames must share a length"). Beside them,
+// `holdFrames` keeps frames in the module's memory for work repeated over them.
 
 import { DecodedAudio } from './decodedAudio';
+import { HeldFrames } from './heldFrames';
 import { defaultModuleUrl, instantiate, type InitInput } from './loader';
 import type { RawLumencore } from './raw';
 
 export { DecodedAudio } from './decodedAudio';
+export { HeldFrames } from './heldFrames';
 export type { InitInput } from './loader';
 
 /** Attribute numbers of `applyAttr` and `propagate` (-1: none). */
@@ -152,6 +155,16 @@ export function spectralSnapshots(
   maxHarmonic: number,
 ): Float32Array {
   return check(lib().spectralSnapshots(audio, sampleRate, count, frameSize, pitch, window, maxHarmonic));
+}
+
+/**
+ * Copies frames of one length into the module's memory, where `HeldFrames` works on
+ * them until it is freed. Throws when the frames differ in length or do not fit.
+ */
+export function holdFrames(frames: readonly ArrayLike<number>[]): HeldFrames {
+  const size = frames[0]?.length ?? 0;
+  if (frames.some((frame) => frame.length !== size)) throw new Error('frames must share a length');
+  return new HeldFrames(check(lib().holdFrames(frames.length, size)), frames);
 }
 
 /** The module's memory in bytes (64 KiB pages); it grows on demand and never shrinks. */

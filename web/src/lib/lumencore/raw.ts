@@ -21,6 +21,17 @@ export interface RawDecodedAudio {
 
 type Floats = ArrayLike<number>;
 
+/** Frames held in module memory across calls (an embind handle). */
+export interface RawHeldFrames {
+  frameCount(): number;
+  frameSize(): number;
+  /** A view of the held samples to write into; valid until the memory next grows. */
+  samples(): Float32Array;
+  /** The results back to back in a view valid until the next call, or the refusal's text. */
+  applyAttr(first: number, count: number, attribute: number, amount: number): Float32Array | Failure;
+  delete(): void;
+}
+
 export interface RawLumencore {
   alignZeroCrossings(samples: Floats, frameSize: number): Float32Array | Failure;
   applyAttr(frame: Floats, attribute: number, amount: number): Float32Array | Failure;
@@ -42,6 +53,7 @@ export interface RawLumencore {
   extractCycles(audio: Floats, period: number, count: number, frameSize: number, snap: boolean): Float32Array | Failure;
   frameFromSpectrum(amplitudes: Floats, phases: Floats, frameSize: number): Float32Array | Failure;
   frameMagnitudes(frame: Floats): Float32Array | Failure;
+  holdFrames(count: number, frameSize: number): RawHeldFrames | Failure;
   framePhases(frame: Floats): Float32Array | Failure;
   interpolateAt(a: Floats, b: Floats, positions: Floats, spectral: boolean): Float32Array | Failure;
   interpolateFrames(a: Floats, b: Floats, count: number, spectral: boolean): Float32Array | Failure;

@@ -5,7 +5,7 @@ import { pickAndImport } from '$lib/import/entry';
 import { saveTable } from '$lib/library/save';
 import { tableStore } from '$lib/table/tableModel.svelte';
 import { audition } from './audition.svelte';
-import { runBusy } from './busy.svelte';
+import { busyStore, runBusy } from './busy.svelte';
 import { dialogs } from './dialogs.svelte';
 import { keyAction, keyTargetOf, keyUpAction, type KeyAction } from './keymap';
 import { arrowTarget } from './navigation';
@@ -114,7 +114,8 @@ export function runKeyAction(action: KeyAction, event: KeyboardEvent): void {
 }
 
 function setting(event: KeyboardEvent) {
-  return { plugin: isPlugin, dialogOpen: dialogs.anyOpen, target: keyTargetOf(event.target) };
+  // Keys wait, like presses, while long work runs (the busy overlay is up).
+  return { plugin: isPlugin, dialogOpen: dialogs.anyOpen || busyStore.active, target: keyTargetOf(event.target) };
 }
 
 /** The window's key-down handler. */

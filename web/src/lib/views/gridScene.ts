@@ -1,7 +1,7 @@
 // The grid view as a plain scene: cells with their colours, keyframe marks, line
 // strips and the audition crosshair. Pure: the component paints it.
-import { wavePeak } from '$lib/canvas';
 import { cellRect, crosshairPoint, gridLayout, keyDiamond, type GridLayout, type Rect } from './gridLayout';
+import { keptWavePeak } from './peaks';
 
 export interface GridPalette {
   panel2: string;
@@ -93,7 +93,7 @@ export function buildGridScene(input: GridSceneInput): GridScene {
       index: i,
       rect,
       fill: input.multi.has(i) && !isSel ? rgba(p.accentRgb, 0.12) : p.panel2,
-      wave: { x: rect.x + 2, y: rect.y + rect.h / 2, width: rect.w - 4, scale: (rect.h / 2 - 3) / wavePeak(frames[i]) },
+      wave: { x: rect.x + 2, y: rect.y + rect.h / 2, width: rect.w - 4, scale: (rect.h / 2 - 3) / keptWavePeak(frames[i]) },
       stroke: isSel ? p.accent : p.textDim,
       lineWidth: isSel ? 1.75 : 1,
       outline: isSel ? p.accent : null,

@@ -1,10 +1,17 @@
-// Paints the grid view's scene onto a fitted canvas context.
+// Paints the grid view's scene onto a fitted canvas context: the cells, then what lies
+// over and beside them (the line strips' labels and the audition crosshair).
 import { drawWave } from '$lib/canvas';
-import type { GridScene } from './gridScene';
+import type { GridCell, GridScene } from './gridScene';
 
 export function paintGridScene(ctx: CanvasRenderingContext2D, scene: GridScene, frames: readonly ArrayLike<number>[]): void {
+  paintGridCells(ctx, scene.cells, scene.keyColour, frames);
+  paintGridOverlay(ctx, scene);
+}
+
+/** Paints cells (each on its own area: cells never overlap). */
+export function paintGridCells(ctx: CanvasRenderingContext2D, cells: readonly GridCell[], keyColour: string, frames: readonly ArrayLike<number>[]): void {
   ctx.lineJoin = 'round';
-  for (const cell of scene.cells) {
+  for (const cell of cells) {
     const { x, y, w, h } = cell.rect;
     if (w <= 0 || h <= 0) continue;
     ctx.fillStyle = cell.fill;
@@ -32,11 +39,14 @@ export function paintGridScene(ctx: CanvasRenderingContext2D, scene: GridScene, 
       ctx.lineTo(cx, cy + size);
       ctx.lineTo(cx - size, cy);
       ctx.closePath();
-      ctx.fillStyle = scene.keyColour;
+      ctx.fillStyle = keyColour;
       ctx.fill();
     }
   }
+}
 
+/** Paints the strips' labels and the crosshair. */
+export function paintGridOverlay(ctx: CanvasRenderingContext2D, scene: GridScene): void {
   ctx.textAlign = 'center';
   ctx.textBaseline = 'middle';
   for (const label of scene.labels) {

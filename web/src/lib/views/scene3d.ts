@@ -1,10 +1,11 @@
 // The 3-D view as a plain scene: one line per drawn frame (canvas points, base line,
 // stroke, the parts that nearer lines leave visible), labels and the heat image's
 // placement, ordered back to front. Pure: the component paints it and picks from it.
-import { rgbaText, wavePeak, type Rgb } from '$lib/canvas';
+import { rgbaText, type Rgb } from '$lib/canvas';
 import { heatWeight, levelBucket, levelColours } from './levels';
 import { spaceLabels, type SpacedLabel } from './labelSpacing';
 import { coverCurtain, emptyHorizon, visibleParts } from './occlusion';
+import { tablePeak } from './peaks';
 import {
   columnSpan,
   fitProjection,
@@ -98,13 +99,6 @@ export interface Scene3d {
 
 const labelFont = '10px ui-monospace, monospace';
 const axisFont = 'bold 11px system-ui, sans-serif';
-
-/** The largest wavePeak of the frames, at least 1. */
-export function tablePeak(frames: readonly ArrayLike<number>[]): number {
-  let peak = 1;
-  for (const frame of frames) peak = Math.max(peak, wavePeak(frame));
-  return peak;
-}
 
 /** Frames a row-mode view draws: every m-th (m = ceil(count ÷ 72)), the last and the selected one. */
 export function rowModeFrames(count: number, selected: number): number[] {

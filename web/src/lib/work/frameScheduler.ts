@@ -78,6 +78,14 @@ export class FrameScheduler<I> {
     this.#budget = options.budgetMs ?? stepBudgetMs;
   }
 
+  /** Work per scheduled run (milliseconds); a change applies from the next run. */
+  get budgetMs(): number {
+    return this.#budget;
+  }
+  set budgetMs(ms: number) {
+    this.#budget = ms;
+  }
+
   /** Work is waiting or unfinished. */
   get busy(): boolean {
     return this.#latest !== null || this.#work !== null;
@@ -93,11 +101,12 @@ export class FrameScheduler<I> {
   /**
    * Brings the work to its end at once: unfinished work is finished, unless a
    * newer input waits, which then replaces it (only the newest matters now).
+   * With `budgetMs`, works for that long and leaves the rest to the next frames.
    */
-  flush(): void {
+  flush(budgetMs = Infinity): void {
     this.#unschedule();
     if (this.#latest !== null) this.#work = null;
-    this.#fire(Infinity);
+    this.#fire(this.#now() + budgetMs);
   }
 
   /** Drops waiting and unfinished work; later pushes run as usual. */
