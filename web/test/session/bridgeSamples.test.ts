@@ -33,6 +33,7 @@ describe('the engine inside the plug-in', () => {
     e.setTable(frames, 2, 1);
     await e.settled();
     await e.ensure();
+    await e.settled();
     const edited = frames.slice();
     edited[5] = sines(1, 2048, 9)[0];
     e.setTable(edited, 2, 1);
@@ -50,6 +51,7 @@ describe('the engine inside the plug-in', () => {
     await e.ensure();
     const frames = sines(64, 2048, 2);
     e.setTable(frames);
+    await e.settled();
     // Every frame new: more samples than go in one task.
     const next = frames.map((f) => f.map((x) => -x));
     e.setTable(next);

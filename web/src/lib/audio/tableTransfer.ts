@@ -118,9 +118,8 @@ export class TableTransfer {
     const form = this.form();
     if (form !== 'samples' && this.mips.missingSamples(table.frames) > AT_ONCE_SAMPLES) return true;
     if (form === 'chains' || this.output() === null) return false;
-    // Chains go in parts; samples frame by frame in slices (a whole table is one message either way).
     const plan = transferPlan(this.lastSent, table.frames, table.rows, table.layers);
-    return (form === 'chainParts' || !plan.whole) && plan.indices.length * table.frames[0].length > AT_ONCE_SAMPLES;
+    return plan.indices.length * table.frames[0].length > AT_ONCE_SAMPLES;
   }
 
   /**
