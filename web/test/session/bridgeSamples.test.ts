@@ -33,6 +33,8 @@ describe('the engine inside the plug-in', () => {
     e.setTable(frames, 2, 1);
     await e.settled();
     await e.ensure();
+    // Large: it goes a task later, after what the same update posts (the table's name, in the page).
+    expect(node.types()).toEqual([]);
     await e.settled();
     const edited = frames.slice();
     edited[5] = sines(1, 2048, 9)[0];

@@ -113,7 +113,11 @@ export class TableTransfer {
     return this.output()?.tableForm ?? (this.chainsAhead ? 'chains' : 'samples');
   }
 
-  /** More than one task's work: chains to compute, or a change that goes in slices or parts. */
+  /**
+   * More than one task's work: chains to compute, or a change that goes in
+   * slices or parts. Such a change goes a task later at least, so that what
+   * the same update posts (inside the plug-in, the table's name) goes ahead of it.
+   */
   private isLarge(table: PageTable): boolean {
     const form = this.form();
     if (form !== 'samples' && this.mips.missingSamples(table.frames) > AT_ONCE_SAMPLES) return true;
