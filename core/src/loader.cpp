@@ -90,7 +90,7 @@ lumencore::Result<std::vector<std::uint8_t>, FileReadFailure> read_regular_file(
   return bytes;
 }
 
-std::variant<std::vector<std::uint8_t>, std::string> read_whole_file(const std::string& path) {
+lumencore::Result<std::vector<std::uint8_t>, std::string> read_whole_file(const std::string& path) {
   // A wavetable is a few megabytes; a file far beyond that would take the
   // host's memory with it once decoded and prepared, so it is refused.
   auto read = read_regular_file(path, kMaxTableFileBytes);
@@ -116,7 +116,7 @@ std::string_view file_extension(std::string_view path) {
   return name->substr(dot + 1);
 }
 
-std::variant<TableData, std::string> table_from_file_bytes(std::string_view path, std::vector<std::uint8_t> bytes) {
+lumencore::Result<TableData, std::string> table_from_file_bytes(std::string_view path, std::vector<std::uint8_t> bytes) {
   TableData table;
   table.name = table_name_for_path(path);
   table.rows = 1;
@@ -149,10 +149,10 @@ std::variant<TableData, std::string> table_from_file_bytes(std::string_view path
   return table;
 }
 
-std::variant<TableData, std::string> load_table_file(const std::string& path) {
+lumencore::Result<TableData, std::string> load_table_file(const std::string& path) {
   auto bytes = read_whole_file(path);
-  if (auto* failure = std::get_if<std::string>(&bytes)) return std::move(*failure);
-  return table_from_file_bytes(path, std::move(std::get<std::vector<std::uint8_t>>(bytes)));
+  if (!bytes.ok()) return std::move(bytes).error();
+  return table_from_file_bytes(path, std::move(bytes).value());
 }
 
 }  // namespace lumentide

@@ -23,8 +23,8 @@ std::string table_message(SharedState& shared) { return table_message_for(shared
 
 std::string load_file_message(SharedState& shared, const std::string& path) {
   auto loaded = load_table_file(path);
-  if (auto* failure = std::get_if<std::string>(&loaded)) return error_message(*failure);
-  const Status installed = shared.table.set_table(std::move(std::get<TableData>(loaded)));
+  if (!loaded.ok()) return error_message(loaded.error());
+  const Status installed = shared.table.set_table(std::move(loaded).value());
   if (!installed.ok()) return error_message(installed.error());
   return table_message(shared);
 }

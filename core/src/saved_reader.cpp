@@ -384,7 +384,7 @@ std::optional<SavedDocument> read_in_place(std::string_view text) {
 
 }  // namespace
 
-std::variant<SavedDocument, std::string> read_saved_document(std::string_view text) {
+lumencore::Result<SavedDocument, std::string> read_saved_document(std::string_view text) {
   if (auto fast = read_in_place(text)) return std::move(*fast);
   std::size_t consumed = 0;
   SavedHandler handler(text, &consumed);

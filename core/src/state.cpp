@@ -13,8 +13,8 @@ std::string encode_state(const ParamStore& params, TableSlots& table) {
 
 Status decode_state(std::string_view bytes, ParamStore& params, TableSlots& table) {
   auto read = read_saved_document(bytes);
-  if (auto* fault = std::get_if<std::string>(&read)) return failure("Unreadable plugin state: " + *fault);
-  SavedDocument& doc = std::get<SavedDocument>(read);
+  if (!read.ok()) return failure("Unreadable plugin state: " + read.error());
+  SavedDocument& doc = read.value();
   apply_saved_params(params, doc);
   if (!doc.table) return success();
   SavedTable& saved = *doc.table;

@@ -12,11 +12,8 @@ namespace {
 using LoaderFiles = testing::TempFolder;
 using testing::float_wav;
 
-const TableData* table_of(const std::variant<TableData, std::string>& r) { return std::get_if<TableData>(&r); }
-std::string text_of(const std::variant<TableData, std::string>& r) {
-  const auto* t = std::get_if<std::string>(&r);
-  return t ? *t : std::string();
-}
+const TableData* table_of(const lumencore::Result<TableData, std::string>& r) { return r.ok() ? &r.value() : nullptr; }
+std::string text_of(const lumencore::Result<TableData, std::string>& r) { return r.ok() ? std::string() : r.error(); }
 
 TEST_F(LoaderFiles, UpperCaseWtIsReadAsSurgeAndNamedByItsStem) {
   std::vector<float> samples(2 * 256, 0.25f);

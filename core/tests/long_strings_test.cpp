@@ -84,9 +84,8 @@ TEST(LongStrings, InPlaceStringsAreMarkedUntilRestored) {
   EXPECT_EQ(parsed->in_place(parsed->value.at("data"))->data(), text.data() + 9);
 }
 
-std::string error_of(const std::variant<SavedDocument, std::string>& r) {
-  const auto* e = std::get_if<std::string>(&r);
-  return e != nullptr ? *e : std::string("(read)");
+std::string error_of(const lumencore::Result<SavedDocument, std::string>& r) {
+  return r.ok() ? std::string("(read)") : r.error();
 }
 
 // The description with its column moved by `shift` characters.
@@ -144,8 +143,8 @@ TEST(LongStrings, SavedStateWithLongStringsReadsItsValues) {
       R"({"version":1,"params":{"@":0.5,"1":0.25},"table":{"name":"@","frameSize":2,"rows":1,"layers":1,"data":"@"}})",
       kLongBase64);
   const auto r = read_saved_document(text);
-  const auto* doc = std::get_if<SavedDocument>(&r);
-  ASSERT_NE(doc, nullptr) << error_of(r);
+  ASSERT_TRUE(r.ok()) << error_of(r);
+  const SavedDocument* doc = &r.value();
   EXPECT_EQ(doc->params.size(), 2u);
   EXPECT_EQ(doc->params.at(kLongBase64), 0.5f);
   ASSERT_TRUE(doc->table.has_value());

@@ -8,13 +8,10 @@
 namespace lumentide {
 namespace {
 
-const SavedDocument* doc_of(const std::variant<SavedDocument, std::string>& r) {
-  return std::get_if<SavedDocument>(&r);
+const SavedDocument* doc_of(const lumencore::Result<SavedDocument, std::string>& r) {
+  return r.ok() ? &r.value() : nullptr;
 }
-std::string error_of(const std::variant<SavedDocument, std::string>& r) {
-  const auto* e = std::get_if<std::string>(&r);
-  return e != nullptr ? *e : std::string();
-}
+std::string error_of(const lumencore::Result<SavedDocument, std::string>& r) { return r.ok() ? std::string() : r.error(); }
 
 TEST(SavedReader, AcceptsObjectAndArrayForms) {
   const char* accepted[] = {

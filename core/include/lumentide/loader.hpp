@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "lumencore/result.hpp"
@@ -39,7 +38,7 @@ lumencore::Result<std::vector<std::uint8_t>, FileReadFailure> read_regular_file(
 // read_regular_file up to kMaxTableFileBytes. Failure: "Couldn't read the
 // file: " followed by the system's description (a directory or another file
 // that is not a regular file fails too).
-std::variant<std::vector<std::uint8_t>, std::string> read_whole_file(const std::string& path);
+lumencore::Result<std::vector<std::uint8_t>, std::string> read_whole_file(const std::string& path);
 
 // The table's name for a path: the file's stem (text before the last dot of
 // the last component; the whole component when it has no dot, when its only
@@ -52,9 +51,9 @@ std::string_view file_extension(std::string_view path);
 
 // Decodes file bytes as the path's extension says: "wt" in any case is a Surge
 // wavetable, everything else a WAV file. `path` only names the table.
-std::variant<TableData, std::string> table_from_file_bytes(std::string_view path, std::vector<std::uint8_t> bytes);
+lumencore::Result<TableData, std::string> table_from_file_bytes(std::string_view path, std::vector<std::uint8_t> bytes);
 
 // read_whole_file followed by table_from_file_bytes.
-std::variant<TableData, std::string> load_table_file(const std::string& path);
+lumencore::Result<TableData, std::string> load_table_file(const std::string& path);
 
 }  // namespace lumentide

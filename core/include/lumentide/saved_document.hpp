@@ -14,8 +14,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "lumencore/result.hpp"
 
 namespace lumentide {
 
@@ -38,7 +39,7 @@ struct SavedDocument {
 };
 
 // The document, or the reader's description of the fault (with line and column).
-std::variant<SavedDocument, std::string> read_saved_document(std::string_view text);
+lumencore::Result<SavedDocument, std::string> read_saved_document(std::string_view text);
 
 // A "params" key as a parameter id: ASCII digits with an optional leading "+",
 // leading zeros allowed, at most 4294967295. None for anything else.

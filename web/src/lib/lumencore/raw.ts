@@ -1,6 +1,7 @@
-// The shape of the Emscripten module as the binding sees it. Every operation
-// returns its result, or a string with the failure's text that the wrapper
-// throws as an Error.
+// The shape of the Emscripten module as the binding sees it: the one place where
+// each operation is declared. Every operation returns its result, or a string
+// with the failure's text that the page's wrapper (operations.ts) throws as an
+// Error.
 
 export type Failure = string;
 
@@ -37,8 +38,10 @@ export interface RawLumencore {
   applyAttr(frame: Floats, attribute: number, amount: number): Float32Array | Failure;
   bandlimitFrame(frame: Floats, harmonics: number): Float32Array | Failure;
   blendFrames(frames: Floats, frameSize: number, weights: Floats, spectral: boolean): Float32Array | Failure;
+  /** Reads a Surge .wt file: 44100 Hz, one channel, 32 bits, its frame size as both hints. */
   decodeSurge(bytes: ArrayLike<number>): RawDecodedAudio | Failure;
   decodeWav(bytes: ArrayLike<number>): RawDecodedAudio | Failure;
+  /** The period in samples, or undefined when none is found. */
   detectPeriod(audio: Floats, sampleRate: number, minHz: number, maxHz: number): number | undefined;
   encodeSurge(samples: Floats, frameSize: number, int16: boolean): Uint8Array | Failure;
   encodeWav(
@@ -87,6 +90,7 @@ export interface RawLumencore {
     window: number,
     maxHarmonic: number,
   ): Float32Array | Failure;
+  /** The module's memory in bytes (64 KiB pages); it grows on demand and never shrinks. */
   wasmMemoryBytes(): number;
 }
 
