@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lumentide/protocol.hpp"
+#include "lumentide/replies.hpp"
 #include "lumentide/shared_state.hpp"
 #include "lumentide/base64.hpp"
 #include "lumentide/state.hpp"
@@ -150,6 +151,78 @@ BENCHMARK(BM_StateLoadLargestFrameSize2)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_StateLoadLargest2048(benchmark::State& state) { state_load(state, 4096, 2048, 1); }
 BENCHMARK(BM_StateLoadLargest2048)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The writers alone, on copies as the replies and the state save take them:
+// "params" and "live" (every tick after a host change), and the texts that
+// carry the largest table (2^23 samples, 45 MB of base64) or 32 MiB of
+// picked files.
+void BM_ParamsReply(benchmark::State& state) {
+  auto shared = new_shared_state();
+  const SynthAndPosition now = synth_and_position(shared->params);
+  for (auto _ : state) {
+    auto text = params_message(now);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_ParamsReply);
+
+void BM_LiveReply(benchmark::State& state) {
+  LiveValues live;
+  for (std::size_t i = 0; i < live.mod.size(); ++i) live.mod[i] = std::sin(static_cast<float>(i));
+  live.position = std::array<float, 3>{0.1f, 0.2f, 0.3f};
+  for (auto _ : state) {
+    auto text = live_message(live);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_LiveReply);
+
+const TableData& largest_table() {
+  static const TableData table{"Largest", 2048, 1, 1, table_samples(4096, 2048)};
+  return table;
+}
+
+void BM_InitReplyLargest(benchmark::State& state) {
+  auto shared = new_shared_state();
+  const SynthAndPosition now = synth_and_position(shared->params);
+  for (auto _ : state) {
+    auto text = init_message_for(largest_table(), now);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_InitReplyLargest)->Unit(benchmark::kMillisecond);
+
+void BM_TableReplyLargest(benchmark::State& state) {
+  for (auto _ : state) {
+    auto text = table_message_for(largest_table());
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_TableReplyLargest)->Unit(benchmark::kMillisecond);
+
+void BM_StateTextLargest(benchmark::State& state) {
+  const ParamStore params;
+  for (auto _ : state) {
+    auto text = write_state_document(params.param_values(), &largest_table());
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_StateTextLargest)->Unit(benchmark::kMillisecond);
+
+void BM_PickedReply32MiB(benchmark::State& state) {
+  std::vector<PickedFile> files(2);
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    files[f].name = "file " + std::to_string(f) + ".wav";
+    files[f].bytes.resize(16u << 20);
+    for (std::size_t i = 0; i < files[f].bytes.size(); ++i) files[f].bytes[i] = static_cast<std::uint8_t>(i * 131 + f);
+  }
+  const nlohmann::json id = 7;
+  for (auto _ : state) {
+    auto text = picked_message(id, files);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_PickedReply32MiB)->Unit(benchmark::kMillisecond);
 
 long peak_rss_kib() {
   rusage usage{};

@@ -1,6 +1,10 @@
 #include "lumentide/json_writer.hpp"
+
+#include "lumentide/base64.hpp"
 #include "lumentide/utf8_text.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -8,85 +12,119 @@
 namespace lumentide {
 namespace {
 
-// Lays out a shortest decimal given in std::to_chars scientific form
-// ("d.ddde+XX") as plain or exponent notation.
-void append_layout(std::string& out, const char* first, const char* last, int max_plain_exponent) {
-  if (first != last && *first == '-') {
-    out.push_back('-');
+// Room for any number this file writes, with the comma before it.
+constexpr std::size_t kNumberRoom = 64;
+
+// Writes at `out` a shortest decimal given in std::to_chars scientific form
+// ("d.ddde+XX", the exponent of two or three digits; never zero) in plain or
+// exponent notation, and answers its end. At most 36 characters for a double.
+char* write_layout(char* out, const char* first, const char* last, int max_plain_exponent) {
+  if (*first == '-') {
+    *out++ = '-';
     ++first;
   }
-  const char* e = static_cast<const char*>(std::memchr(first, 'e', static_cast<std::size_t>(last - first)));
-  char digits[32];
-  std::size_t n = 0;
-  for (const char* p = first; p != e; ++p) {
-    if (*p != '.') digits[n++] = *p;
-  }
+  const char* e = last[-4] == 'e' ? last - 4 : last - 5;
   int exponent = 0;
-  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), last, exponent);
-  const bool zero = n == 1 && digits[0] == '0';
-  if (zero) exponent = 0;
+  for (const char* p = e + 2; p != last; ++p) exponent = exponent * 10 + (*p - '0');
+  if (e[1] == '-') exponent = -exponent;
+  const char lead = *first;                            // the first digit
+  const char* fraction = first[1] == '.' ? first + 2 : e;  // the digits after it
+  const auto fraction_length = static_cast<std::size_t>(e - fraction);
 
   if (exponent >= -6 && exponent <= max_plain_exponent) {
     if (exponent >= 0) {
-      const auto int_digits = static_cast<std::size_t>(exponent) + 1;
-      for (std::size_t i = 0; i < int_digits; ++i) out.push_back(i < n ? digits[i] : '0');
-      out.push_back('.');
-      if (n > int_digits) {
-        out.append(digits + int_digits, n - int_digits);
+      // exponent + 1 digits before the point, padded with zeros.
+      const auto before_point = static_cast<std::size_t>(exponent);
+      const std::size_t moved = std::min(before_point, fraction_length);
+      *out++ = lead;
+      std::memcpy(out, fraction, moved);
+      out += moved;
+      std::memset(out, '0', before_point - moved);
+      out += before_point - moved;
+      *out++ = '.';
+      if (fraction_length > before_point) {
+        std::memcpy(out, fraction + before_point, fraction_length - before_point);
+        out += fraction_length - before_point;
       } else {
-        out.push_back('0');
+        *out++ = '0';
       }
     } else {
-      out.append("0.");
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out.append(digits, n);
+      *out++ = '0';
+      *out++ = '.';
+      const auto zeros = static_cast<std::size_t>(-exponent - 1);
+      std::memset(out, '0', zeros);
+      out += zeros;
+      *out++ = lead;
+      std::memcpy(out, fraction, fraction_length);
+      out += fraction_length;
     }
-    return;
+    return out;
   }
-  out.push_back(digits[0]);
-  if (n > 1) {
-    out.push_back('.');
-    out.append(digits + 1, n - 1);
+  *out++ = lead;
+  if (fraction_length > 0) {
+    *out++ = '.';
+    std::memcpy(out, fraction, fraction_length);
+    out += fraction_length;
   }
-  out.push_back('e');
-  char exp_text[8];
-  const auto r = std::to_chars(exp_text, exp_text + sizeof exp_text, exponent);
-  out.append(exp_text, r.ptr);
+  *out++ = 'e';
+  return std::to_chars(out, out + 8, exponent).ptr;
 }
 
 // The shortest decimal that reads back as `value` in its own type, laid out
 // plainly up to 10^max_plain_exponent; null when not finite.
 template <typename Float>
-void append_shortest(std::string& out, Float value, int max_plain_exponent) {
+char* write_shortest(char* out, Float value, int max_plain_exponent) {
   if (!std::isfinite(value)) {
-    out.append("null");
-    return;
+    std::memcpy(out, "null", 4);
+    return out + 4;
+  }
+  if (value == 0) {  // most values of the settings and the parameters, written at once
+    if (std::signbit(value)) *out++ = '-';
+    std::memcpy(out, "0.0", 3);
+    return out + 3;
   }
   char buf[48];
   const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  append_layout(out, buf, r.ptr, max_plain_exponent);
+  return write_layout(out, buf, r.ptr, max_plain_exponent);
 }
 
-}  // namespace
+// is_plain_json_byte of every byte value, for the loops over whole texts.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t b = 0; b < plain.size(); ++b) plain[b] = is_plain_json_byte(static_cast<char>(b));
+  return plain;
+}();
 
-void append_f32_shortest(std::string& out, float value) { append_shortest(out, value, 12); }
-
-void append_f64_shortest(std::string& out, double value) { append_shortest(out, value, 15); }
-
-void append_u64(std::string& out, std::uint64_t value) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, r.ptr);
+bool is_plain_text(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return kPlainBytes[static_cast<unsigned char>(c)]; });
 }
 
-void append_i64(std::string& out, std::int64_t value) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, r.ptr);
+// Appends "text" (after a comma, with `comma`; followed by a colon, with
+// `colon`) in one piece, for the short names and values that need no
+// escaping; false, and nothing written, for any other text.
+bool append_short_plain(std::string& out, bool comma, std::string_view text, bool colon) {
+  constexpr std::size_t kShort = 48;
+  if (text.size() > kShort || !is_plain_text(text)) return false;
+  char buf[kShort + 4];
+  char* p = buf;
+  if (comma) *p++ = ',';
+  *p++ = '"';
+  std::memcpy(p, text.data(), text.size());
+  p += text.size();
+  *p++ = '"';
+  if (colon) *p++ = ':';
+  out.append(buf, static_cast<std::size_t>(p - buf));
+  return true;
 }
 
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  if (is_plain_text(text)) {
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+    return;
+  }
   if (!is_valid_utf8(text)) {
     append_json_string(out, utf8_lossy(text));
     return;
@@ -116,65 +154,97 @@ void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-void append_json_value(std::string& out, const nlohmann::json& value) {
-  using Kind = nlohmann::json::value_t;
-  switch (value.type()) {
-    case Kind::null:
-    case Kind::discarded:
-      out.append("null");
-      return;
-    case Kind::boolean:
-      out.append(value.get<bool>() ? "true" : "false");
-      return;
-    case Kind::number_unsigned:
-      append_u64(out, value.get<std::uint64_t>());
-      return;
-    case Kind::number_integer:
-      append_i64(out, value.get<std::int64_t>());
-      return;
-    case Kind::number_float:
-      append_f64_shortest(out, value.get<double>());
-      return;
-    case Kind::string:
-      append_json_string(out, value.get_ref<const std::string&>());
-      return;
-    case Kind::array: {
-      out.push_back('[');
-      bool first = true;
-      for (const auto& item : value) {
-        if (!first) out.push_back(',');
-        first = false;
-        append_json_value(out, item);
-      }
-      out.push_back(']');
-      return;
-    }
-    case Kind::object: {
-      // std::map<std::string, ...> orders by char_traits<char>::lt, which
-      // compares as unsigned char: ascending byte order.
-      out.push_back('{');
-      bool first = true;
-      for (const auto& [key, item] : value.items()) {
-        if (!first) out.push_back(',');
-        first = false;
-        append_json_string(out, key);
-        out.push_back(':');
-        append_json_value(out, item);
-      }
-      out.push_back('}');
-      return;
-    }
-    case Kind::binary:
-      out.append("null");
-      return;
-  }
-  out.append("null");
+}  // namespace
+
+template <typename Write>
+JsonWriter& JsonWriter::number(Write write) {
+  char text[kNumberRoom];
+  char* first = text;
+  if (after_value_) *first++ = ',';
+  out_.append(text, static_cast<std::size_t>(write(first) - text));
+  after_value_ = true;
+  return *this;
 }
 
-std::string write_json_value(const nlohmann::json& value) {
-  std::string out;
-  append_json_value(out, value);
-  return out;
+JsonWriter& JsonWriter::u64(std::uint64_t value) {
+  return number([&](char* at) { return std::to_chars(at, at + 24, value).ptr; });
+}
+
+JsonWriter& JsonWriter::i64(std::int64_t value) {
+  return number([&](char* at) { return std::to_chars(at, at + 24, value).ptr; });
+}
+
+JsonWriter& JsonWriter::f32_shortest(float value) {
+  return number([&](char* at) { return write_shortest(at, value, 12); });
+}
+
+JsonWriter& JsonWriter::f64_shortest(double value) {
+  return number([&](char* at) { return write_shortest(at, value, 15); });
+}
+
+void JsonWriter::append_string(std::string_view text) { append_json_string(out_, text); }
+
+JsonWriter& JsonWriter::runtime_key(std::string_view name) {
+  if (!append_short_plain(out_, after_value_, name, true)) {
+    separate();
+    append_string(name);
+    out_.push_back(':');
+  }
+  after_value_ = false;
+  return *this;
+}
+
+JsonWriter& JsonWriter::string(std::string_view text) {
+  if (!append_short_plain(out_, after_value_, text, false)) {
+    separate();
+    append_string(text);
+  }
+  after_value_ = true;
+  return *this;
+}
+
+template <typename Append>
+JsonWriter& JsonWriter::quoted(Append append) {
+  separate();
+  out_.push_back('"');
+  append(out_);
+  out_.push_back('"');
+  after_value_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::base64(std::span<const std::uint8_t> bytes) {
+  return quoted([&](std::string& out) { append_base64(out, bytes); });
+}
+
+JsonWriter& JsonWriter::samples_base64(std::span<const float> samples) {
+  return quoted([&](std::string& out) { append_samples_base64(out, samples); });
+}
+
+JsonWriter& JsonWriter::value(const nlohmann::json& parsed) {
+  using Kind = nlohmann::json::value_t;
+  switch (parsed.type()) {
+    case Kind::boolean: return boolean(parsed.get<bool>());
+    case Kind::number_unsigned: return u64(parsed.get<std::uint64_t>());
+    case Kind::number_integer: return i64(parsed.get<std::int64_t>());
+    case Kind::number_float: return f64_shortest(parsed.get<double>());
+    case Kind::string: return string(parsed.get_ref<const std::string&>());
+    case Kind::array:
+      begin_array();
+      for (const auto& item : parsed) value(item);
+      return end_array();
+    case Kind::object:
+      // std::map<std::string, ...> orders by char_traits<char>::lt, which
+      // compares as unsigned char: ascending byte order.
+      begin_object();
+      for (const auto& [name, item] : parsed.items()) runtime_key(name).value(item);
+      return end_object();
+    case Kind::null:
+    case Kind::discarded:
+    case Kind::binary:
+      return null();
+  }
+  return null();
 }
 
 }  // namespace lumentide

@@ -8,17 +8,15 @@
 namespace lumentide {
 namespace {
 
-void append_f32_widened(std::string& out, float v) { append_f64_shortest(out, static_cast<double>(v)); }
-
 // [a,b,c] with each float widened: positions, LFO and controller values.
-void append_float_triple(std::string& out, const std::array<float, 3>& p) {
-  out.push_back('[');
-  append_f32_widened(out, p[0]);
-  out.push_back(',');
-  append_f32_widened(out, p[1]);
-  out.push_back(',');
-  append_f32_widened(out, p[2]);
-  out.push_back(']');
+void float_triple(JsonWriter& w, const std::array<float, 3>& p) {
+  w.begin_array().f32_widened(p[0]).f32_widened(p[1]).f32_widened(p[2]).end_array();
+}
+
+void picked_files(JsonWriter& w, std::span<const PickedFile> files) {
+  w.begin_array();
+  for (const PickedFile& file : files) w.begin_object().key("data").base64(file.bytes).key("name").string(file.name).end_object();
+  w.end_array();
 }
 
 }  // namespace
@@ -30,114 +28,95 @@ SynthAndPosition synth_and_position(const ParamStore& store) {
   return now;
 }
 
-void append_table_json(std::string& out, const TableData& table) {
-  out.append("{\"data\":\"");
-  append_samples_base64(out, table.data);
-  out.append("\",\"frameSize\":");
-  append_u64(out, table.frame_size);
-  out.append(",\"layers\":");
-  append_u64(out, table.layers);
-  out.append(",\"rows\":");
-  append_u64(out, table.rows);
-  out.push_back('}');
+void append_table_json(JsonWriter& w, const TableData& table) {
+  w.begin_object()
+      .key("data").samples_base64(table.data)
+      .key("frameSize").u64(table.frame_size)
+      .key("layers").u64(table.layers)
+      .key("rows").u64(table.rows)
+      .end_object();
 }
 
 std::string table_json(const TableData& table) {
   std::string out;
-  append_table_json(out, table);
+  JsonWriter w(out);
+  append_table_json(w, table);
   return out;
 }
 
 std::string error_message(std::string_view text) {
-  std::string out = "{\"message\":";
-  append_json_string(out, text);
-  out.append(",\"type\":\"error\"}");
+  std::string out;
+  JsonWriter(out).begin_object().key("message").string(text).key("type").string("error").end_object();
   return out;
 }
 
 std::string picked_files_json(std::span<const PickedFile> files) {
-  std::string out = "[";
-  bool first = true;
-  for (const PickedFile& file : files) {
-    if (!first) out.push_back(',');
-    first = false;
-    out.append("{\"data\":\"");
-    append_base64(out, file.bytes);
-    out.append("\",\"name\":");
-    append_json_string(out, file.name);
-    out.push_back('}');
-  }
-  out.push_back(']');
+  std::string out;
+  JsonWriter w(out);
+  picked_files(w, files);
   return out;
 }
 
 std::string picked_message(const nlohmann::json& id, std::span<const PickedFile> files) {
-  std::string out = "{\"files\":";
-  out.append(picked_files_json(files));
-  out.append(",\"id\":");
-  append_json_value(out, id);
-  out.append(",\"type\":\"picked\"}");
+  std::string out;
+  JsonWriter w(out);
+  w.begin_object().key("files");
+  picked_files(w, files);
+  w.key("id").value(id).key("type").string("picked").end_object();
   return out;
 }
 
 std::string table_message_for(const TableData& table) {
   std::string out;
   out.reserve(64 + table.name.size() + base64_length(table.data.size() * 4));
-  out.append("{\"name\":");
-  append_json_string(out, table.name);
-  out.append(",\"table\":");
-  append_table_json(out, table);
-  out.append(",\"type\":\"table\"}");
+  JsonWriter w(out);
+  w.begin_object().key("name").string(table.name).key("table");
+  append_table_json(w, table);
+  w.key("type").string("table").end_object();
   return out;
 }
 
 std::string init_message_for(const TableData& table, const SynthAndPosition& now) {
   std::string out;
   out.reserve(2048 + table.name.size() + base64_length(table.data.size() * 4));
-  out.append("{\"name\":");
-  append_json_string(out, table.name);
-  out.append(",\"position\":");
-  append_float_triple(out, now.position);
-  out.append(",\"synth\":");
-  append_settings_json(out, now.settings);
-  out.append(",\"table\":");
-  append_table_json(out, table);
-  out.append(",\"type\":\"init\"}");
+  JsonWriter w(out);
+  w.begin_object().key("name").string(table.name).key("position");
+  float_triple(w, now.position);
+  w.key("synth");
+  append_settings_json(w, now.settings);
+  w.key("table");
+  append_table_json(w, table);
+  w.key("type").string("init").end_object();
   return out;
 }
 
 std::string params_message(const SynthAndPosition& now) {
-  std::string out = "{\"position\":";
-  append_float_triple(out, now.position);
-  out.append(",\"synth\":");
-  append_settings_json(out, now.settings);
-  out.append(",\"type\":\"params\"}");
+  std::string out;
+  out.reserve(2048);
+  JsonWriter w(out);
+  w.begin_object().key("position");
+  float_triple(w, now.position);
+  w.key("synth");
+  append_settings_json(w, now.settings);
+  w.key("type").string("params").end_object();
   return out;
 }
 
 void append_live_message(std::string& out, const LiveValues& live) {
   const auto& m = live.mod;
-  auto member = [&](const char* name, float v) {
-    out.append(name);
-    append_f32_widened(out, v);
-  };
-  out.append("{\"mod\":{\"cc\":");
-  append_float_triple(out, {m[9], m[10], m[11]});
-  member(",\"env\":", m[3]);
-  member(",\"env2\":", m[4]);
-  member(",\"key\":", m[8]);
-  out.append(",\"lfo\":");
-  append_float_triple(out, {m[0], m[1], m[2]});
-  member(",\"pressure\":", m[7]);
-  member(",\"vel\":", m[5]);
-  member(",\"wheel\":", m[6]);
-  out.append("},\"position\":");
+  JsonWriter w(out);
+  w.begin_object().key("mod").begin_object().key("cc");
+  float_triple(w, {m[9], m[10], m[11]});
+  w.key("env").f32_widened(m[3]).key("env2").f32_widened(m[4]).key("key").f32_widened(m[8]).key("lfo");
+  float_triple(w, {m[0], m[1], m[2]});
+  w.key("pressure").f32_widened(m[7]).key("vel").f32_widened(m[5]).key("wheel").f32_widened(m[6]).end_object();
+  w.key("position");
   if (live.position) {
-    append_float_triple(out, *live.position);
+    float_triple(w, *live.position);
   } else {
-    out.append("null");
+    w.null();
   }
-  out.append(",\"type\":\"live\"}");
+  w.key("type").string("live").end_object();
 }
 
 std::string live_message(const LiveValues& live) {

@@ -119,7 +119,7 @@ class SavedHandler {
 
   bool number_unsigned(json::number_unsigned_t v) {
     std::string found = "integer `";
-    append_u64(found, v);
+    JsonWriter(found).u64(v);
     found += '`';
     return value(found, [&](Slot s) {
       switch (s) {
@@ -138,7 +138,7 @@ class SavedHandler {
   bool number_integer(json::number_integer_t v) {
     // Only texts with a minus sign arrive here.
     std::string found = "integer `";
-    append_i64(found, v);
+    JsonWriter(found).i64(v);
     found += '`';
     return value(found, [&](Slot s) {
       switch (s) {
@@ -164,7 +164,7 @@ class SavedHandler {
     std::string found = "string";
     if (v.size() <= 64) {
       found.push_back(' ');
-      append_json_string(found, v);
+      JsonWriter(found).string(v);
     }
     return text(found, v, &v);
   }

@@ -1,103 +1,51 @@
 #include "lumentide/settings_writer.hpp"
 
-#include "lumentide/json_writer.hpp"
-
 namespace lumentide {
 namespace {
 
 using namespace lumensynth;
 
-void num(std::string& out, const char* key, float v) {
-  out.append(key);
-  append_f64_shortest(out, static_cast<double>(v));
+void adsr(JsonWriter& w, const Adsr& e) {
+  w.begin_object().key("a").f32_widened(e.a).key("d").f32_widened(e.d).key("r").f32_widened(e.r);
+  w.key("s").f32_widened(e.s).end_object();
 }
 
-// A name of the JSON form, in quotes (the names need no escaping).
-void quoted(std::string& out, const char* name) {
-  out.push_back('"');
-  out.append(name);
-  out.push_back('"');
+void lfo(JsonWriter& w, const Lfo& l) {
+  w.begin_object().key("rate").f32_widened(l.rate).key("shape").string(lfo_shape_name(l.shape));
+  w.key("sync").f32_widened(l.sync).key("unipolar").boolean(l.unipolar).end_object();
 }
 
-void adsr(std::string& out, const Adsr& e) {
-  num(out, "{\"a\":", e.a);
-  num(out, ",\"d\":", e.d);
-  num(out, ",\"r\":", e.r);
-  num(out, ",\"s\":", e.s);
-  out.push_back('}');
+void route(JsonWriter& w, const Route& r) {
+  w.begin_object().key("amp").f32_widened(r.amp).key("cutoff").f32_widened(r.cutoff);
+  w.key("pitch").f32_widened(r.pitch).key("res").f32_widened(r.res);
+  w.key("x").f32_widened(r.x).key("y").f32_widened(r.y).key("z").f32_widened(r.z).end_object();
 }
 
-void lfo(std::string& out, const Lfo& l) {
-  num(out, "{\"rate\":", l.rate);
-  out.append(",\"shape\":");
-  quoted(out, lfo_shape_name(l.shape));
-  num(out, ",\"sync\":", l.sync);
-  out.append(l.unipolar ? ",\"unipolar\":true}" : ",\"unipolar\":false}");
-}
-
-void route(std::string& out, const Route& r) {
-  num(out, "{\"amp\":", r.amp);
-  num(out, ",\"cutoff\":", r.cutoff);
-  num(out, ",\"pitch\":", r.pitch);
-  num(out, ",\"res\":", r.res);
-  num(out, ",\"x\":", r.x);
-  num(out, ",\"y\":", r.y);
-  num(out, ",\"z\":", r.z);
-  out.push_back('}');
-}
-
-void routes(std::string& out, const std::array<Route, 3>& rs) {
-  out.push_back('[');
-  route(out, rs[0]);
-  out.push_back(',');
-  route(out, rs[1]);
-  out.push_back(',');
-  route(out, rs[2]);
-  out.push_back(']');
+template <typename T, typename Write>
+void triple(JsonWriter& w, const std::array<T, 3>& items, Write write) {
+  w.begin_array();
+  for (const T& item : items) write(w, item);
+  w.end_array();
 }
 
 }  // namespace
 
-void append_settings_json(std::string& out, const Settings& s) {
-  out.append("{\"adsr\":");
-  adsr(out, s.adsr);
-  out.append(",\"adsr2\":");
-  adsr(out, s.adsr2);
-  out.append(",\"cc\":[");
-  append_u64(out, s.cc[0]);
-  out.push_back(',');
-  append_u64(out, s.cc[1]);
-  out.push_back(',');
-  append_u64(out, s.cc[2]);
-  out.append("],\"filter\":");
-  num(out, "{\"cutoff\":", s.filter.cutoff);
-  num(out, ",\"resonance\":", s.filter.resonance);
-  out.append(",\"type\":");
-  quoted(out, filter_type_name(s.filter.type));
-  out.append("},\"lfos\":[");
-  lfo(out, s.lfos[0]);
-  out.push_back(',');
-  lfo(out, s.lfos[1]);
-  out.push_back(',');
-  lfo(out, s.lfos[2]);
-  out.append("],\"mod\":{\"cc\":");
-  routes(out, s.mod.cc);
-  out.append(",\"env\":");
-  route(out, s.mod.env);
-  out.append(",\"env2\":");
-  route(out, s.mod.env2);
-  out.append(",\"key\":");
-  route(out, s.mod.key);
-  out.append(",\"lfo\":");
-  routes(out, s.mod.lfo);
-  out.append(",\"pressure\":");
-  route(out, s.mod.pressure);
-  out.append(",\"vel\":");
-  route(out, s.mod.vel);
-  out.append(",\"wheel\":");
-  route(out, s.mod.wheel);
-  num(out, "},\"tempo\":", s.tempo);
-  out.push_back('}');
+void append_settings_json(JsonWriter& w, const Settings& s) {
+  adsr(w.begin_object().key("adsr"), s.adsr);
+  adsr(w.key("adsr2"), s.adsr2);
+  w.key("cc").begin_array().u64(s.cc[0]).u64(s.cc[1]).u64(s.cc[2]).end_array();
+  w.key("filter").begin_object().key("cutoff").f32_widened(s.filter.cutoff);
+  w.key("resonance").f32_widened(s.filter.resonance).key("type").string(filter_type_name(s.filter.type)).end_object();
+  triple(w.key("lfos"), s.lfos, lfo);
+  triple(w.key("mod").begin_object().key("cc"), s.mod.cc, route);
+  route(w.key("env"), s.mod.env);
+  route(w.key("env2"), s.mod.env2);
+  route(w.key("key"), s.mod.key);
+  triple(w.key("lfo"), s.mod.lfo, route);
+  route(w.key("pressure"), s.mod.pressure);
+  route(w.key("vel"), s.mod.vel);
+  route(w.key("wheel"), s.mod.wheel);
+  w.end_object().key("tempo").f32_widened(s.tempo).end_object();
 }
 
 }  // namespace lumentide

@@ -12,20 +12,18 @@ namespace lumentide {
 namespace {
 
 struct KeyOrder {
-  std::array<std::size_t, PARAM_COUNT> rows{};        // rows sorted by key text in byte order
-  std::array<std::string, PARAM_COUNT> key_texts{};  // "\"<id>\":" per row
+  std::array<std::size_t, PARAM_COUNT> rows{};  // rows sorted by key text in byte order
+  std::array<std::string, PARAM_COUNT> keys{};  // the key text per row
 };
 
 const KeyOrder& key_order() {
   static const KeyOrder order = [] {
     KeyOrder o;
-    std::array<std::string, PARAM_COUNT> keys;
     for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-      keys[i] = param_key_text(PARAM_SPECS[i].id);
-      o.key_texts[i] = "\"" + keys[i] + "\":";
+      o.keys[i] = param_key_text(PARAM_SPECS[i].id);
       o.rows[i] = i;
     }
-    std::stable_sort(o.rows.begin(), o.rows.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(o.rows.begin(), o.rows.end(), [&](std::size_t a, std::size_t b) { return o.keys[a] < o.keys[b]; });
     return o;
   }();
   return order;
@@ -44,28 +42,16 @@ std::string write_state_document(const std::array<std::pair<std::uint32_t, float
   const KeyOrder& order = key_order();
   std::string out;
   out.reserve(64 + PARAM_COUNT * 16 + (table != nullptr ? 128 + table->name.size() + base64_length(table->data.size() * 4) : 0));
-  out.append("{\"version\":1,\"params\":{");
-  for (std::size_t k = 0; k < PARAM_COUNT; ++k) {
-    const std::size_t row = order.rows[k];
-    if (k != 0) out.push_back(',');
-    out.append(order.key_texts[row]);
-    append_f32_shortest(out, values[row].second);
-  }
-  out.push_back('}');
+  JsonWriter w(out);
+  w.begin_object().key("version").u64(1).key("params").begin_object();
+  for (const std::size_t row : order.rows) w.runtime_key(order.keys[row]).f32_shortest(values[row].second);
+  w.end_object();
   if (table != nullptr) {
-    out.append(",\"table\":{\"name\":");
-    append_json_string(out, table->name);
-    out.append(",\"frameSize\":");
-    append_u64(out, table->frame_size);
-    out.append(",\"rows\":");
-    append_u64(out, table->rows);
-    out.append(",\"layers\":");
-    append_u64(out, table->layers);
-    out.append(",\"data\":\"");
-    append_samples_base64(out, table->data);
-    out.append("\"}");
+    w.key("table").begin_object().key("name").string(table->name);
+    w.key("frameSize").u64(table->frame_size).key("rows").u64(table->rows).key("layers").u64(table->layers);
+    w.key("data").samples_base64(table->data).end_object();
   }
-  out.push_back('}');
+  w.end_object();
   return out;
 }
 

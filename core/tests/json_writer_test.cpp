@@ -10,6 +10,12 @@
 namespace lumentide {
 namespace {
 
+std::string written(const nlohmann::json& value) {
+  std::string out;
+  JsonWriter(out).value(value);
+  return out;
+}
+
 TEST(JsonWriter, SavedStateFloatLayout) {
   const std::pair<float, const char*> cases[] = {
       {0.0f, "0.0"},          {-0.0f, "-0.0"},     {0.005f, "0.005"},       {16.0f, "16.0"},
@@ -20,7 +26,7 @@ TEST(JsonWriter, SavedStateFloatLayout) {
   };
   for (const auto& [value, text] : cases) {
     std::string out;
-    append_f32_shortest(out, value);
+    JsonWriter(out).f32_shortest(value);
     EXPECT_EQ(out, text) << text;
   }
 }
@@ -40,20 +46,20 @@ TEST(JsonWriter, MessageFloatsAreWidenedShortestAndNullWhenNotFinite) {
   };
   for (const auto& [value, text] : cases) {
     std::string out;
-    append_f64_shortest(out, value);
+    JsonWriter(out).f64_shortest(value);
     EXPECT_EQ(out, text) << text;
   }
 }
 
 TEST(JsonWriter, StringsEscapeOnlyQuoteBackslashAndControls) {
   std::string out;
-  append_json_string(out, std::string_view("a\"b\\c\n\x01\x1f/\xc3\xa9\x7f", 12));
+  JsonWriter(out).string(std::string_view("a\"b\\c\n\x01\x1f/\xc3\xa9\x7f", 12));
   EXPECT_EQ(out, "\"a\\\"b\\\\c\\n\\u0001\\u001f/\xc3\xa9\x7f\"");
 }
 
 TEST(JsonWriter, InvalidUtf8IsReplacedSoTheTextStaysJson) {
   std::string out;
-  append_json_string(out, "a\xff\xc3(\xe2\x82");
+  JsonWriter(out).string("a\xff\xc3(\xe2\x82");
   EXPECT_EQ(out, "\"a\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\"");
   EXPECT_TRUE(nlohmann::json::accept(out));
 }
@@ -61,7 +67,25 @@ TEST(JsonWriter, InvalidUtf8IsReplacedSoTheTextStaysJson) {
 TEST(JsonWriter, ValuesAreCompactWithKeysInByteOrder) {
   nlohmann::json v = {{"type", "x"}, {"b", {{"z", 1}, {"Z", -2}, {"\xc3\xa9", nullptr}}}, {"a", {1.5, true, "s"}}};
   v["n"] = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(write_json_value(v), "{\"a\":[1.5,true,\"s\"],\"b\":{\"Z\":-2,\"z\":1,\"\xc3\xa9\":null},\"n\":null,\"type\":\"x\"}");
+  EXPECT_EQ(written(v), "{\"a\":[1.5,true,\"s\"],\"b\":{\"Z\":-2,\"z\":1,\"\xc3\xa9\":null},\"n\":null,\"type\":\"x\"}");
+}
+
+TEST(JsonWriter, CommasSeparateMembersAndItemsAtEveryDepth) {
+  std::string out = "x";
+  JsonWriter w(out);
+  w.begin_object().key("a").begin_array().end_array().key("b").begin_array().u64(1).begin_object().end_object();
+  w.begin_array().null().end_array().boolean(false).end_array().key("c").i64(-3).key("d").begin_object();
+  w.key("e").string("f").end_object().key("g").base64(std::vector<std::uint8_t>{1, 2}).end_object();
+  EXPECT_EQ(out, R"(x{"a":[],"b":[1,{},[null],false],"c":-3,"d":{"e":"f"},"g":"AQI="})");
+  // Names made at run time are escaped like strings (and repaired).
+  out.clear();
+  JsonWriter w2(out);
+  w2.begin_object().runtime_key("q\"").u64(0).runtime_key("\x01\xff").u64(1).runtime_key("\xc3\xa9\x7f").u64(2);
+  w2.end_object();
+  EXPECT_EQ(out, "{\"q\\\"\":0,\"\\u0001\xef\xbf\xbd\":1,\"\xc3\xa9\x7f\":2}");
+  out.clear();
+  JsonWriter(out).begin_array().samples_base64(std::vector<float>{1.0f}).f32_widened(0.5f).end_array();
+  EXPECT_EQ(out, R"(["AACAPw==",0.5])");
 }
 
 TEST(JsonWriter, SettingsTextEqualsTheWrittenSettingsValue) {
@@ -89,8 +113,9 @@ TEST(JsonWriter, SettingsTextEqualsTheWrittenSettingsValue) {
   cases[1].mod.pressure.z = 0.6f;
   for (const Settings& s : cases) {
     std::string direct;
-    append_settings_json(direct, s);
-    EXPECT_EQ(direct, write_json_value(settings_to_value(s)));
+    JsonWriter writer(direct);
+    append_settings_json(writer, s);
+    EXPECT_EQ(direct, written(settings_to_value(s)));
   }
 }
 

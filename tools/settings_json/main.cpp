@@ -41,7 +41,8 @@ int main() {
     return 1;
   }
   std::string out;
-  lumentide::append_settings_json(out, *settings);
+  lumentide::JsonWriter writer(out);
+  lumentide::append_settings_json(writer, *settings);
   out += '\n';
   std::cout << out;
   return std::cout.good() ? 0 : 1;

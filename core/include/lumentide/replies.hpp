@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lumensynth/settings.hpp"
+#include "lumentide/json_writer.hpp"
 #include "lumentide/param_store.hpp"
 #include "lumentide/shared_state.hpp"
 #include "lumentide/table_data.hpp"
@@ -39,7 +40,7 @@ struct SynthAndPosition {
 SynthAndPosition synth_and_position(const ParamStore& store);
 
 // {"data":"<base64>","frameSize":N,"layers":N,"rows":N}
-void append_table_json(std::string& out, const TableData& table);
+void append_table_json(JsonWriter& out, const TableData& table);
 std::string table_json(const TableData& table);
 
 // {"message":"...","type":"error"}

@@ -5,12 +5,11 @@
 // building the value first: "params" replies go out on every tick after a host
 // change.
 
-#include <string>
-
 #include "lumensynth/settings.hpp"
+#include "lumentide/json_writer.hpp"
 
 namespace lumentide {
 
-void append_settings_json(std::string& out, const lumensynth::Settings& settings);
+void append_settings_json(JsonWriter& out, const lumensynth::Settings& settings);
 
 }  // namespace lumentide

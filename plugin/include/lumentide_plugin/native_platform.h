@@ -1,6 +1,6 @@
 #pragma once
-// What each platform folder supplies behind one interface: plugin/platform/x11
-// on Linux and other X11 desktops, plugin/platform/win32 on Windows. Each
+// What each platform folder supplies behind one interface: plugin/platform/linux
+// on Linux (X11 desktops), plugin/platform/win32 on Windows. Each
 // folder also has its gui_api.h with the windowing API's name, and defines
 // web_view_data_dir() (data_folder.h).
 #include <memory>

@@ -97,7 +97,8 @@ describe('importFiles with several files', () => {
 describe('importFiles inside the plug-in', () => {
   afterEach(() => vi.unstubAllGlobals());
 
-  it('refuses a table over the plug-in’s size budget before the page takes it; one at the budget loads', async () => {
+  // Two tables of 32 MB are decoded and imported: on a busy machine that takes a while.
+  it('refuses a table over the plug-in’s size budget before the page takes it; one at the budget loads', { timeout: 60_000 }, async () => {
     vi.stubGlobal('window', { __LUMENTIDE_PLUGIN__: true });
     vi.resetModules();
     const [inPlugin, models, library] = await Promise.all([

@@ -18,14 +18,14 @@
 #include <string>
 #include <string_view>
 
-#include "editor_process.h"
 #include "editor_session.h"
+#include "editor_wire.h"
 
 namespace {
 
-using lumentide::plugin::x11::kChannelFd;
-using lumentide::plugin::x11::kHostStderrFd;
 namespace wire = lumentide::plugin::wire;
+using wire::kChannelFd;
+using wire::kHostStderrFd;
 namespace gtk = lumentide::plugin::gtk;
 
 constexpr int kOpenTimeoutMs = 10000;

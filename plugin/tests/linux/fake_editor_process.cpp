@@ -19,12 +19,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "editor_process.h"
 #include "editor_wire.h"
 
 namespace wire = lumentide::plugin::wire;
-using lumentide::plugin::x11::kChannelFd;
-using lumentide::plugin::x11::kHostStderrFd;
+using wire::kChannelFd;
+using wire::kHostStderrFd;
 
 namespace {
 

@@ -3,9 +3,10 @@
 //
 // The program comes from the library itself (an executable compiled into it,
 // run from an anonymous memory file) or, for tests, from a file. It gets the
-// channel socket as descriptor 3, the host's standard error as descriptor 4,
-// and, until its own code runs, a pipe as standard error, so that a failure
-// of the dynamic loader (missing editor libraries) can be told to the user.
+// channel socket and the host's standard error on the descriptors the wire
+// format names (editor_wire.h), and, until its own code runs, a pipe as
+// standard error, so that a failure of the dynamic loader (missing editor
+// libraries) can be told to the user.
 #include <sys/types.h>
 
 #include <chrono>
@@ -26,9 +27,6 @@ struct ProgramImage {
 // The program compiled into the library; empty where it is not (test programs
 // that link the plug-in's code directly).
 ProgramImage embedded_editor_program();
-
-inline constexpr int kChannelFd = 3;
-inline constexpr int kHostStderrFd = 4;
 
 class EditorProcess {
  public:

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <thread>
 
+#include "editor_wire.h"
+
 extern "C" {
 // The program compiled into lumentide.clap (absent from other builds).
 extern const unsigned char lumentide_editor_program_start[] __attribute__((weak, visibility("hidden")));
@@ -162,9 +164,9 @@ std::optional<EditorProcess> EditorProcess::start(const ProgramImage& image, std
   posix_spawn_file_actions_adddup2(&actions, host_stdout.get() >= 0 ? host_stdout.get() : null_fd.get(),
                                    STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errors_write.get(), STDERR_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, theirs.get(), kChannelFd);
+  posix_spawn_file_actions_adddup2(&actions, theirs.get(), wire::kChannelFd);
   posix_spawn_file_actions_adddup2(&actions, host_stderr.get() >= 0 ? host_stderr.get() : null_fd.get(),
-                                   kHostStderrFd);
+                                   wire::kHostStderrFd);
 
   // The host's signal mask and ignored signals are not the editor's.
   posix_spawnattr_t attributes;

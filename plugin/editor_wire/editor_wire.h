@@ -4,7 +4,8 @@
 // bytes: one kind byte and the kind's fields, each a little-endian 32-bit
 // number, a 64-bit float (its bits, little-endian) or a byte string (a 32-bit
 // length, then the bytes). Both ends use these pieces; neither ever blocks on
-// the socket.
+// the socket. The plug-in's side is in plugin/platform/linux, the editor's
+// process in plugin/editor_process.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,11 @@ namespace lumentide::plugin::wire {
 using lumentide::base64_chars;
 using lumentide::kMaxPickedBytes;
 using lumentide::kMaxTableBytes;
+
+// The descriptors the editor's process starts with: the channel, and the
+// host's standard error.
+inline constexpr int kChannelFd = 3;
+inline constexpr int kHostStderrFd = 4;
 
 enum class Kind : std::uint8_t {
   // plug-in -> editor process
