@@ -204,7 +204,10 @@ TEST_F(X11Limits, TheLargestTablePickedInThePageRoundTripsAndOneFrameMoreIsRefus
   std::printf("[ figure ] largest WAV picked until the page shows it: %.2f s\n", seconds_since(start));
   ASSERT_TRUE(session.run_until([&] { return saved_data(session.plugin().save()) == expected; }, std::chrono::seconds(60)));
   std::printf("[ figure ] ... until the plug-in holds it: %.2f s\n", seconds_since(start));
-  EXPECT_NE(session.plugin().save().find("\"name\":\"largest pick\""), std::string::npos);
+  // The table's name comes in a message of its own, which may come after the samples.
+  EXPECT_TRUE(session.run_until(
+      [&] { return session.plugin().save().find("\"name\":\"largest pick\"") != std::string::npos; },
+      std::chrono::seconds(60)));
 
   // One frame more: the page says so and keeps its table; the plug-in's stays.
   ASSERT_TRUE(pick_in_page(session, larger));

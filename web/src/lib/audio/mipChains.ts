@@ -1,10 +1,12 @@
 // The frames' mip chains for the oscillators, and what to send an oscillator
 // when the table changes: the whole table when its shape or frame size
 // changed, otherwise one message per frame object that is new; or, for an
-// oscillator that takes large tables in parts, the same chains in parts.
+// oscillator that takes large tables in parts, the same chains in parts; or,
+// for an output that prepares its own mip levels, the frames' samples.
 
 import { mipLength, mipmaps } from '$lib/lumencore';
 import type { FrameMessage, TableMessage, TablePartMessage, TableStartMessage } from '../../worklet/messages';
+import type { SampleFrameMessage, SampleTableMessage } from './audioOutput';
 
 /**
  * Mip levels of a frame of n samples, as the native engine counts them:
@@ -159,6 +161,18 @@ export function transferMessages(
   const plan = transferPlan(last, frames, rows, layers);
   if (plan.whole) return [tableMessage(frames, rows, layers, chain)];
   return plan.indices.map((index) => ({ type: 'frame', index, mips: chain(frames[index]) }));
+}
+
+/** `transferMessages` for an output that takes the frames' samples in place of their chains. */
+export function sampleMessages(
+  last: SentTable | null,
+  frames: readonly Float32Array[],
+  rows: number,
+  layers: number,
+): Array<SampleTableMessage | SampleFrameMessage> {
+  const plan = transferPlan(last, frames, rows, layers);
+  if (plan.whole) return [{ type: 'table', n: frames[0].length, rows, layers, samples: frames }];
+  return plan.indices.map((index) => ({ type: 'frame', index, samples: frames[index] }));
 }
 
 /** The start of the plan's transfer in parts. */

@@ -2,7 +2,9 @@
 // its worklet oscillator, so the page's audio engine runs unchanged. The
 // engine's oscillator messages become editor messages for the plug-in, whose
 // native engine makes the sound; the plug-in's "live" reports come back as the
-// oscillator's position and modulation reports. Page thread only.
+// oscillator's position and modulation reports. Tables come as the frames'
+// samples (the plug-in prepares its own mip levels), or as the worklet takes
+// them, as mip chains. Page thread only.
 import {
   echoCache,
   fitsTableBudget,
@@ -18,6 +20,7 @@ import {
   tableTooLarge,
   type PluginMessage,
 } from '$lib/bridge';
+import type { SampleFrameMessage, SampleTableMessage } from '$lib/audio/audioOutput';
 import type { OscAttachment, OscParam, OscPort } from '$lib/audio/oscNode';
 
 export interface AudioBridgeOptions {
@@ -54,17 +57,9 @@ export function isRoundTripOf(frame: Float32Array, level0: Float32Array): boolea
   return diff <= roundTripTolerance * Math.max(peak, 1e-6);
 }
 
-interface TableOsc {
-  n: number;
-  rows: number;
-  layers: number;
-  frames: readonly Float32Array[];
-}
-
-interface FrameOsc {
-  index: number;
-  mips: Float32Array;
-}
+/** A "table" or "frame" message, with the frames' samples or their mip chains. */
+type TableOsc = Omit<SampleTableMessage, 'samples'> & { samples?: unknown; frames?: unknown };
+type FrameOsc = Omit<SampleFrameMessage, 'samples'> & { samples?: unknown; mips?: unknown };
 
 const isCount = (v: unknown): v is number => typeof v === 'number' && Number.isInteger(v) && v >= 1;
 
@@ -89,17 +84,29 @@ export function createAudioBridge(options: AudioBridgeOptions = {}): OscAttachme
 
   const marked = (message: PluginMessage): PluginMessage => (previewing() ? { ...message, preview: true } : message);
 
+  /** The frames' samples of a "table" message: as they came, or each chain's first level. */
+  function tableSamples(osc: TableOsc, n: number): readonly Float32Array[] | null {
+    const { samples, frames } = osc;
+    if (samples !== undefined) {
+      const exact = Array.isArray(samples) && samples.every((f) => f instanceof Float32Array && f.length === n);
+      return exact ? (samples as Float32Array[]) : null;
+    }
+    return Array.isArray(frames) ? (frames as Float32Array[]).map((chain, i) => samplesOf(i, chain, n)) : null;
+  }
+
   function sendTable(osc: TableOsc): void {
     const n = osc.n;
-    if (!isCount(n) || !Array.isArray(osc.frames)) return;
-    if (!fitsTableBudget(n * osc.frames.length)) {
+    const count = Array.isArray(osc.samples) ? osc.samples.length : Array.isArray(osc.frames) ? osc.frames.length : -1;
+    if (!isCount(n) || count < 0) return;
+    if (!fitsTableBudget(n * count)) {
       // The plug-in would refuse it; its frames must not reach the table it keeps.
       frameSize = 0;
       refuse(tableTooLarge);
       return;
     }
+    const frames = tableSamples(osc, n);
+    if (frames === null) return;
     frameSize = n;
-    const frames = osc.frames.map((chain, i) => samplesOf(i, chain, n));
     // The plug-in's own table coming back is no news to it.
     if (!previewing() && isTableEcho(n, osc.rows, osc.layers, frames)) return;
     forgetTableEcho();
@@ -108,9 +115,17 @@ export function createAudioBridge(options: AudioBridgeOptions = {}): OscAttachme
     postWhenReady(marked({ type: 'table', frameSize: n, rows: osc.rows, layers: osc.layers, data: floatsToBase64(data) }));
   }
 
+  /** The frame's samples of a "frame" message: as they came, or its chain's first level. */
+  function frameSamples(osc: FrameOsc): Float32Array | null {
+    const { samples, mips } = osc;
+    if (samples !== undefined) return samples instanceof Float32Array && samples.length === frameSize ? samples : null;
+    return mips instanceof Float32Array && mips.length >= frameSize ? samplesOf(osc.index, mips, frameSize) : null;
+  }
+
   function sendFrame(osc: FrameOsc): void {
-    if (frameSize === 0 || !(osc.mips instanceof Float32Array) || osc.mips.length < frameSize) return;
-    const data = samplesOf(osc.index, osc.mips, frameSize);
+    if (frameSize === 0) return;
+    const data = frameSamples(osc);
+    if (data === null) return;
     if (!previewing() && isFrameEcho(osc.index, data)) return;
     forgetTableEcho();
     postWhenReady(marked({ type: 'frame', index: osc.index, data: floatsToBase64(data) }));
