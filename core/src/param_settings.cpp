@@ -54,7 +54,7 @@ void load(E& field, const ParamStore& store, std::uint32_t id, pt::Choice) noexc
 void load(std::uint8_t& field, const ParamStore& store, std::uint32_t id, pt::WholeNumber) noexcept {
   const std::uint32_t n = round_to_u32(read(store, id));
   const auto index = param_index(id);
-  const std::uint32_t max = index ? round_to_u32(PARAM_SPECS[*index].max) : 0;
+  const std::uint32_t max = index ? round_to_u32(PARAM_ROWS[*index].max) : 0;
   field = static_cast<std::uint8_t>(n > max ? max : n);
 }
 

@@ -5,24 +5,24 @@
 
 namespace lumentide {
 
-float clamp_to_row(const ParamSpec& spec, float value) noexcept {
+float clamp_to_row(const ParamRow& row, float value) noexcept {
   // Written with comparisons so that NaN falls through unchanged.
-  if (value < spec.min) return spec.min;
-  if (value > spec.max) return spec.max;
+  if (value < row.min) return row.min;
+  if (value > row.max) return row.max;
   return value;
 }
 
 ParamStore::ParamStore() noexcept {
   for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-    values_[i].store(PARAM_SPECS[i].default_value, std::memory_order_relaxed);
+    values_[i].store(PARAM_ROWS[i].default_value, std::memory_order_relaxed);
     dirty_[i].store(0, std::memory_order_relaxed);
   }
 }
 
 bool ParamStore::store(std::size_t index, float clamped, bool outside, std::uint32_t& produced) noexcept {
-  const ParamSpec& spec = PARAM_SPECS[index];
+  const ParamRow& row = PARAM_ROWS[index];
   float v = clamped;
-  if (spec.kind == ParamKind::Choice || spec.kind == ParamKind::Integer) v = std::round(v);
+  if (row.kind == ParamKind::Choice || row.kind == ParamKind::Integer) v = std::round(v);
   if (std::isnan(v)) return false;
   values_[index].store(v, std::memory_order_relaxed);
   // Counted before the generation moves: see outside_changes().
@@ -35,14 +35,14 @@ bool ParamStore::store(std::size_t index, float clamped, bool outside, std::uint
 void ParamStore::set_param(std::size_t index, float value) noexcept {
   if (index >= PARAM_COUNT) return;  // a caller's error; never write outside the table
   std::uint32_t produced = 0;
-  if (store(index, clamp_to_row(PARAM_SPECS[index], value), true, produced)) {
+  if (store(index, clamp_to_row(PARAM_ROWS[index], value), true, produced)) {
     outside_generation_.store(produced, std::memory_order_relaxed);
   }
 }
 
 void ParamStore::set_param_notify(std::size_t index, float value) noexcept {
   if (index >= PARAM_COUNT) return;
-  const float v = clamp_to_row(PARAM_SPECS[index], value);
+  const float v = clamp_to_row(PARAM_ROWS[index], value);
   if (std::isnan(v)) return;
   const float stored = values_[index].load(std::memory_order_relaxed);
   constexpr float EPSILON = 1.0f / 8388608.0f;  // 2^-23
@@ -55,7 +55,7 @@ void ParamStore::set_param_notify(std::size_t index, float value) noexcept {
 
 std::array<std::pair<std::uint32_t, float>, PARAM_COUNT> ParamStore::param_values() const noexcept {
   std::array<std::pair<std::uint32_t, float>, PARAM_COUNT> out{};
-  for (std::size_t i = 0; i < PARAM_COUNT; ++i) out[i] = {PARAM_SPECS[i].id, value(i)};
+  for (std::size_t i = 0; i < PARAM_COUNT; ++i) out[i] = {PARAM_ROWS[i].id, value(i)};
   return out;
 }
 

@@ -53,7 +53,7 @@ inline constexpr std::array<float, 16> SYNC_LOGS{
 };
 
 // The rows in the order the host enumerates them (index = row number).
-inline constexpr std::array<ParamSpec, PARAM_COUNT> ROWS{{
+inline constexpr std::array<ParamRow, PARAM_COUNT> ROWS{{
     {ParamKind::Continuous, {}, "Position X", "Position", "", 1, 0.0f, 1.0f, 0.0f},
     {ParamKind::Continuous, {}, "Position Y", "Position", "", 2, 0.0f, 1.0f, 0.0f},
     {ParamKind::Continuous, {}, "Position Z", "Position", "", 3, 0.0f, 1.0f, 0.0f},

@@ -175,14 +175,14 @@ std::optional<float> without_nan(std::optional<float> v) noexcept {
 
 }  // namespace
 
-std::string param_value_to_text(const ParamSpec& spec, float v) {
+std::string param_value_to_text(const ParamRow& row, float v) {
   std::string out;
-  if (spec.kind == ParamKind::Choice) {
+  if (row.kind == ParamKind::Choice) {
     const std::uint32_t k = round_to_u32(v);
-    if (k < spec.options.size()) return std::string(spec.options[k]);
+    if (k < row.options.size()) return std::string(row.options[k]);
     return "?";
   }
-  if (spec.unit == "s") {
+  if (row.unit == "s") {
     if (v < 1.0f) {
       append_fixed(out, v * 1000.0f, 0, false);
       out += " ms";
@@ -192,7 +192,7 @@ std::string param_value_to_text(const ParamSpec& spec, float v) {
     }
     return out;
   }
-  if (spec.unit == "Hz") {
+  if (row.unit == "Hz") {
     if (v >= 1000.0f) {
       append_fixed(out, v / 1000.0f, 2, false);
       out += " kHz";
@@ -202,18 +202,18 @@ std::string param_value_to_text(const ParamSpec& spec, float v) {
     }
     return out;
   }
-  if (spec.kind == ParamKind::PitchDepth) {
+  if (row.kind == ParamKind::PitchDepth) {
     const float semitones = (24.0f * v) * std::fabs(v);
     append_fixed(out, semitones, 2, true);
     out += " st";
     return out;
   }
-  if (spec.kind == ParamKind::Integer) {
+  if (row.kind == ParamKind::Integer) {
     out = "CC ";
     out += std::to_string(to_i32_saturating(v));
     return out;
   }
-  append_fixed(out, v * 100.0f, 0, spec.min < 0.0f);
+  append_fixed(out, v * 100.0f, 0, row.min < 0.0f);
   out += '%';
   return out;
 }
@@ -225,11 +225,11 @@ std::optional<float> parse_value_text(std::string_view text) {
   return without_nan(read_number(s));
 }
 
-std::optional<float> param_text_to_value(const ParamSpec& spec, std::string_view text) {
+std::optional<float> param_text_to_value(const ParamRow& row, std::string_view text) {
   const std::string_view t = trim_white_space(text);
-  if (spec.kind == ParamKind::Choice) {
-    for (std::size_t k = 0; k < spec.options.size(); ++k) {
-      if (ascii_iequals(t, spec.options[k])) return static_cast<float>(k);
+  if (row.kind == ParamKind::Choice) {
+    for (std::size_t k = 0; k < row.options.size(); ++k) {
+      if (ascii_iequals(t, row.options[k])) return static_cast<float>(k);
     }
     // Taken as typed: not made whole, not clamped (the store does that).
     return without_nan(read_number(t));
@@ -239,31 +239,31 @@ std::optional<float> param_text_to_value(const ParamSpec& spec, std::string_view
   for (char& c : lower) c = ascii_lower(c);
   const std::string_view l = lower;
 
-  if (spec.kind == ParamKind::PitchDepth) {
+  if (row.kind == ParamKind::PitchDepth) {
     const auto s = parse_value_text(l);
     if (!s) return std::nullopt;
     const float magnitude = std::sqrt(std::fabs(*s) / 24.0f);
     const float depth = *s < 0.0f ? -magnitude : magnitude;
     return std::fmin(std::fmax(depth, -1.0f), 1.0f);
   }
-  if (spec.kind == ParamKind::Integer) {
+  if (row.kind == ParamKind::Integer) {
     std::string_view rest = l;
     while (rest.starts_with("cc")) rest.remove_prefix(2);
     const auto n = parse_value_text(rest);
     if (!n) return std::nullopt;
     return std::fmin(std::fmax(std::round(*n), 0.0f), 127.0f);
   }
-  if (spec.unit.empty() && ends_with(l, "%")) {
+  if (row.unit.empty() && ends_with(l, "%")) {
     const auto n = parse_value_text(l);
     if (!n) return std::nullopt;
     return *n / 100.0f;
   }
-  if (spec.unit == "s" && ends_with(l, "ms")) {
+  if (row.unit == "s" && ends_with(l, "ms")) {
     const auto n = parse_value_text(l);
     if (!n) return std::nullopt;
     return *n / 1000.0f;
   }
-  if (spec.unit == "Hz" && ends_with(l, "khz")) {
+  if (row.unit == "Hz" && ends_with(l, "khz")) {
     const auto n = parse_value_text(l);
     if (!n) return std::nullopt;
     return *n * 1000.0f;

@@ -7,7 +7,7 @@
 namespace lumentide {
 namespace {
 
-constexpr const std::array<ParamSpec, PARAM_COUNT>& SPECS = param_table::ROWS;
+constexpr const std::array<ParamRow, PARAM_COUNT>& ROWS = param_table::ROWS;
 
 // A dense table maps each id to the first row that has it.
 constexpr std::uint32_t MAX_ID = PARAM_MAX_ID;
@@ -17,7 +17,7 @@ constexpr std::array<std::int16_t, MAX_ID + 1> make_lookup() {
   std::array<std::int16_t, MAX_ID + 1> table{};
   for (auto& slot : table) slot = NO_ROW;
   for (std::size_t i = PARAM_COUNT; i-- > 0;) {  // backwards, so the first row wins
-    table[SPECS[i].id] = static_cast<std::int16_t>(i);
+    table[ROWS[i].id] = static_cast<std::int16_t>(i);
   }
   return table;
 }
@@ -25,9 +25,9 @@ constexpr std::array<std::int16_t, MAX_ID + 1> make_lookup() {
 constexpr auto LOOKUP = make_lookup();
 
 constexpr bool table_is_sound() {
-  for (const auto& spec : SPECS) {
-    if (!(spec.min < spec.max) || spec.default_value < spec.min || spec.default_value > spec.max) return false;
-    if (spec.id > MAX_ID) return false;
+  for (const auto& row : ROWS) {
+    if (!(row.min < row.max) || row.default_value < row.min || row.default_value > row.max) return false;
+    if (row.id > MAX_ID) return false;
   }
   return true;
 }
@@ -35,7 +35,7 @@ static_assert(table_is_sound(), "every row needs min < max, a default inside its
 
 // The named ids lead to the rows they name.
 constexpr bool names_row(std::uint32_t id, std::string_view name) {
-  return id <= MAX_ID && LOOKUP[id] != NO_ROW && SPECS[static_cast<std::size_t>(LOOKUP[id])].name == name;
+  return id <= MAX_ID && LOOKUP[id] != NO_ROW && ROWS[static_cast<std::size_t>(LOOKUP[id])].name == name;
 }
 static_assert(names_row(param_id::POSITION_X, "Position X") && names_row(param_id::POSITION_Y, "Position Y") &&
               names_row(param_id::POSITION_Z, "Position Z"));
@@ -46,7 +46,7 @@ static_assert(POSITION_X_INDEX == LOOKUP[param_id::POSITION_X] && POSITION_Y_IND
 
 }  // namespace
 
-constinit const std::array<ParamSpec, PARAM_COUNT> PARAM_SPECS = SPECS;
+constinit const std::array<ParamRow, PARAM_COUNT> PARAM_ROWS = ROWS;
 constinit const std::array<std::int16_t, PARAM_MAX_ID + 1> PARAM_ROW_BY_ID = LOOKUP;
 
 }  // namespace lumentide

@@ -20,7 +20,7 @@ const KeyOrder& key_order() {
   static const KeyOrder order = [] {
     KeyOrder o;
     for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-      o.keys[i] = param_key_text(PARAM_SPECS[i].id);
+      o.keys[i] = param_key_text(PARAM_ROWS[i].id);
       o.rows[i] = i;
     }
     std::stable_sort(o.rows.begin(), o.rows.end(), [&](std::size_t a, std::size_t b) { return o.keys[a] < o.keys[b]; });

@@ -81,8 +81,8 @@ TEST(ApplySettings, RoundTripChangesNothing) {
   for (int trial = 0; trial < 50; ++trial) {
     ParamStore store;
     for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-      const auto& spec = PARAM_SPECS[i];
-      std::uniform_real_distribution<float> dist(spec.min, spec.max);
+      const auto& param = PARAM_ROWS[i];
+      std::uniform_real_distribution<float> dist(param.min, param.max);
       store.set_param(i, dist(rng));
     }
     const std::uint32_t g = store.generation();

@@ -16,7 +16,7 @@ constexpr float Inf = std::numeric_limits<float>::infinity();
 TEST(ParamStore, StartsAtTheDefaults) {
   ParamStore store;
   for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-    EXPECT_EQ(store.value(i), PARAM_SPECS[i].default_value);
+    EXPECT_EQ(store.value(i), PARAM_ROWS[i].default_value);
     EXPECT_FALSE(store.is_dirty(i));
   }
   EXPECT_EQ(store.generation(), 1u);

@@ -10,7 +10,7 @@
 namespace lumentide {
 namespace {
 
-const ParamSpec& spec(std::uint32_t id) { return PARAM_SPECS[*param_index(id)]; }
+const ParamRow& row(std::uint32_t id) { return PARAM_ROWS[*param_index(id)]; }
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float Inf = std::numeric_limits<float>::infinity();
 
@@ -37,18 +37,18 @@ TEST(ValueToText, FollowsTheRowsKindAndUnit) {
       {201, 3.4e38f, "340000013912282778274116085875736576.00 kHz"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(param_value_to_text(spec(c.id), c.value), c.text) << c.id << " " << c.value;
+    EXPECT_EQ(param_value_to_text(row(c.id), c.value), c.text) << c.id << " " << c.value;
   }
-  EXPECT_EQ(param_value_to_text(spec(450), NaN), "+nan%");
+  EXPECT_EQ(param_value_to_text(row(450), NaN), "+nan%");
 }
 
 TEST(ValueToText, RoundsExactTiesToEven) {
   // v x 1000 is computed in single precision: 0.0025f gives exactly 2.5, 0.0035f exactly 3.5.
-  EXPECT_EQ(param_value_to_text(spec(100), 0.0025f), "2 ms");
-  EXPECT_EQ(param_value_to_text(spec(100), 0.0035f), "4 ms");
-  EXPECT_EQ(param_value_to_text(spec(1), 0.005f), "0%");  // 0.5 -> 0
-  EXPECT_EQ(param_value_to_text(spec(300), 0.125f), "0.12 Hz");
-  EXPECT_EQ(param_value_to_text(spec(300), 0.375f), "0.38 Hz");
+  EXPECT_EQ(param_value_to_text(row(100), 0.0025f), "2 ms");
+  EXPECT_EQ(param_value_to_text(row(100), 0.0035f), "4 ms");
+  EXPECT_EQ(param_value_to_text(row(1), 0.005f), "0%");  // 0.5 -> 0
+  EXPECT_EQ(param_value_to_text(row(300), 0.125f), "0.12 Hz");
+  EXPECT_EQ(param_value_to_text(row(300), 0.375f), "0.38 Hz");
 }
 
 TEST(TextToValue, ReadsEachRowsForms) {
@@ -80,7 +80,7 @@ TEST(TextToValue, ReadsEachRowsForms) {
       {1, "5 µs", 5.0f},             {1, "\xFF", std::nullopt},    {1, "5\xE2\x82", std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto got = param_text_to_value(spec(c.id), c.text);
+    const auto got = param_text_to_value(row(c.id), c.text);
     ASSERT_EQ(got.has_value(), c.value.has_value()) << c.id << " '" << c.text << "'";
     if (got) {
       EXPECT_EQ(*got, *c.value) << c.id << " '" << c.text << "'";
@@ -89,7 +89,7 @@ TEST(TextToValue, ReadsEachRowsForms) {
 }
 
 TEST(TextToValue, NeverAnswersNaN) {
-  for (const auto& s : PARAM_SPECS) {
+  for (const auto& s : PARAM_ROWS) {
     for (const char* text : {"nan", "-NaN", "NAN%", "nan ms", "cc nan", "nan st"}) {
       const auto v = param_text_to_value(s, text);
       EXPECT_TRUE(!v || !std::isnan(*v)) << s.name << " " << text;
@@ -105,8 +105,8 @@ TEST(TextToValue, DisplayedTextsReadBack) {
   const Case cases[] = {{100, 0.005f}, {100, 1.5f}, {201, 2000.0f}, {450, 0.25f},
                         {520, 16.0f},  {200, 1.0f}, {303, 15.0f},   {405, -1.0f}};
   for (const auto& c : cases) {
-    const auto text = param_value_to_text(spec(c.id), c.value);
-    const auto back = param_text_to_value(spec(c.id), text);
+    const auto text = param_value_to_text(row(c.id), c.value);
+    const auto back = param_text_to_value(row(c.id), text);
     ASSERT_TRUE(back.has_value()) << text;
     EXPECT_FLOAT_EQ(*back, c.value) << text;
   }

@@ -56,7 +56,7 @@ TEST(ParamTable, EveryRowMatchesTheHandWrittenFixture) {
     const std::size_t index = std::stoul(f[0]);
     ASSERT_EQ(index, rows) << line;
     ASSERT_LT(index, PARAM_COUNT);
-    const ParamSpec& s = PARAM_SPECS[index];
+    const ParamRow& s = PARAM_ROWS[index];
     SCOPED_TRACE(line);
     EXPECT_EQ(s.id, std::stoul(f[1]));
     EXPECT_EQ(std::string(s.name), f[2]);
@@ -75,13 +75,13 @@ TEST(ParamTable, EveryRowMatchesTheHandWrittenFixture) {
 }
 
 TEST(ParamTable, NamesUseTheRightwardsArrowInUtf8) {
-  EXPECT_EQ(PARAM_SPECS[63].name, "Env 2 \xE2\x86\x92 Amp");
-  EXPECT_EQ(PARAM_SPECS[50].name, "Env 1 \xE2\x86\x92 Amp");
+  EXPECT_EQ(PARAM_ROWS[63].name, "Env 2 \xE2\x86\x92 Amp");
+  EXPECT_EQ(PARAM_ROWS[50].name, "Env 1 \xE2\x86\x92 Amp");
 }
 
 TEST(ParamTable, IdsAreUniqueAndEveryRowIsSound) {
   std::set<std::uint32_t> ids;
-  for (const auto& s : PARAM_SPECS) {
+  for (const auto& s : PARAM_ROWS) {
     EXPECT_TRUE(ids.insert(s.id).second) << s.id;
     EXPECT_LT(s.min, s.max);
     EXPECT_LE(s.min, s.default_value);
@@ -90,7 +90,7 @@ TEST(ParamTable, IdsAreUniqueAndEveryRowIsSound) {
 }
 
 TEST(ParamIndex, FindsEveryRowAndRefusesUnknownIds) {
-  for (std::size_t i = 0; i < PARAM_COUNT; ++i) EXPECT_EQ(param_index(PARAM_SPECS[i].id), i);
+  for (std::size_t i = 0; i < PARAM_COUNT; ++i) EXPECT_EQ(param_index(PARAM_ROWS[i].id), i);
   EXPECT_EQ(param_index(440), 63u);
   EXPECT_EQ(param_index(441), 57u);
   for (std::uint32_t id : {0u, 4u, 9u, 13u, 99u, 437u, 517u, 523u, 100000u, 0xFFFFFFFFu}) {

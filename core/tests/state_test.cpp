@@ -50,7 +50,7 @@ TEST(SavedState, FreshInstanceDocumentByteForByte) {
 TEST(SavedState, RoundTripRestoresEveryValueAndTheTableBitForBit) {
   Instance source;
   for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-    const ParamSpec& row = PARAM_SPECS[i];
+    const ParamRow& row = PARAM_ROWS[i];
     source.params.set_param(i, row.min + (row.max - row.min) * 0.37f);
   }
   TableData t;

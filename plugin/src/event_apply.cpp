@@ -85,7 +85,7 @@ bool report_param_changes(ParamStore& store, ReportBacklog& backlog,
     e.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
     e.header.type = CLAP_EVENT_PARAM_VALUE;
     e.header.flags = 0;
-    e.param_id = PARAM_SPECS[i].id;
+    e.param_id = PARAM_ROWS[i].id;
     e.cookie = nullptr;
     e.note_id = -1;
     e.port_index = -1;

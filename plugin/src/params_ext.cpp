@@ -36,7 +36,7 @@ bool CLAP_ABI get_info(const clap_plugin_t* plugin, uint32_t index,
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance&) -> Outcome<bool> {
     if (info == nullptr) return null_pointer("clap_param_info");
     if (index >= PARAM_COUNT) return false;
-    const ParamSpec& row = PARAM_SPECS[index];
+    const ParamRow& row = PARAM_ROWS[index];
     const bool hidden = is_hidden_param(row.id);
     uint32_t flags = hidden ? CLAP_PARAM_IS_HIDDEN : CLAP_PARAM_IS_AUTOMATABLE;
     if (row.kind == ParamKind::Choice || row.kind == ParamKind::Integer) {
@@ -73,7 +73,7 @@ bool CLAP_ABI value_to_text(const clap_plugin_t* plugin, clap_id param_id, doubl
     if (!index) return error("an error occurred when formatting an argument");
     if (size == 0) return false;
     if (display == nullptr) return null_pointer("display");
-    const std::string text = param_value_to_text(PARAM_SPECS[*index], to_f32(value));
+    const std::string text = param_value_to_text(PARAM_ROWS[*index], to_f32(value));
     const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
     std::memcpy(display, text.data(), n);
     display[n] = '\0';
@@ -91,7 +91,7 @@ bool CLAP_ABI text_to_value(const clap_plugin_t* plugin, clap_id param_id, const
     if (!index) return false;
     const std::string_view text(display);
     if (!lumencore::is_valid_utf8(text)) return false;
-    const auto parsed = param_text_to_value(PARAM_SPECS[*index], text);
+    const auto parsed = param_text_to_value(PARAM_ROWS[*index], text);
     if (!parsed) return false;
     *value = static_cast<double>(*parsed);
     return true;

@@ -509,7 +509,7 @@ def param_table_hpp(rows, bindings):
     )
 
     out += "// The rows in the order the host enumerates them (index = row number).\n"
-    out += "inline constexpr std::array<ParamSpec, PARAM_COUNT> ROWS{{\n"
+    out += "inline constexpr std::array<ParamRow, PARAM_COUNT> ROWS{{\n"
     for row in rows:
         options = row["options"][0] if row["options"] else "{}"
         out += (

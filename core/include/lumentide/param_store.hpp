@@ -96,6 +96,6 @@ class ParamStore {
 };
 
 // Clamps to the row's [min, max]; NaN stays NaN, infinities become the bounds.
-float clamp_to_row(const ParamSpec& spec, float value) noexcept;
+float clamp_to_row(const ParamRow& row, float value) noexcept;
 
 }  // namespace lumentide

@@ -22,7 +22,7 @@ enum class ParamKind : std::uint8_t {
 };
 
 // One row of the parameter table. Static, read-only.
-struct ParamSpec {
+struct ParamRow {
   ParamKind kind;
   std::span<const std::string_view> options;  // Choice rows only: label i names value i
   std::string_view name;                      // shown to the host (UTF-8)
@@ -36,7 +36,7 @@ struct ParamSpec {
 
 // The rows in the order the host enumerates them (index = row number); made
 // from the settings table (tools/synth_settings), which also sets PARAM_COUNT.
-extern const std::array<ParamSpec, PARAM_COUNT> PARAM_SPECS;
+extern const std::array<ParamRow, PARAM_COUNT> PARAM_ROWS;
 
 // Ids run from 1 to PARAM_MAX_ID; PARAM_ROW_BY_ID[id] is the first row with
 // that id, or -1 when no row has it.

@@ -51,7 +51,7 @@ TEST(BlockPath, NeverAllocatesOrFrees) {
       engine.begin_block(true, 120.0f, true, round * 1.0);
       for (int e = 0; e < 32; ++e) {
         const std::size_t index = static_cast<std::size_t>((round * 7 + e) % static_cast<int>(PARAM_COUNT));
-        shared->params.set_param(index, PARAM_SPECS[index].default_value + 0.01f * static_cast<float>(e));
+        shared->params.set_param(index, PARAM_ROWS[index].default_value + 0.01f * static_cast<float>(e));
         engine.handle_midi(0xB0, 1, static_cast<std::uint8_t>(e * 3));
         if (e % 8 == 0) engine.note_on(static_cast<std::uint8_t>(60 + e / 8), 0.7f);
         engine.render_block(std::span<float>(out).subspan(static_cast<std::size_t>(e) * 16, 16));
