@@ -127,7 +127,8 @@ void tick_round_trip(EditorSession& session) {
     std::abort();
   }
   std::vector<double> samples;
-  for (int i = 0; i < 40; ++i) samples.push_back(std::atof(session.eval("String(window.__ticks[" + std::to_string(i) + "])").c_str()));
+  for (int i = 0; i < 40; ++i)
+    samples.push_back(std::atof(session.eval("String(window.__ticks[" + std::to_string(i) + "])").c_str()));
   std::printf("tick round trip (page clock): median %7.3f ms  (max %.3f)\n", median(samples),
               *std::max_element(samples.begin(), samples.end()));
 }
@@ -141,8 +142,10 @@ void table_crossing(EditorSession& session) {
       "  for (let i = 0; i < samples.length; ++i) samples[i] = Math.sin(i * 0.001);"
       "  const bytes = new Uint8Array(samples.buffer);"
       "  let text = '';"
-      "  for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));"
-      "  window.ipc.postMessage(JSON.stringify({ type: 'table', frameSize: 2048, rows: 1, layers: 1, data: btoa(text) }));"
+      "  for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + "
+      "32768));"
+      "  window.ipc.postMessage(JSON.stringify({ type: 'table', frameSize: 2048, rows: 1, layers: 1, data: btoa(text) "
+      "}));"
       "  return 'sent';"
       "})()");
   if (!session.run_until([&] { return session.plugin().save().size() > 2'000'000; })) std::abort();
@@ -157,9 +160,10 @@ void table_crossing(EditorSession& session) {
   const double load = Millis(Clock::now() - load_start).count();
   session.host().longest_call = {};
   if (!session.run_until([&] { return session.received() > 0; })) std::abort();
-  std::printf("plug-in -> page init (%zu-byte state): the state load call %.2f ms (reading and preparing the\n"
-              "  table, building the reply, sending its first piece), then the longest host call %.2f ms\n",
-              saved.size(), load, Millis(session.host().longest_call).count());
+  std::printf(
+      "plug-in -> page init (%zu-byte state): the state load call %.2f ms (reading and preparing the\n"
+      "  table, building the reply, sending its first piece), then the longest host call %.2f ms\n",
+      saved.size(), load, Millis(session.host().longest_call).count());
 }
 
 }  // namespace

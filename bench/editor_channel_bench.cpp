@@ -47,8 +47,8 @@ int main() {
   Run run;
   WebViewSettings settings;
   settings.protocol = "lumentide";
-  settings.page_message_handler = std::make_shared<const PageMessageHandler>(
-      [&run](std::string_view text) { run.messages.emplace_back(text); });
+  settings.page_message_handler =
+      std::make_shared<const PageMessageHandler>([&run](std::string_view text) { run.messages.emplace_back(text); });
   WebViewCreation made =
       x11::ProcessWebView::create(x11::ProgramImage{{}, LUMENTIDE_FAKE_EDITOR_PATH}, WebContext{}, settings);
   if (!made.view) {
@@ -84,8 +84,9 @@ int main() {
   }
   std::sort(posting.begin(), posting.end());
   std::sort(longest.begin(), longest.end());
-  std::printf("2.8 MB out and back (10 times): posting median %.2f ms (max %.2f), longest wake-up median %.2f ms "
-              "(max %.2f), %d wake-ups the last time\n",
-              posting[5], posting.back(), longest[5], longest.back(), run.wakeups);
+  std::printf(
+      "2.8 MB out and back (10 times): posting median %.2f ms (max %.2f), longest wake-up median %.2f ms "
+      "(max %.2f), %d wake-ups the last time\n",
+      posting[5], posting.back(), longest[5], longest.back(), run.wakeups);
   return 0;
 }

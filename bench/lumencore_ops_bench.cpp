@@ -35,7 +35,6 @@ std::vector<float> rich_frame(std::size_t n) {
   return out;
 }
 
-
 void BM_ApplyAttr(benchmark::State& state) {
   const auto frame = rich_frame(2048);
   const auto attribute = static_cast<std::uint32_t>(state.range(0));

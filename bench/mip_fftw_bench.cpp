@@ -44,8 +44,7 @@ class FftwChain {
       harmonics_.push_back(std::max<std::size_t>(1, (n / 2) >> k));
       if (std::find(plan_lengths_.begin(), plan_lengths_.end(), length) == plan_lengths_.end()) {
         plan_lengths_.push_back(length);
-        inverse_.push_back(
-            fftwf_plan_dft_c2r_1d(static_cast<int>(length), level_in_, level_out_, FFTW_MEASURE));
+        inverse_.push_back(fftwf_plan_dft_c2r_1d(static_cast<int>(length), level_in_, level_out_, FFTW_MEASURE));
       }
       total_ += length;
     }
@@ -88,8 +87,8 @@ class FftwChain {
       }
       level_in_[0][1] = 0.0f;
       if (length == n_ && n_ % 2 == 0 && harmonics_[k] >= n_ / 2) level_in_[half][0] = spectrum_[half][0];
-      const std::size_t plan = static_cast<std::size_t>(
-          std::find(plan_lengths_.begin(), plan_lengths_.end(), length) - plan_lengths_.begin());
+      const std::size_t plan = static_cast<std::size_t>(std::find(plan_lengths_.begin(), plan_lengths_.end(), length) -
+                                                        plan_lengths_.begin());
       fftwf_execute(inverse_[plan]);
       for (std::size_t t = 0; t < length; ++t) out[offset + t] = level_out_[t] * scale;
       offset += length;

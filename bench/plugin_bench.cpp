@@ -39,8 +39,8 @@ const clap_plugin_factory_t* factory() {
 
 const void* CLAP_ABI no_extension(const clap_host_t*, const char*) { return nullptr; }
 void CLAP_ABI no_request(const clap_host_t*) {}
-const clap_host_t kHost = {CLAP_VERSION, nullptr, "bench", "", "", "1.0",
-                           no_extension, no_request, no_request, no_request};
+const clap_host_t kHost = {CLAP_VERSION, nullptr,      "bench",    "",         "",
+                           "1.0",        no_extension, no_request, no_request, no_request};
 
 // Events back to back with fixed-size records.
 struct Events {

@@ -15,8 +15,8 @@ namespace {
 
 const void* CLAP_ABI no_extension(const clap_host_t*, const char*) { return nullptr; }
 void CLAP_ABI no_request(const clap_host_t*) {}
-const clap_host_t kHost = {CLAP_VERSION, nullptr, "bench", "", "", "1.0", no_extension, no_request, no_request,
-                           no_request};
+const clap_host_t kHost = {CLAP_VERSION, nullptr,      "bench",    "",         "",
+                           "1.0",        no_extension, no_request, no_request, no_request};
 
 struct Loaded {
   void* library;

@@ -25,8 +25,8 @@ const void* CLAP_ABI host_extension(const clap_host_t*, const char* id) {
   return std::strcmp(id, CLAP_EXT_LOG) == 0 ? &kLog : nullptr;
 }
 void CLAP_ABI no_request(const clap_host_t*) {}
-const clap_host_t kHost = {CLAP_VERSION, nullptr, "fuzz", "", "", "1.0",
-                           host_extension, no_request, no_request, no_request};
+const clap_host_t kHost = {CLAP_VERSION, nullptr,        "fuzz",     "",         "",
+                           "1.0",        host_extension, no_request, no_request, no_request};
 
 struct Events {
   std::vector<unsigned char> bytes;  // slots of kSlot bytes
@@ -46,8 +46,7 @@ const clap_output_events_t kOut = {nullptr, take};
 
 // A fresh, active instance for one input, destroyed with it.
 struct Instance {
-  const clap_plugin_t* p =
-      lumentide::plugin::create_plugin_instance(&kHost, &lumentide::plugin::plugin_descriptor());
+  const clap_plugin_t* p = lumentide::plugin::create_plugin_instance(&kHost, &lumentide::plugin::plugin_descriptor());
   Instance() {
     if (!p->init(p) || !p->activate(p, 48000.0, 1, kMaxFrames) || !p->start_processing(p)) std::abort();
   }
@@ -65,8 +64,7 @@ struct Instance {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const uint8_t mode = data[0];
-  const uint32_t frames = (static_cast<uint32_t>(data[1]) | static_cast<uint32_t>(data[2]) << 8) %
-                          (kMaxFrames + 1);
+  const uint32_t frames = (static_cast<uint32_t>(data[1]) | static_cast<uint32_t>(data[2]) << 8) % (kMaxFrames + 1);
   data += 3;
   size -= 3;
 
@@ -108,8 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   out_port.channel_count = 2;
   clap_process_t process{};
   process.frames_count = frames;
-  process.transport =
-      with_transport ? reinterpret_cast<const clap_event_transport_t*>(transport_bytes) : nullptr;
+  process.transport = with_transport ? reinterpret_cast<const clap_event_transport_t*>(transport_bytes) : nullptr;
   process.audio_outputs = &out_port;
   process.audio_outputs_count = 1;
   process.in_events = &in;

@@ -11,7 +11,6 @@
 #include "lumentide_plugin/editor.h"
 #include "lumentide_plugin/picked_files.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumentide::plugin;
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (value.is_discarded()) return 0;
   const auto settings = lumensynth::settings_from_value(value);
   if (!settings.ok()) return 0;
-  const auto again = lumensynth::settings_from_value(nlohmann::json::parse(lumensynth::settings_to_value(*settings).dump()));
+  const auto again =
+      lumensynth::settings_from_value(nlohmann::json::parse(lumensynth::settings_to_value(*settings).dump()));
   if (!again.ok() || !(*again == *settings)) std::abort();
 
   static const lumensynth::MipTablePtr table = [] {

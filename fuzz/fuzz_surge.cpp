@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& samples = table->samples();
   if (samples.size() > size / 2 || table->frameSize() == 0 || samples.size() % table->frameSize() != 0) std::abort();
 
-  const auto encoded =
-      lumencore::encodeSurge(samples, static_cast<std::uint32_t>(table->frameSize()), /*int16=*/false);
+  const auto encoded = lumencore::encodeSurge(samples, static_cast<std::uint32_t>(table->frameSize()), /*int16=*/false);
   if (!encoded) std::abort();
   const auto again = lumencore::read_surge_wt(encoded.value());
   if (!again || again->samples().size() != samples.size()) std::abort();

@@ -52,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto a = all.subspan(0, half);
       const auto b = all.subspan(half, (p[3] & 1) ? half : all.size() - half);
       auto r = interpolateFrames(a, b, count, flag);
-      if (a.size() == b.size()) require_size(r, count * a.size());
-      else require(!r);
+      if (a.size() == b.size())
+        require_size(r, count * a.size());
+      else
+        require(!r);
       std::vector<float> positions{amount_of(p[4]), amount_of(p[5]), NAN, -INFINITY};
       auto at = interpolateAt(a, b, positions, flag);
       if (a.size() == b.size()) require_size(at, 4 * a.size());
@@ -86,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 7: {
       const float period = amount_of(p[3]) * static_cast<float>(p[4]);
-      require_size(extractCycles(all, period, count, static_cast<std::uint32_t>(frameSize), flag),
-                   count * frameSize);
+      require_size(extractCycles(all, period, count, static_cast<std::uint32_t>(frameSize), flag), count * frameSize);
       break;
     }
     case 8: {

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (audio.frameSizeHint && *audio.frameSizeHint == 0) std::abort();
 
   if (!audio.samples.empty() && audio.samples.size() <= 4096) {
-    const auto encoded = lumencore::encodeWav(audio.samples, static_cast<std::uint32_t>(audio.samples.size()), 44100,
-                                              32, true, 1, 1);
+    const auto encoded =
+        lumencore::encodeWav(audio.samples, static_cast<std::uint32_t>(audio.samples.size()), 44100, 32, true, 1, 1);
     if (!encoded) std::abort();
     const auto again = lumencore::decodeWav(encoded.value());
     if (!again || again->samples.size() != audio.samples.size() || !again->shape) std::abort();

@@ -12,8 +12,7 @@
 namespace lumentide {
 namespace {
 
-constexpr char kAlphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::array<std::int8_t, 256> make_decode_table() {
   std::array<std::int8_t, 256> table{};
@@ -35,8 +34,8 @@ template <typename ByteAt>
 void encode_into(char* out, std::size_t count, ByteAt byte_at) {
   std::size_t i = 0;
   for (; i + 3 <= count; i += 3) {
-    const std::uint32_t group = (std::uint32_t{byte_at(i)} << 16) | (std::uint32_t{byte_at(i + 1)} << 8) |
-                                std::uint32_t{byte_at(i + 2)};
+    const std::uint32_t group =
+        (std::uint32_t{byte_at(i)} << 16) | (std::uint32_t{byte_at(i + 1)} << 8) | std::uint32_t{byte_at(i + 2)};
     put_group(out, group);
     out += 4;
   }
@@ -74,8 +73,9 @@ constexpr auto kGroup = make_group_tables();
 // on a character outside the alphabet.
 bool decode_groups(const char* in, std::size_t groups, std::uint8_t* out) {
   for (std::size_t g = 0; g < groups; ++g, in += 4, out += 3) {
-    const std::uint32_t bits = kGroup[0][static_cast<unsigned char>(in[0])] | kGroup[1][static_cast<unsigned char>(in[1])] |
-                               kGroup[2][static_cast<unsigned char>(in[2])] | kGroup[3][static_cast<unsigned char>(in[3])];
+    const std::uint32_t bits =
+        kGroup[0][static_cast<unsigned char>(in[0])] | kGroup[1][static_cast<unsigned char>(in[1])] |
+        kGroup[2][static_cast<unsigned char>(in[2])] | kGroup[3][static_cast<unsigned char>(in[3])];
     if (bits >= kInvalid) return false;
     out[0] = static_cast<std::uint8_t>(bits >> 16);
     out[1] = static_cast<std::uint8_t>(bits >> 8);
@@ -94,28 +94,28 @@ bool decode_groups(const char* in, std::size_t groups, std::uint8_t* out) {
 // and 'a'-'o', bit 3 'P'-'Z' and 'p'-'z'); bytes from 0x80 have no class.
 // Returns the characters decoded, or SIZE_MAX at a character outside the alphabet.
 __attribute__((target("avx2"))) std::size_t decode_wide(const char* in, std::size_t chars, std::uint8_t* out,
-                                                       std::size_t room) {
-  const __m256i low_classes = _mm256_setr_epi8(0x0A, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0C,
-                                               0x05, 0x04, 0x04, 0x04, 0x05, 0x0A, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E,
-                                               0x0E, 0x0E, 0x0E, 0x0E, 0x0C, 0x05, 0x04, 0x04, 0x04, 0x05);
-  const __m256i high_classes = _mm256_setr_epi8(0, 0, 1, 2, 4, 8, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 4,
-                                                8, 0, 0, 0, 0, 0, 0, 0, 0);
+                                                        std::size_t room) {
+  const __m256i low_classes =
+      _mm256_setr_epi8(0x0A, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0C, 0x05, 0x04, 0x04, 0x04, 0x05,
+                       0x0A, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0C, 0x05, 0x04, 0x04, 0x04, 0x05);
+  const __m256i high_classes =
+      _mm256_setr_epi8(0, 0, 1, 2, 4, 8, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0);
   // What to add to a character to get its value, by high nibble ('/' at index 1).
-  const __m256i shifts = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4,
-                                          -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i shifts = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
+                                          -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i slash = _mm256_set1_epi8('/');
-  const __m256i pairs = _mm256_set1_epi32(0x01400140);   // v0 << 6 | v1, v2 << 6 | v3
-  const __m256i quads = _mm256_set1_epi32(0x00011000);   // (v0 v1) << 12 | (v2 v3)
-  const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4,
-                                         10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i pairs = _mm256_set1_epi32(0x01400140);  // v0 << 6 | v1, v2 << 6 | v3
+  const __m256i quads = _mm256_set1_epi32(0x00011000);  // (v0 v1) << 12 | (v2 v3)
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
+                                         9, 8, 14, 13, 12, -1, -1, -1, -1);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
   std::size_t done = 0;
   while (chars - done >= 32 && room >= 32) {
     const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done));
     const __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), nibble);
-    const __m256i classes =
-        _mm256_and_si256(_mm256_shuffle_epi8(low_classes, _mm256_and_si256(text, nibble)), _mm256_shuffle_epi8(high_classes, high));
+    const __m256i classes = _mm256_and_si256(_mm256_shuffle_epi8(low_classes, _mm256_and_si256(text, nibble)),
+                                             _mm256_shuffle_epi8(high_classes, high));
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256())) != 0) return SIZE_MAX;
     const __m256i shift = _mm256_shuffle_epi8(shifts, _mm256_add_epi8(_mm256_cmpeq_epi8(text, slash), high));
     const __m256i values = _mm256_add_epi8(text, shift);

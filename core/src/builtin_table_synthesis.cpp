@@ -28,17 +28,13 @@ struct Harmonic {
 Harmonic harmonic(Wave wave, std::uint32_t k) {
   const bool odd = (k & 1u) != 0;
   switch (wave) {
-    case Wave::Sine:
-      return {k == 1 ? 1.0f : 0.0f, 0.0f};
+    case Wave::Sine: return {k == 1 ? 1.0f : 0.0f, 0.0f};
     case Wave::Triangle:
       if (!odd) return {0.0f, 0.0f};
       return {1.0f / static_cast<float>(k * k), ((k - 1) & 2u) != 0 ? PI : 0.0f};
-    case Wave::Saw:
-      return {1.0f / static_cast<float>(k), 0.0f};
-    case Wave::Square:
-      return {odd ? 1.0f / static_cast<float>(k) : 0.0f, 0.0f};
-    case Wave::Pulse:
-      return {std::sin((static_cast<float>(k) * PI) * 0.25f) / static_cast<float>(k), HALF_PI};
+    case Wave::Saw: return {1.0f / static_cast<float>(k), 0.0f};
+    case Wave::Square: return {odd ? 1.0f / static_cast<float>(k) : 0.0f, 0.0f};
+    case Wave::Pulse: return {std::sin((static_cast<float>(k) * PI) * 0.25f) / static_cast<float>(k), HALF_PI};
   }
   return {0.0f, 0.0f};
 }

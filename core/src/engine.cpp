@@ -82,8 +82,8 @@ void Engine::end_block() noexcept {
   }
   for (std::size_t i = 0; i < 3; ++i) s.live.position[i].store(synth_.reported[i], std::memory_order_relaxed);
   const lumensynth::ModValues m = synth_.newest_voice_mod_values();
-  const std::array<float, MOD_SOURCE_COUNT> mod{m.lfo[0], m.lfo[1], m.lfo[2], m.env,      m.env2,  m.vel,
-                                                m.wheel,  m.pressure, m.key, m.cc[0], m.cc[1], m.cc[2]};
+  const std::array<float, MOD_SOURCE_COUNT> mod{m.lfo[0], m.lfo[1],   m.lfo[2], m.env,   m.env2,  m.vel,
+                                                m.wheel,  m.pressure, m.key,    m.cc[0], m.cc[1], m.cc[2]};
   for (std::size_t i = 0; i < MOD_SOURCE_COUNT; ++i) s.live.mod[i].store(mod[i], std::memory_order_relaxed);
   s.live.active.store(synth_.any_voice_active(), std::memory_order_relaxed);
 }

@@ -27,7 +27,7 @@ char* write_layout(char* out, const char* first, const char* last, int max_plain
   int exponent = 0;
   for (const char* p = e + 2; p != last; ++p) exponent = exponent * 10 + (*p - '0');
   if (e[1] == '-') exponent = -exponent;
-  const char lead = *first;                            // the first digit
+  const char lead = *first;                                // the first digit
   const char* fraction = first[1] == '.' ? first + 2 : e;  // the digits after it
   const auto fraction_length = static_cast<std::size_t>(e - fraction);
 
@@ -241,8 +241,7 @@ JsonWriter& JsonWriter::value(const nlohmann::json& parsed) {
       return end_object();
     case Kind::null:
     case Kind::discarded:
-    case Kind::binary:
-      return null();
+    case Kind::binary: return null();
   }
   return null();
 }

@@ -13,9 +13,7 @@
 namespace lumentide {
 namespace {
 
-std::string read_failure(int error) {
-  return "Couldn't read the file: " + std::generic_category().message(error);
-}
+std::string read_failure(int error) { return "Couldn't read the file: " + std::generic_category().message(error); }
 
 // Closes the descriptor on every way out.
 struct FileDescriptor {
@@ -54,7 +52,7 @@ std::size_t extension_dot(std::string_view name) {
 }  // namespace
 
 lumencore::Result<std::vector<std::uint8_t>, FileReadFailure> read_regular_file(const std::string& path,
-                                                                                 std::uint64_t max_bytes) {
+                                                                                std::uint64_t max_bytes) {
   using Fault = FileReadFailure::Fault;
   FileDescriptor file;
   do {
@@ -116,7 +114,8 @@ std::string_view file_extension(std::string_view path) {
   return name->substr(dot + 1);
 }
 
-lumencore::Result<TableData, std::string> table_from_file_bytes(std::string_view path, std::vector<std::uint8_t> bytes) {
+lumencore::Result<TableData, std::string> table_from_file_bytes(std::string_view path,
+                                                                std::vector<std::uint8_t> bytes) {
   TableData table;
   table.name = table_name_for_path(path);
   table.rows = 1;

@@ -260,7 +260,8 @@ std::vector<EditorAction> handle_message(EditorSync& sync, SharedState& shared, 
     if (scale && *scale >= 0.5 && *scale <= 2.0) actions.emplace_back(ZoomAction{*scale});
   } else if (type == "pick") {
     PickAction pick;
-    if (const json* ext = member(msg, "extensions"); ext != nullptr && ext->is_array()) pick.extensions = string_array(*ext);
+    if (const json* ext = member(msg, "extensions"); ext != nullptr && ext->is_array())
+      pick.extensions = string_array(*ext);
     if (const json* id = member(msg, "id"); id != nullptr) pick.id = *id;
     if (const json* multiple = member(msg, "multiple"); multiple != nullptr && multiple->is_boolean()) {
       pick.multiple = multiple->get<bool>();

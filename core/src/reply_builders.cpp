@@ -15,7 +15,8 @@ void float_triple(JsonWriter& w, const std::array<float, 3>& p) {
 
 void picked_files(JsonWriter& w, std::span<const PickedFile> files) {
   w.begin_array();
-  for (const PickedFile& file : files) w.begin_object().key("data").base64(file.bytes).key("name").string(file.name).end_object();
+  for (const PickedFile& file : files)
+    w.begin_object().key("data").base64(file.bytes).key("name").string(file.name).end_object();
   w.end_array();
 }
 
@@ -30,10 +31,14 @@ SynthAndPosition synth_and_position(const ParamStore& store) {
 
 void append_table_json(JsonWriter& w, const TableData& table) {
   w.begin_object()
-      .key("data").samples_base64(table.data)
-      .key("frameSize").u64(table.frame_size)
-      .key("layers").u64(table.layers)
-      .key("rows").u64(table.rows)
+      .key("data")
+      .samples_base64(table.data)
+      .key("frameSize")
+      .u64(table.frame_size)
+      .key("layers")
+      .u64(table.layers)
+      .key("rows")
+      .u64(table.rows)
       .end_object();
 }
 

@@ -108,14 +108,18 @@ class SavedHandler {
   SavedDocument doc;
   std::string error;
 
-  bool null() { return value("null", [&](Slot s) {
+  bool null() {
+    return value("null", [&](Slot s) {
       if (s == Slot::Table) {
         doc.table.reset();
         return true;
       }
       return false;
-    }); }
-  bool boolean(bool v) { return value(v ? "boolean `true`" : "boolean `false`", [](Slot) { return false; }); }
+    });
+  }
+  bool boolean(bool v) {
+    return value(v ? "boolean `true`" : "boolean `false`", [](Slot) { return false; });
+  }
 
   bool number_unsigned(json::number_unsigned_t v) {
     std::string found = "integer `";
@@ -175,9 +179,7 @@ class SavedHandler {
       switch (s) {
         case Slot::Saved: return push(FrameKind::SavedObject);
         case Slot::Params: return push(FrameKind::ParamsObject);
-        case Slot::Table:
-          doc.table.emplace();
-          return push(FrameKind::TableObject);
+        case Slot::Table: doc.table.emplace(); return push(FrameKind::TableObject);
         default: return false;
       }
     });
@@ -186,9 +188,7 @@ class SavedHandler {
     return value("sequence", [&](Slot s) {
       switch (s) {
         case Slot::Saved: return push(FrameKind::SavedArray);
-        case Slot::Table:
-          doc.table.emplace();
-          return push(FrameKind::TableArray);
+        case Slot::Table: doc.table.emplace(); return push(FrameKind::TableArray);
         default: return false;
       }
     });
@@ -201,21 +201,21 @@ class SavedHandler {
     Frame& f = stack_.back();
     switch (f.kind) {
       case FrameKind::SavedObject:
-        f.member = k == "version" ? Slot::Version : k == "params" ? Slot::Params : k == "table" ? Slot::Table : Slot::Skip;
+        f.member = k == "version"  ? Slot::Version
+                   : k == "params" ? Slot::Params
+                   : k == "table"  ? Slot::Table
+                                   : Slot::Skip;
         break;
       case FrameKind::TableObject:
-        f.member = k == "name" ? Slot::Name
-                 : k == "frameSize" ? Slot::FrameSize
-                 : k == "rows" ? Slot::Rows
-                 : k == "layers" ? Slot::Layers
-                 : k == "data" ? Slot::Data
-                 : Slot::Skip;
+        f.member = k == "name"        ? Slot::Name
+                   : k == "frameSize" ? Slot::FrameSize
+                   : k == "rows"      ? Slot::Rows
+                   : k == "layers"    ? Slot::Layers
+                   : k == "data"      ? Slot::Data
+                                      : Slot::Skip;
         break;
-      case FrameKind::ParamsObject:
-        param_key_ = std::move(k);
-        return true;
-      default:
-        return true;
+      case FrameKind::ParamsObject: param_key_ = std::move(k); return true;
+      default: return true;
     }
     if (f.member != Slot::Skip) {
       if ((f.seen & bit(f.member)) != 0) return fail(std::string("duplicate field `") + field_name(f.member) + "`");
@@ -373,8 +373,8 @@ std::optional<SavedDocument> read_in_place(std::string_view text) {
   bool ok = false;
   try {
     const char* begin = text.data();
-    ok = json::sax_parse(TextIterator(begin, begin, nullptr, &strings), TextIterator(begin + text.size(), begin, nullptr),
-                         &handler, json::input_format_t::json, true);
+    ok = json::sax_parse(TextIterator(begin, begin, nullptr, &strings),
+                         TextIterator(begin + text.size(), begin, nullptr), &handler, json::input_format_t::json, true);
   } catch (const std::exception&) {
     ok = false;
   }

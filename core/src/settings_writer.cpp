@@ -32,7 +32,8 @@ void write_value(JsonWriter& w, const std::array<T, N>& items) {
 template <lumensynth::SettingsRecord R>
 void write_value(JsonWriter& w, const R& record) {
   w.begin_object();
-  Fields<R>::each_by_name(record, [&w](const JsonKey& name, const auto& member, bool) { write_value(w.key(name), member); });
+  Fields<R>::each_by_name(record,
+                          [&w](const JsonKey& name, const auto& member, bool) { write_value(w.key(name), member); });
   w.end_object();
 }
 

@@ -41,7 +41,8 @@ std::string write_state_document(const std::array<std::pair<std::uint32_t, float
                                  const TableData* table) {
   const KeyOrder& order = key_order();
   std::string out;
-  out.reserve(64 + PARAM_COUNT * 16 + (table != nullptr ? 128 + table->name.size() + base64_length(table->data.size() * 4) : 0));
+  out.reserve(64 + PARAM_COUNT * 16 +
+              (table != nullptr ? 128 + table->name.size() + base64_length(table->data.size() * 4) : 0));
   JsonWriter w(out);
   w.begin_object().key("version").u64(1).key("params").begin_object();
   for (const std::size_t row : order.rows) w.runtime_key(order.keys[row]).f32_shortest(values[row].second);

@@ -18,8 +18,14 @@ std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.en
 
 TEST(Base64, EncodesRfcVectorsWithPadding) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xff\xfe\xfd", "//79"},
   };
   for (const auto& [plain, coded] : cases) {
     EXPECT_EQ(encode_base64(bytes_of(plain)), coded) << plain;
@@ -31,17 +37,17 @@ TEST(Base64, EncodesRfcVectorsWithPadding) {
 
 TEST(Base64, RefusesEveryNonCanonicalText) {
   const char* bad[] = {
-      "Zg",         // missing padding
-      "Zg=",        // padding short
-      "Zm8",        // length not a multiple of four
-      "Zh==",       // unused bits not zero
-      "Zm9=",       // unused bits not zero
-      "Zm9v\nYg==", // inner line break
-      "Zm9v Yg==",  // inner blank
-      "Zg==Zg==",   // padding before the end
-      "Z===",       // too much padding
-      "====",       //
-      "Zm-_",       // URL-safe alphabet
+      "Zg",          // missing padding
+      "Zg=",         // padding short
+      "Zm8",         // length not a multiple of four
+      "Zh==",        // unused bits not zero
+      "Zm9=",        // unused bits not zero
+      "Zm9v\nYg==",  // inner line break
+      "Zm9v Yg==",   // inner blank
+      "Zg==Zg==",    // padding before the end
+      "Z===",        // too much padding
+      "====",        //
+      "Zm-_",        // URL-safe alphabet
   };
   for (const char* text : bad) EXPECT_FALSE(decode_base64(text).has_value()) << text;
   EXPECT_FALSE(decode_base64(std::string_view("Zm9v\0\0\0\0", 8)).has_value());

@@ -48,7 +48,7 @@ TEST(BuiltinTable, FramesHaveTheirShapes) {
   EXPECT_NEAR(saw[1], 1.0f, 1e-6f);  // the peak
   EXPECT_NEAR(saw[256], 0.636f, 2e-3f);
   EXPECT_NEAR(saw[2047], -1.0f, 1e-5f);
-  EXPECT_NEAR(square[1], 1.0f, 1e-6f);  // the band-limiting overshoot
+  EXPECT_NEAR(square[1], 1.0f, 1e-6f);   // the band-limiting overshoot
   EXPECT_NEAR(pulse[255], 1.0f, 1e-5f);  // the overshoot at the pulse's edges
   EXPECT_NEAR(pulse[1793], 1.0f, 1e-5f);
   EXPECT_NEAR(saw[512], 0.424f, 2e-3f);
@@ -89,8 +89,8 @@ TEST(BuiltinTable, CompiledInSamplesAreTheSynthesisBitForBit) {
 // The compiled-in prepared table is what preparing the synthesized samples gives.
 TEST(BuiltinTable, CompiledInMipLevelsArePreparedFromThoseSamples) {
   const TableData synthesized = synthesize_builtin_table();
-  const lumensynth::MipTablePtr expected = lumensynth::mip_table_from_samples(
-      synthesized.data, synthesized.frame_size, synthesized.rows, synthesized.layers);
+  const lumensynth::MipTablePtr expected = lumensynth::mip_table_from_samples(synthesized.data, synthesized.frame_size,
+                                                                              synthesized.rows, synthesized.layers);
   const lumensynth::MipTablePtr compiled = builtin_mip_table();
   ASSERT_TRUE(expected && compiled);
   EXPECT_EQ(compiled->n, expected->n);
@@ -106,7 +106,8 @@ TEST(BuiltinTable, CompiledInMipLevelsArePreparedFromThoseSamples) {
     const std::span<const float> b = expected->frame_levels(f);
     ASSERT_EQ(a.size(), b.size()) << f;
     std::size_t differing = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) differing += std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i]);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      differing += std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i]);
     EXPECT_EQ(differing, 0u) << "frame " << f;
   }
   EXPECT_EQ(builtin_mip_table(), compiled);  // one per process

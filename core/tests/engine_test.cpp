@@ -176,8 +176,8 @@ TEST(Engine, TransportCountsOnlyUsableValues) {
     bool playing;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const Case cases[] = {{true, 128.0f, true, 4.5, true, true},     {true, 0.0f, true, 0.0, false, true},
-                        {true, -5.0f, false, 1.0, false, false},   {true, nan, true, std::nan(""), false, false},
+  const Case cases[] = {{true, 128.0f, true, 4.5, true, true},         {true, 0.0f, true, 0.0, false, true},
+                        {true, -5.0f, false, 1.0, false, false},       {true, nan, true, std::nan(""), false, false},
                         {false, 128.0f, true, INFINITY, false, false}, {true, INFINITY, true, -2.0, false, true}};
   for (const auto& c : cases) {
     rig.engine->begin_block(c.tempo_present, c.tempo, c.position_present, c.position);

@@ -18,10 +18,21 @@ std::string written(const nlohmann::json& value) {
 
 TEST(JsonWriter, SavedStateFloatLayout) {
   const std::pair<float, const char*> cases[] = {
-      {0.0f, "0.0"},          {-0.0f, "-0.0"},     {0.005f, "0.005"},       {16.0f, "16.0"},
-      {2000.0f, "2000.0"},    {20000.0f, "20000.0"}, {0.2f, "0.2"},          {-1.0f, "-1.0"},
-      {1e-6f, "0.000001"},    {1e-7f, "1e-7"},     {1.5e-7f, "1.5e-7"},     {1e13f, "1e13"},
-      {9.99e12f, "9990000000000.0"}, {123.456f, "123.456"}, {3.4028235e38f, "3.4028235e38"},
+      {0.0f, "0.0"},
+      {-0.0f, "-0.0"},
+      {0.005f, "0.005"},
+      {16.0f, "16.0"},
+      {2000.0f, "2000.0"},
+      {20000.0f, "20000.0"},
+      {0.2f, "0.2"},
+      {-1.0f, "-1.0"},
+      {1e-6f, "0.000001"},
+      {1e-7f, "1e-7"},
+      {1.5e-7f, "1.5e-7"},
+      {1e13f, "1e13"},
+      {9.99e12f, "9990000000000.0"},
+      {123.456f, "123.456"},
+      {3.4028235e38f, "3.4028235e38"},
       {1e-45f, "1e-45"},
   };
   for (const auto& [value, text] : cases) {
@@ -67,7 +78,8 @@ TEST(JsonWriter, InvalidUtf8IsReplacedSoTheTextStaysJson) {
 TEST(JsonWriter, ValuesAreCompactWithKeysInByteOrder) {
   nlohmann::json v = {{"type", "x"}, {"b", {{"z", 1}, {"Z", -2}, {"\xc3\xa9", nullptr}}}, {"a", {1.5, true, "s"}}};
   v["n"] = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(written(v), "{\"a\":[1.5,true,\"s\"],\"b\":{\"Z\":-2,\"z\":1,\"\xc3\xa9\":null},\"n\":null,\"type\":\"x\"}");
+  EXPECT_EQ(written(v),
+            "{\"a\":[1.5,true,\"s\"],\"b\":{\"Z\":-2,\"z\":1,\"\xc3\xa9\":null},\"n\":null,\"type\":\"x\"}");
 }
 
 TEST(JsonWriter, CommasSeparateMembersAndItemsAtEveryDepth) {

@@ -31,7 +31,8 @@ TEST_F(LoaderFiles, UpperCaseWtIsReadAsSurgeAndNamedByItsStem) {
   for (const char* name : {"pad.wav", "pad", ".wt"}) {
     EXPECT_EQ(text_of(load_table_file(write(name, *bytes))).rfind("Not a WAV file this can read: ", 0), 0u) << name;
   }
-  EXPECT_EQ(text_of(load_table_file(write("junk.wt", {1, 2, 3}))).rfind("Not a Surge wavetable: invalid format: ", 0), 0u);
+  EXPECT_EQ(text_of(load_table_file(write("junk.wt", {1, 2, 3}))).rfind("Not a Surge wavetable: invalid format: ", 0),
+            0u);
 }
 
 TEST_F(LoaderFiles, WavGridComesFromItsHintOr2048) {
@@ -41,8 +42,12 @@ TEST_F(LoaderFiles, WavGridComesFromItsHintOr2048) {
     std::size_t frame_size;  // 0: refused with the frame-size text
   };
   const Case cases[] = {
-      {4096, nullptr, 2048}, {3000, "<!>1000 10000000 wavetable", 1000}, {3000, "<!>0256 10000000 wavetable", 0},
-      {3000, nullptr, 0},    {0, nullptr, 0},                             {4096, "<!>0256", 256},
+      {4096, nullptr, 2048},
+      {3000, "<!>1000 10000000 wavetable", 1000},
+      {3000, "<!>0256 10000000 wavetable", 0},
+      {3000, nullptr, 0},
+      {0, nullptr, 0},
+      {4096, "<!>0256", 256},
   };
   for (const Case& c : cases) {
     const auto r = load_table_file(write("a.b.wav", float_wav(c.samples, c.clm)));
@@ -96,7 +101,10 @@ TEST_F(LoaderFiles, FilesFarLargerThanAnyWavetableAreRefusedBeforeReading) {
 }
 
 TEST_F(LoaderFiles, InvalidUtf8InTheNameBecomesReplacementCharacters) {
-  const auto r = load_table_file(write("bad\xff" "name.wav", float_wav(2048)));
+  const auto r =
+      load_table_file(write("bad\xff"
+                            "name.wav",
+                            float_wav(2048)));
   const TableData* t = table_of(r);
   ASSERT_NE(t, nullptr) << text_of(r);
   EXPECT_EQ(t->name, "bad\xEF\xBF\xBDname");
@@ -104,9 +112,8 @@ TEST_F(LoaderFiles, InvalidUtf8InTheNameBecomesReplacementCharacters) {
 
 TEST(LoaderNames, StemExtensionAndLossyText) {
   const std::pair<const char*, const char*> names[] = {
-      {"/x/pad.WT", "pad"}, {"a.b.wt", "a.b"}, {".wt", ".wt"}, {"noext", "noext"}, {"dir/", "dir"},
-      {"/", "Table"},       {"a/..", "Table"}, {"..", "Table"}, {"", "Table"},     {"x/y.", "y"},
-      {"a/.", "a"},         {".", "Table"},
+      {"/x/pad.WT", "pad"}, {"a.b.wt", "a.b"}, {".wt", ".wt"}, {"noext", "noext"}, {"dir/", "dir"}, {"/", "Table"},
+      {"a/..", "Table"},    {"..", "Table"},   {"", "Table"},  {"x/y.", "y"},      {"a/.", "a"},    {".", "Table"},
   };
   for (const auto& [path, name] : names) EXPECT_EQ(table_name_for_path(path), name) << path;
   EXPECT_EQ(file_extension("pad.WT"), "WT");
@@ -116,7 +123,7 @@ TEST(LoaderNames, StemExtensionAndLossyText) {
       {"plain", "plain"},
       {"\xc3\xa9", "\xc3\xa9"},
       {"\xff", "\xEF\xBF\xBD"},
-      {"\xe2\x82", "\xEF\xBF\xBD"},              // truncated sequence: one replacement
+      {"\xe2\x82", "\xEF\xBF\xBD"},  // truncated sequence: one replacement
       {"\xe2\x82x", "\xEF\xBF\xBDx"},
       {"\xed\xa0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: three maximal subparts
       {"\xf0\x9f\x8e\xb9", "\xf0\x9f\x8e\xb9"},

@@ -12,8 +12,8 @@
 namespace lumentide {
 namespace {
 
-const std::string kLong(3000, 'Q');             // a long plain string's characters
-const std::string kLongBase64(2048, 'A');       // 1536 zero bytes
+const std::string kLong(3000, 'Q');        // a long plain string's characters
+const std::string kLongBase64(2048, 'A');  // 1536 zero bytes
 
 // `pattern` with every "@" replaced by the long string.
 std::string with_long(const std::string& pattern, const std::string& chars = kLong) {
@@ -29,7 +29,8 @@ std::string with_long(const std::string& pattern, const std::string& chars = kLo
 }
 
 TEST(LongStrings, FoundOnlyWhereAStringIsLongAndPlain) {
-  const std::string text = with_long(R"({"a":"@","b\"@":"x\u0041@","c":"@)") + "\xC3\xA9" + with_long(R"(","@":[1,"@"]})");
+  const std::string text =
+      with_long(R"({"a":"@","b\"@":"x\u0041@","c":"@)") + "\xC3\xA9" + with_long(R"(","@":[1,"@"]})");
   const std::vector<TextSpan> spans = find_long_strings(text);
   std::vector<std::string> found;
   for (const TextSpan& s : spans) found.push_back(text.substr(s.begin, s.end - s.begin));

@@ -30,9 +30,9 @@ TEST(SettingsFromParams, ConvertsChoicesSyncAndControllers) {
   store.set_param(row(200), 2.0f);
   store.set_param(row(321), 4.0f);
   store.set_param(row(322), 1.0f);
-  store.set_param(row(445), 0.5f);   // Env 2 -> Resonance
-  store.set_param(row(440), -0.25f); // Env 2 -> Amp
-  store.set_param(row(405), 0.75f);  // LFO 1 -> Pitch
+  store.set_param(row(445), 0.5f);    // Env 2 -> Resonance
+  store.set_param(row(440), -0.25f);  // Env 2 -> Amp
+  store.set_param(row(405), 0.75f);   // LFO 1 -> Pitch
   const Settings s = settings_from_params(store);
   EXPECT_EQ(s.lfos[0].sync, 4.0f);
   EXPECT_EQ(s.lfos[1].sync, 0.125f);
@@ -51,8 +51,8 @@ TEST(SyncIndex, PicksTheNearestRowOnALogScale) {
     float beats;
     std::uint32_t index;
   };
-  const Case cases[] = {{3.0f, 4},  {1.25f, 6}, {1.2f, 7},    {0.7f, 8},   {100.0f, 1}, {0.01f, 15},
-                        {0.0f, 0},  {-2.0f, 0}, {2.0f / 3.0f, 8}, {0.375f, 12}, {32.0f, 1}, {0.125f, 15}};
+  const Case cases[] = {{3.0f, 4}, {1.25f, 6}, {1.2f, 7},        {0.7f, 8},    {100.0f, 1}, {0.01f, 15},
+                        {0.0f, 0}, {-2.0f, 0}, {2.0f / 3.0f, 8}, {0.375f, 12}, {32.0f, 1},  {0.125f, 15}};
   for (const auto& c : cases) EXPECT_EQ(sync_index_for_beats(c.beats), c.index) << c.beats;
   for (std::uint32_t k = 1; k <= 15; ++k) EXPECT_EQ(sync_index_for_beats(SYNC_DIVISIONS[k].beats), k);
 }

@@ -23,7 +23,8 @@ using lumensynth::MipTablePtr;
 std::vector<float> ramps(std::size_t frames, std::size_t size, float scale) {
   std::vector<float> out;
   for (std::size_t f = 0; f < frames; ++f) {
-    for (std::size_t i = 0; i < size; ++i) out.push_back(scale * static_cast<float>(f + 1) * (static_cast<float>(i) / static_cast<float>(size) - 0.5f));
+    for (std::size_t i = 0; i < size; ++i)
+      out.push_back(scale * static_cast<float>(f + 1) * (static_cast<float>(i) / static_cast<float>(size) - 0.5f));
   }
   return out;
 }
@@ -40,8 +41,8 @@ std::string table_message(const std::vector<float>& samples, std::size_t size, c
 }
 
 std::string frame_message(std::size_t index, const std::vector<float>& samples, const char* extra = "") {
-  return std::string(R"({"type":"frame","index":)") + std::to_string(index) + R"(,"data":")" + base64_of(samples) + "\"" +
-         extra + "}";
+  return std::string(R"({"type":"frame","index":)") + std::to_string(index) + R"(,"data":")" + base64_of(samples) +
+         "\"" + extra + "}";
 }
 
 // True when two prepared tables hold the same levels, frame by frame.

@@ -104,9 +104,12 @@ TEST(Protocol, HostChangesReachThePageAndEditorChangesAreNotEchoed) {
 TEST(Protocol, ZoomPickOpenAndMalformedMessages) {
   Editor e;
   const std::pair<const char*, std::optional<double>> zooms[] = {
-      {R"({"type":"zoom","scale":0.5})", 0.5}, {R"({"type":"zoom","scale":2})", 2.0},
-      {R"({"type":"zoom","scale":2.0})", 2.0}, {R"({"type":"zoom","scale":0.49})", std::nullopt},
-      {R"({"type":"zoom","scale":2.01})", std::nullopt}, {R"({"type":"zoom","scale":"1"})", std::nullopt},
+      {R"({"type":"zoom","scale":0.5})", 0.5},
+      {R"({"type":"zoom","scale":2})", 2.0},
+      {R"({"type":"zoom","scale":2.0})", 2.0},
+      {R"({"type":"zoom","scale":0.49})", std::nullopt},
+      {R"({"type":"zoom","scale":2.01})", std::nullopt},
+      {R"({"type":"zoom","scale":"1"})", std::nullopt},
       {R"({"type":"zoom"})", std::nullopt},
   };
   for (const auto& [text, scale] : zooms) {
@@ -128,8 +131,16 @@ TEST(Protocol, ZoomPickOpenAndMalformedMessages) {
   EXPECT_EQ(kinds(e.send(R"({"type":"open","x":1})")), (Kinds{"open"}));
 
   std::string deep = R"({"type":"tick","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
-  const char* ignored[] = {"", "null", "[]", "{}", R"({"type":5})", "not json", R"({"type":"Tick"})",
-                           R"({"type":"tick"} {})", R"({"type":"control"})", "\"tick\""};
+  const char* ignored[] = {"",
+                           "null",
+                           "[]",
+                           "{}",
+                           R"({"type":5})",
+                           "not json",
+                           R"({"type":"Tick"})",
+                           R"({"type":"tick"} {})",
+                           R"({"type":"control"})",
+                           "\"tick\""};
   for (const char* text : ignored) EXPECT_TRUE(e.send(text).empty()) << text;
   EXPECT_TRUE(e.send(deep).empty());
 }
@@ -138,12 +149,21 @@ TEST(Protocol, NumberFieldsRoundToTheNearestFloat) {
   constexpr float Max = std::numeric_limits<float>::max();
   constexpr float Inf = std::numeric_limits<float>::infinity();
   const std::pair<const char*, std::optional<float>> cases[] = {
-      {"0.1", 0.1f},  {"16777217", 16777216.0f}, {"-7", -7.0f}, {"1e-50", 0.0f},
+      {"0.1", 0.1f},
+      {"16777217", 16777216.0f},
+      {"-7", -7.0f},
+      {"1e-50", 0.0f},
       // The largest float, and numbers up to just below its rounding midpoint.
-      {"3.4028234663852886e38", Max}, {"3.4028235e38", Max}, {"-3.40282356e38", -Max},
+      {"3.4028234663852886e38", Max},
+      {"3.4028235e38", Max},
+      {"-3.40282356e38", -Max},
       // From the midpoint on, an infinity.
-      {"3.4028235677973366e38", Inf}, {"3.4028236e38", Inf}, {"-1e300", -Inf},
-      {"\"1\"", std::nullopt}, {"null", std::nullopt}, {"true", std::nullopt},
+      {"3.4028235677973366e38", Inf},
+      {"3.4028236e38", Inf},
+      {"-1e300", -Inf},
+      {"\"1\"", std::nullopt},
+      {"null", std::nullopt},
+      {"true", std::nullopt},
   };
   for (const auto& [text, value] : cases) {
     EXPECT_EQ(number_field(json::parse(std::string(R"({"v":)") + text + "}"), "v"), value) << text;
@@ -223,8 +243,7 @@ TEST(Protocol, TableMessagesOverTheSizeBudgetAreRefusedWithTheLimit) {
   EXPECT_EQ(base64_samples(over), kMaxTableSamples + 4);
   for (const std::string& data : {over, std::string(over.size(), '-')}) {
     Editor e;
-    const auto actions =
-        e.send(R"({"type":"table","frameSize":4,"rows":1,"layers":1,"data":")" + data + "\"}");
+    const auto actions = e.send(R"({"type":"table","frameSize":4,"rows":1,"layers":1,"data":")" + data + "\"}");
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(std::get<SendAction>(actions[0]).json, too_large);
     EXPECT_EQ(e.shared->table.copy_data(), builtin_table_data());
@@ -295,7 +314,7 @@ TEST(Protocol, ParamMetaAndWorkletMessages) {
   for (const char* text : notes) EXPECT_TRUE(e.send(text).empty());
   std::lock_guard lock(e.shared->notes_lock);
   EXPECT_EQ(e.shared->notes, (std::vector<NoteEvent>{NoteEvent::note_on(255, 0.8f), NoteEvent::note_on(0, 1.5f),
-                                                      NoteEvent::note_off(60), NoteEvent::all_notes_off()}));
+                                                     NoteEvent::note_off(60), NoteEvent::all_notes_off()}));
 }
 
 TEST(Protocol, WorkletSynthWritesTheParametersAsEditorChanges) {
@@ -304,8 +323,8 @@ TEST(Protocol, WorkletSynthWritesTheParametersAsEditorChanges) {
   lumensynth::Settings s;
   s.filter.cutoff = 5000.0f;
   s.adsr.a = 1.0f;
-  const std::string text = R"({"type":"worklet","msg":{"type":"synth","synth":)" +
-                           lumensynth::settings_to_value(s).dump() + "}}";
+  const std::string text =
+      R"({"type":"worklet","msg":{"type":"synth","synth":)" + lumensynth::settings_to_value(s).dump() + "}}";
   EXPECT_TRUE(e.send(text).empty());
   EXPECT_EQ(e.shared->params.value(*param_index(201)), 5000.0f);
   EXPECT_EQ(e.shared->params.value(*param_index(100)), 1.0f);

@@ -11,7 +11,9 @@ namespace {
 const SavedDocument* doc_of(const lumencore::Result<SavedDocument, std::string>& r) {
   return r.ok() ? &r.value() : nullptr;
 }
-std::string error_of(const lumencore::Result<SavedDocument, std::string>& r) { return r.ok() ? std::string() : r.error(); }
+std::string error_of(const lumencore::Result<SavedDocument, std::string>& r) {
+  return r.ok() ? std::string() : r.error();
+}
 
 TEST(SavedReader, AcceptsObjectAndArrayForms) {
   const char* accepted[] = {
@@ -24,7 +26,8 @@ TEST(SavedReader, AcceptsObjectAndArrayForms) {
       R"({"version":1,"params":{},"table":{"data":"","layers":1,"rows":1,"frameSize":2,"name":"x","more":{}}})",
       " \n{\"version\":0,\"params\":{}} \t\r\n",
   };
-  for (const char* text : accepted) EXPECT_NE(doc_of(read_saved_document(text)), nullptr) << text << " -> " << error_of(read_saved_document(text));
+  for (const char* text : accepted)
+    EXPECT_NE(doc_of(read_saved_document(text)), nullptr) << text << " -> " << error_of(read_saved_document(text));
 }
 
 TEST(SavedReader, RefusesMalformedDocumentsWithAPosition) {
@@ -64,7 +67,8 @@ TEST(SavedReader, RefusesMalformedDocumentsWithAPosition) {
     EXPECT_EQ(doc_of(r), nullptr) << text;
     EXPECT_NE(error_of(r).find("line"), std::string::npos) << text << " -> " << error_of(r);
   }
-  EXPECT_EQ(error_of(read_saved_document(R"([1])")), "invalid length 1, expected struct Saved with 3 elements at line 1, column 4");
+  EXPECT_EQ(error_of(read_saved_document(R"([1])")),
+            "invalid length 1, expected struct Saved with 3 elements at line 1, column 4");
   EXPECT_EQ(error_of(read_saved_document("{\"version\":1,\n\"params\":{},\"version\":2}")),
             "duplicate field `version` at line 2, column 22");
 }
@@ -104,10 +108,21 @@ TEST(SavedReader, ParamsKeepKeyOrderLastDuplicateAndNearestFloat) {
 
 TEST(SavedReader, ParamKeysAreUnsignedDecimalIds) {
   const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
-      {"1", 1u}, {"0001", 1u}, {"+1", 1u}, {"440", 440u}, {"4294967295", 4294967295u},
-      {"00000000000000000000004294967295", 4294967295u}, {"4294967296", std::nullopt},
-      {"", std::nullopt}, {"+", std::nullopt}, {"-3", std::nullopt}, {"abc", std::nullopt},
-      {" 1", std::nullopt}, {"1.0", std::nullopt}, {"++1", std::nullopt}, {"\xd9\xa1", std::nullopt},
+      {"1", 1u},
+      {"0001", 1u},
+      {"+1", 1u},
+      {"440", 440u},
+      {"4294967295", 4294967295u},
+      {"00000000000000000000004294967295", 4294967295u},
+      {"4294967296", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"-3", std::nullopt},
+      {"abc", std::nullopt},
+      {" 1", std::nullopt},
+      {"1.0", std::nullopt},
+      {"++1", std::nullopt},
+      {"\xd9\xa1", std::nullopt},
   };
   for (const auto& [key, id] : cases) EXPECT_EQ(param_id_from_key(key), id) << key;
 }

@@ -34,10 +34,12 @@ TEST(SavedState, FreshInstanceDocumentByteForByte) {
                       "\"103\":0.25,\"11\":0.0,\"110\":0.3,",
                       0),
             0u);
-  EXPECT_NE(doc.find(",\"12\":0.0,\"2\":0.0,\"200\":0.0,\"201\":2000.0,\"202\":0.2,\"3\":0.0,\"300\":0.5,"), std::string::npos);
+  EXPECT_NE(doc.find(",\"12\":0.0,\"2\":0.0,\"200\":0.0,\"201\":2000.0,\"202\":0.2,\"3\":0.0,\"300\":0.5,"),
+            std::string::npos);
   EXPECT_NE(doc.find(",\"430\":1.0,"), std::string::npos);
   EXPECT_NE(doc.find(",\"520\":16.0,\"521\":17.0,\"522\":18.0}"), std::string::npos);
-  const std::string table_head = ",\"table\":{\"name\":\"Built-in\",\"frameSize\":2048,\"rows\":1,\"layers\":1,\"data\":\"";
+  const std::string table_head =
+      ",\"table\":{\"name\":\"Built-in\",\"frameSize\":2048,\"rows\":1,\"layers\":1,\"data\":\"";
   const auto at = doc.find(table_head);
   ASSERT_NE(at, std::string::npos);
   const std::string data = doc.substr(at + table_head.size());
@@ -58,8 +60,9 @@ TEST(SavedState, RoundTripRestoresEveryValueAndTheTableBitForBit) {
   t.frame_size = 4;
   t.rows = 2;
   t.layers = 1;
-  t.data = {0.0f, -0.0f, std::bit_cast<float>(0x7fc00001u), std::numeric_limits<float>::infinity(),
-            1e-45f, -1.0f, 0.1f, 3.4028235e38f};
+  t.data = {
+      0.0f, -0.0f,        std::bit_cast<float>(0x7fc00001u), std::numeric_limits<float>::infinity(), 1e-45f, -1.0f,
+      0.1f, 3.4028235e38f};
   ASSERT_TRUE(source.table.set_table(t).ok());
   const std::string doc = encode_state(source.params, source.table);
 
@@ -90,8 +93,8 @@ struct Case {
 };
 
 std::string table_member(const char* frame_size, const char* rows, const char* layers, const std::string& data) {
-  return std::string(",\"table\":{\"name\":\"T\",\"frameSize\":") + frame_size + ",\"rows\":" + rows + ",\"layers\":" +
-         layers + ",\"data\":\"" + data + "\"}";
+  return std::string(",\"table\":{\"name\":\"T\",\"frameSize\":") + frame_size + ",\"rows\":" + rows +
+         ",\"layers\":" + layers + ",\"data\":\"" + data + "\"}";
 }
 
 // A state of the smallest frames (2 samples, whose one mip level holds 8)
@@ -126,43 +129,62 @@ TEST(SavedState, StrictReaderCases) {
       {"keys +1 then 0001 in byte order", R"({"version":1,"params":{"+1":0.25,"01":0.75}})", "", {{1, 0.75f}}},
       {"skipped keys", R"({"version":1,"params":{"9":1,"abc":1,"+":1,"-3":1,"4294967296":1,"":1}})", "", {}},
       {"duplicated key: last counts", R"({"version":1,"params":{"2":0.1,"2":0.6}})", "", {{2, 0.6f}}},
-      {"clamped and whole", R"({"version":1,"params":{"200":2.5,"201":1e9,"3":-1e39}})", "",
+      {"clamped and whole",
+       R"({"version":1,"params":{"200":2.5,"201":1e9,"3":-1e39}})",
+       "",
        {{200, 3.0f}, {201, 20000.0f}, {3, 0.0f}}},
       {"version 7", R"({"version":7,"params":{"1":0.5}})", "", {{1, 0.5f}}},
       {"array form", R"([1,{"1":0.5}])", "", {{1, 0.5f}}},
       {"array form with null table", R"([1,{"1":0.5},null])", "", {{1, 0.5f}}},
       {"array form with array table", "[1,{},[\"T\",4,1,1,\"" + two_frames + "\"]]", "", {}, true},
       {"empty params still replace the table",
-       "{\"version\":1,\"params\":{}" + table_member("4", "1", "1", two_frames) + "}", "", {}, true},
+       "{\"version\":1,\"params\":{}" + table_member("4", "1", "1", two_frames) + "}",
+       "",
+       {},
+       true},
       {"duplicated member", R"({"version":1,"params":{"1":0.5},"params":{}})", unreadable, {}},
       {"version 1.0", R"({"version":1.0,"params":{"1":0.5}})", unreadable, {}},
       {"version -1", R"({"version":-1,"params":{"1":0.5}})", unreadable, {}},
       {"null value", R"({"version":1,"params":{"1":0.5,"2":null}})", unreadable, {}},
       {"too short array", R"([1])", unreadable, {}},
-      {"URL-safe base64", "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("1", "1", "1", "AA-_") + "}",
-       unreadable, {}},
-      {"missing padding", "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("1", "1", "1", "AAAAAA") + "}",
-       unreadable, {}},
-      {"rows 1.0", "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("4", "1.0", "1", two_frames) + "}",
-       unreadable, {}},
+      {"URL-safe base64",
+       "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("1", "1", "1", "AA-_") + "}",
+       unreadable,
+       {}},
+      {"missing padding",
+       "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("1", "1", "1", "AAAAAA") + "}",
+       unreadable,
+       {}},
+      {"rows 1.0",
+       "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("4", "1.0", "1", two_frames) + "}",
+       unreadable,
+       {}},
       {"trailing text", R"({"version":1,"params":{"1":0.5}}x)", unreadable, {}},
       {"frame size does not divide",
-       "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("3", "1", "1", two_frames) + "}", misfit, {{1, 0.5f}}},
+       "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("3", "1", "1", two_frames) + "}",
+       misfit,
+       {{1, 0.5f}}},
       {"rows x layers = 2^64",
-       "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("4", "4294967296", "4294967296", two_frames) + "}", misfit,
+       "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("4", "4294967296", "4294967296", two_frames) + "}",
+       misfit,
        {{1, 0.5f}}},
       {"rows = layers = 2^64 - 1",
        "{\"version\":1,\"params\":{\"1\":0.5}" +
            table_member("4", "18446744073709551615", "18446744073709551615", two_frames) + "}",
-       misfit, {{1, 0.5f}}},
+       misfit,
+       {{1, 0.5f}}},
       {"a table over the size budget",
        "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("4", "1", "1", over_budget) + "}",
-       std::string(kTableTooLarge), {{1, 0.5f}}},
+       std::string(kTableTooLarge),
+       {{1, 0.5f}}},
       {"a table over the size budget is not decoded",
        "{\"version\":1,\"params\":{\"1\":0.5}" + table_member("4", "1", "1", over_budget_garbage) + "}",
-       std::string(kTableTooLarge), {{1, 0.5f}}},
+       std::string(kTableTooLarge),
+       {{1, 0.5f}}},
       {"frame size 2^64 - 1",
-       "{\"version\":1,\"params\":{}" + table_member("18446744073709551615", "1", "1", two_frames) + "}", misfit, {}},
+       "{\"version\":1,\"params\":{}" + table_member("18446744073709551615", "1", "1", two_frames) + "}",
+       misfit,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

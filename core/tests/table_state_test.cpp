@@ -40,7 +40,7 @@ TEST(TableSlots, TablesOverTheSizeBudgetAreRefusedFirst) {
 }
 
 TEST(TableSlots, NamesAreCutToTheLimitOnACharacterBoundary) {
-  const std::string e_acute = "\xC3\xA9";        // two bytes
+  const std::string e_acute = "\xC3\xA9";       // two bytes
   const std::string euro = "\xE2\x82\xAC";      // three bytes
   const std::string note = "\xF0\x9F\x8E\xB5";  // four bytes
   struct Case {
@@ -117,12 +117,19 @@ TEST(TableSlots, TablesThatDontFitChangeNothing) {
     std::size_t frame_size, rows, layers, samples;
   };
   const std::size_t huge = std::numeric_limits<std::size_t>::max();
-  const Case cases[] = {{0, 1, 1, 16},   {1, 1, 1, 16},        {8, 1, 1, 15},        {8, 3, 1, 16},
-                        {8, 1, 1, 0},    {8, huge, huge, 16},  {8, huge / 2 + 1, 2, 16}, {8, 2, 2, 16}};
+  const Case cases[] = {{0, 1, 1, 16},
+                        {1, 1, 1, 16},
+                        {8, 1, 1, 15},
+                        {8, 3, 1, 16},
+                        {8, 1, 1, 0},
+                        {8, huge, huge, 16},
+                        {8, huge / 2 + 1, 2, 16},
+                        {8, 2, 2, 16}};
   for (const auto& c : cases) {
     TableSlots slots(small_table());
     const MipTablePtr before = slots.current_table();
-    const Status s = slots.set_table(TableData{"x", c.frame_size, c.rows, c.layers, std::vector<float>(c.samples, 0.1f)});
+    const Status s =
+        slots.set_table(TableData{"x", c.frame_size, c.rows, c.layers, std::vector<float>(c.samples, 0.1f)});
     EXPECT_EQ(s.error(), TABLE_DOESNT_FIT) << c.frame_size << " " << c.rows << " " << c.layers << " " << c.samples;
     EXPECT_EQ(slots.copy_data(), small_table());
     EXPECT_EQ(slots.current_table(), before);
@@ -135,8 +142,12 @@ TEST(TableSlots, SetFrameRefusesFramesOutsideTheTable) {
     std::uint64_t index;
     std::size_t samples;
   };
-  const Case cases[] = {{2, 8},  {0, 7}, {0, 9}, {std::numeric_limits<std::uint64_t>::max(), 8},
-                        {std::numeric_limits<std::uint64_t>::max() / 8, 8}, {1ull << 61, 8}};
+  const Case cases[] = {{2, 8},
+                        {0, 7},
+                        {0, 9},
+                        {std::numeric_limits<std::uint64_t>::max(), 8},
+                        {std::numeric_limits<std::uint64_t>::max() / 8, 8},
+                        {1ull << 61, 8}};
   for (const auto& c : cases) {
     TableSlots slots(small_table());
     const MipTablePtr before = slots.current_table();

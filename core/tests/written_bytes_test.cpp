@@ -44,21 +44,23 @@ const std::string kVariedSettings =
     R"("lfos":[{"rate":0.5,"shape":"square","sync":0.0,"unipolar":false},)"
     R"({"rate":20.0,"shape":"random","sync":0.375,"unipolar":true},)"
     R"({"rate":0.10000000149011612,"shape":"saw","sync":0.0,"unipolar":false}],)"
-    R"("mod":{"cc":[)" + kZeroRoute + "," + kZeroRoute + "," +
+    R"("mod":{"cc":[)" +
+    kZeroRoute + "," + kZeroRoute + "," +
     R"({"amp":0.0,"cutoff":0.0,"pitch":0.0,"res":0.0,"x":0.0,"y":0.0,"z":1.401298464324817e-45}],)"
     R"("env":{"amp":1.0,"cutoff":0.0,"pitch":0.0,"res":0.0,"x":0.0,"y":0.0,"z":0.0},)"
     R"("env2":{"amp":null,"cutoff":0.0,"pitch":0.0,"res":0.0,"x":0.0,"y":0.0,"z":0.0},)"
     R"("key":{"amp":0.0,"cutoff":0.0,"pitch":0.699999988079071,"res":0.0,"x":0.0,"y":0.0,"z":0.0},)"
-    R"("lfo":[)" + kZeroRoute + "," +
-    R"({"amp":0.0,"cutoff":0.0,"pitch":0.0,"res":0.0,"x":-0.5,"y":0.0,"z":0.0},)" + kZeroRoute + "]," +
-    R"("pressure":)" + kZeroRoute + R"(,"vel":)" + kZeroRoute + R"(,"wheel":)" + kZeroRoute + "}," +
+    R"("lfo":[)" +
+    kZeroRoute + "," + R"({"amp":0.0,"cutoff":0.0,"pitch":0.0,"res":0.0,"x":-0.5,"y":0.0,"z":0.0},)" + kZeroRoute +
+    "]," + R"("pressure":)" + kZeroRoute + R"(,"vel":)" + kZeroRoute + R"(,"wheel":)" + kZeroRoute + "}," +
     R"("tempo":1.0000000200408773e20})";
 
 const SynthAndPosition kNow{varied_settings(), {0.1f, 1.0f, 0.0f}};
 
 // A name with a quote, a backslash, controls, UTF-8 and one byte that is not.
 const TableData kTable{"a\"b\\\n\x01\xc3\xa9\xff", 2, 2, 1, {0.5f, -1.0f, kNaN, 1e-45f}};
-const std::string kTableName = R"("a\"b\\\n\u0001)" "\xc3\xa9\xef\xbf\xbd\"";
+const std::string kTableName = R"("a\"b\\\n\u0001)"
+                               "\xc3\xa9\xef\xbf\xbd\"";
 const std::string kTableObject = R"({"data":"AAAAPwAAgL8AAMB/AQAAAA==","frameSize":2,"layers":1,"rows":2})";
 
 TEST(WrittenBytes, SettingsObject) {
@@ -74,12 +76,15 @@ TEST(WrittenBytes, Replies) {
   EXPECT_EQ(init_message_for(kTable, kNow), R"({"name":)" + kTableName +
                                                 R"(,"position":[0.10000000149011612,1.0,0.0],"synth":)" +
                                                 kVariedSettings + R"(,"table":)" + kTableObject + R"(,"type":"init"})");
-  EXPECT_EQ(table_message_for(kTable), R"({"name":)" + kTableName + R"(,"table":)" + kTableObject + R"(,"type":"table"})");
+  EXPECT_EQ(table_message_for(kTable),
+            R"({"name":)" + kTableName + R"(,"table":)" + kTableObject + R"(,"type":"table"})");
   EXPECT_EQ(table_json(kTable), kTableObject);
   EXPECT_EQ(error_message("bad \xff\t"), "{\"message\":\"bad \xef\xbf\xbd\\t\",\"type\":\"error\"}");
   const PickedFile files[] = {{"\xc3\xa9.wav", {0, 1, 2, 3, 255}}};
   EXPECT_EQ(picked_message(nlohmann::json::parse(R"({"z":[-1,18446744073709551615,0.1,false],"a":"\u0000"})"), files),
-            R"({"files":[{"data":"AAECA/8=","name":")" "\xc3\xa9" R"(.wav"}],)"
+            R"({"files":[{"data":"AAECA/8=","name":")"
+            "\xc3\xa9"
+            R"(.wav"}],)"
             R"("id":{"a":"\u0000","z":[-1,18446744073709551615,0.1,false]},"type":"picked"})");
   LiveValues live;
   live.mod = {0.1f, -0.0f, 1e20f, kInf, 1.0f, 0.5f, -kInf, 2.0f, 1e-7f, 0.0f, 1.0f, kNaN};

@@ -17,8 +17,8 @@ constexpr std::size_t kBudget = std::size_t{4} << 20;  // per turn of the loop
 
 ProcessChannel::ProcessChannel(int fd, std::size_t max_frame, OnFrame on_frame, std::function<void()> on_closed)
     : fd_(fd), incoming_(max_frame), on_frame_(std::move(on_frame)), on_closed_(std::move(on_closed)) {
-  read_source_ = g_unix_fd_add(fd_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                               &ProcessChannel::on_readable, this);
+  read_source_ =
+      g_unix_fd_add(fd_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &ProcessChannel::on_readable, this);
 }
 
 ProcessChannel::~ProcessChannel() {

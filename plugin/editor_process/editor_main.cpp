@@ -36,7 +36,8 @@ std::optional<wire::Frame> read_open_frame() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenTimeoutMs);
   for (;;) {
     if (std::optional<wire::Frame> frame = stream.next()) return frame;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd watch{kChannelFd, POLLIN, 0};
     ::poll(&watch, 1, static_cast<int>(left.count()));

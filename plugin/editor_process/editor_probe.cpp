@@ -45,7 +45,8 @@ EditorProbe::EditorProbe(const std::string& socket_path, EditorSession& session)
 EditorProbe::~EditorProbe() = default;
 
 void EditorProbe::answer(std::uint32_t id, bool ok, const std::string& text) {
-  if (channel_) channel_->send(wire::FrameBuilder(wire::Kind::ProbeResult).u32(id).u32(ok ? 1 : 0).bytes(text).finish());
+  if (channel_)
+    channel_->send(wire::FrameBuilder(wire::Kind::ProbeResult).u32(id).u32(ok ? 1 : 0).bytes(text).finish());
 }
 
 void EditorProbe::on_frame(const wire::Frame& frame) {
@@ -81,7 +82,8 @@ void EditorProbe::retry_chooser(std::uint32_t id, std::string path, int attempts
         if (!retry->alive.expired()) retry->probe->answer_chooser(retry->id, retry->path, retry->attempts_left);
         return G_SOURCE_REMOVE;
       },
-      new Retry{this, life_, id, std::move(path), attempts_left}, [](gpointer data) { delete static_cast<Retry*>(data); });
+      new Retry{this, life_, id, std::move(path), attempts_left},
+      [](gpointer data) { delete static_cast<Retry*>(data); });
 }
 
 // Waits (on the main loop) for the chooser to be on screen and to have the

@@ -177,8 +177,7 @@ void EditorSession::on_frame(const wire::Frame& frame) {
       finish_asset_request(request, status, content_type, headers, body);
       break;
     }
-    default:
-      break;  // nothing else is for this end
+    default: break;  // nothing else is for this end
   }
 }
 

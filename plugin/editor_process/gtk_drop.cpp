@@ -72,9 +72,7 @@ bool carries_files(GdkDragContext* context) {
   return false;
 }
 
-std::shared_ptr<ViewHooks> hooks_of(gpointer data) {
-  return *static_cast<std::shared_ptr<ViewHooks>*>(data);
-}
+std::shared_ptr<ViewHooks> hooks_of(gpointer data) { return *static_cast<std::shared_ptr<ViewHooks>*>(data); }
 void release_hooks(gpointer data, GClosure*) { delete static_cast<std::shared_ptr<ViewHooks>*>(data); }
 
 std::vector<std::filesystem::path> paths_of(GtkSelectionData* selection) {
@@ -118,8 +116,7 @@ void on_leave(GtkWidget*, GdkDragContext* context, guint, gpointer data) {
   if (!carries_files(context)) return;
   const auto hooks = hooks_of(data);
   hooks->drops.left();
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_flush_leave, new std::shared_ptr<ViewHooks>(hooks),
-                  release_hooks_plain);
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_flush_leave, new std::shared_ptr<ViewHooks>(hooks), release_hooks_plain);
 }
 
 gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer data) {
@@ -130,8 +127,8 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint t
   return TRUE;
 }
 
-void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection,
-             guint, guint time, gpointer data) {
+void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection, guint, guint time,
+             gpointer data) {
   const auto hooks = hooks_of(data);
   const DropTracker::Waiting waiting = hooks->drops.waiting();
   if (waiting == DropTracker::Waiting::Nothing) return;  // not a request of ours

@@ -29,8 +29,7 @@ class DropTracker {
   };
   Motion motion(const DropHandler* handler, DropPosition position);
   // The file list arrived for the pending enter or drop; answers the handler's answer.
-  bool paths_received(const DropHandler* handler, std::vector<std::filesystem::path> paths,
-                      DropPosition position);
+  bool paths_received(const DropHandler* handler, std::vector<std::filesystem::path> paths, DropPosition position);
   // The files were let go; the caller fetches the file list next.
   void dropped();
   // The drag left the view. GTK also reports this just before a drop, so the

@@ -225,8 +225,8 @@ void EditorView::set_bounds(const WebViewBounds& bounds) {
   if (hooks_->view != nullptr) gtk_widget_set_size_request(GTK_WIDGET(hooks_->view), width, height);
   GdkDisplay* display = gtk_widget_get_display(window_);
   gdk_x11_display_error_trap_push(display);
-  XMoveResizeWindow(gdk_x11_display_get_xdisplay(display), xid_, bounds.x, bounds.y,
-                    static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XMoveResizeWindow(gdk_x11_display_get_xdisplay(display), xid_, bounds.x, bounds.y, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
   gdk_x11_display_error_trap_pop_ignored(display);
 }
 
@@ -240,8 +240,8 @@ void EditorView::set_visible(bool visible) {
 
 void EditorView::evaluate(std::string_view script) {
   if (hooks_->view == nullptr) return;
-  webkit_web_view_evaluate_javascript(hooks_->view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(hooks_->view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 void EditorView::set_zoom(double factor) {
@@ -346,8 +346,8 @@ void EditorView::load(const ViewOptions& options) {
   if (options.data_folder) {
     const std::string data = *options.data_folder;
     const std::string cache = data + "/cache";
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                        "base-cache-directory", cache.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
   } else {
@@ -365,8 +365,8 @@ void EditorView::load(const ViewOptions& options) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
-  g_signal_connect_data(content_, "script-message-received::lumentide", G_CALLBACK(on_script_message),
-                        hold(hooks_), release_hooks, GConnectFlags{});
+  g_signal_connect_data(content_, "script-message-received::lumentide", G_CALLBACK(on_script_message), hold(hooks_),
+                        release_hooks, GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler(content_, kMessageHandlerName);
 
   WebKitSettings* settings = webkit_settings_new();
@@ -379,8 +379,7 @@ void EditorView::load(const ViewOptions& options) {
   hooks_->view = view;
   g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), hold(hooks_), release_hooks,
                         GConnectFlags{});
-  g_signal_connect_data(view, "load-failed", G_CALLBACK(on_load_failed), hold(hooks_), release_hooks,
-                        GConnectFlags{});
+  g_signal_connect_data(view, "load-failed", G_CALLBACK(on_load_failed), hold(hooks_), release_hooks, GConnectFlags{});
   g_signal_connect_data(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), hold(hooks_),
                         release_hooks, GConnectFlags{});
   connect_drop_signals(GTK_WIDGET(view), hooks_);

@@ -30,30 +30,30 @@ inline constexpr int kHostStderrFd = 4;
 
 enum class Kind : std::uint8_t {
   // plug-in -> editor process
-  Open = 1,          // parent window u32 x2 (low, high), bounds u32 x4, data folder (empty: none),
-                     // scheme, start-up script, start address
-  Bounds = 2,        // x, y (as u32 two's complement), width, height
-  Visible = 3,       // u32 0 or 1
-  Script = 4,        // script text
-  Zoom = 5,          // f64 factor
-  ShowDialog = 6,    // id, title (empty: none), filter name (empty: none), extension list, multiple u32
-  AssetAnswer = 7,   // id, status, content type, header list (name, value, ...), body
+  Open = 1,         // parent window u32 x2 (low, high), bounds u32 x4, data folder (empty: none),
+                    // scheme, start-up script, start address
+  Bounds = 2,       // x, y (as u32 two's complement), width, height
+  Visible = 3,      // u32 0 or 1
+  Script = 4,       // script text
+  Zoom = 5,         // f64 factor
+  ShowDialog = 6,   // id, title (empty: none), filter name (empty: none), extension list, multiple u32
+  AssetAnswer = 7,  // id, status, content type, header list (name, value, ...), body
   // editor process -> plug-in
-  Opened = 64,       // (nothing)
-  Failed = 65,       // why, as text (instead of "opened", or after it when the page cannot be shown)
-  PageMessage = 66,  // the text the page posted
-  AssetRequest = 67, // id, method, address
-  DropEnter = 68,    // path list, x, y (f64)
-  DropOver = 69,     // x, y (f64)
-  DropDrop = 70,     // path list, x, y (f64)
-  DropLeave = 71,    // (nothing)
-  DialogAnswer = 72, // id, path list (empty: cancelled)
+  Opened = 64,        // (nothing)
+  Failed = 65,        // why, as text (instead of "opened", or after it when the page cannot be shown)
+  PageMessage = 66,   // the text the page posted
+  AssetRequest = 67,  // id, method, address
+  DropEnter = 68,     // path list, x, y (f64)
+  DropOver = 69,      // x, y (f64)
+  DropDrop = 70,      // path list, x, y (f64)
+  DropLeave = 71,     // (nothing)
+  DialogAnswer = 72,  // id, path list (empty: cancelled)
   // The editor process and a test's probe socket (see the editor process's probe)
-  ProbeHello = 128,  // process id, parent window u32 x2 (low, high)
-  ProbeEval = 129,   // id, script: run in the page, answered with its value as text
+  ProbeHello = 128,    // process id, parent window u32 x2 (low, high)
+  ProbeEval = 129,     // id, script: run in the page, answered with its value as text
   ProbeChooser = 130,  // id, path to choose in the open file chooser (empty: cancel it)
-  ProbeResult = 131, // id, u32 1 when it worked, text
-  ProbeState = 132,  // id, (unused text): answered with the navigations the view refused
+  ProbeResult = 131,   // id, u32 1 when it worked, text
+  ProbeState = 132,    // id, (unused text): answered with the navigations the view refused
 };
 
 inline constexpr std::size_t kLengthBytes = 4;
@@ -118,8 +118,8 @@ class FieldReader {
 
 struct Frame {
   Kind kind;
-  std::string bytes;        // holds the frame (often the whole receive buffer, taken over)
-  std::size_t offset = 0;   // where the fields start in `bytes`
+  std::string bytes;       // holds the frame (often the whole receive buffer, taken over)
+  std::size_t offset = 0;  // where the fields start in `bytes`
   // What follows the kind byte.
   std::string_view fields() const { return std::string_view(bytes).substr(offset); }
 };

@@ -120,8 +120,7 @@ std::string_view page_security_policy(const AssetFile& page) { return page_polic
 
 const AssetEntry* find_asset_entry(const AssetDir& dir, std::string_view path) {
   for (const AssetEntry& entry : dir.entries) {
-    const std::string_view entry_path =
-        entry.kind == AssetKind::Directory ? entry.dir->path : entry.file->path;
+    const std::string_view entry_path = entry.kind == AssetKind::Directory ? entry.dir->path : entry.file->path;
     if (same_path(entry_path, path)) return &entry;
     if (entry.kind == AssetKind::Directory) {
       if (const AssetEntry* found = find_asset_entry(*entry.dir, path)) return found;
@@ -146,8 +145,7 @@ std::string_view request_path(std::string_view uri) {
 
 std::string_view asset_content_type(std::string_view stored_path) {
   const std::size_t dot = stored_path.rfind('.');
-  const std::string_view extension =
-      dot == std::string_view::npos ? stored_path : stored_path.substr(dot + 1);
+  const std::string_view extension = dot == std::string_view::npos ? stored_path : stored_path.substr(dot + 1);
   for (const TypeRow& row : kTypes) {
     if (row.extension == extension) return row.type;
   }
@@ -175,8 +173,6 @@ HttpResponse serve_editor_asset(const HttpRequest& request, const AssetDir& root
   return response;
 }
 
-HttpResponse serve_editor_asset(const HttpRequest& request) {
-  return serve_editor_asset(request, editor_asset_root());
-}
+HttpResponse serve_editor_asset(const HttpRequest& request) { return serve_editor_asset(request, editor_asset_root()); }
 
 }  // namespace lumentide::plugin

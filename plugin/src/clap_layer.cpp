@@ -50,22 +50,19 @@ Failure null_pointer(const char* what) noexcept {
     if (std::strcmp(entry.what, what) == 0) return host_misbehaving(entry.text);
   }
   try {
-    return host_misbehaving(std::string("Plugin method was called with null ") + what +
-                            " pointer");
+    return host_misbehaving(std::string("Plugin method was called with null ") + what + " pointer");
   } catch (...) {
     return host_misbehaving("Plugin method was called with null pointer");
   }
 }
 
-void log_to_host(const clap_host_t* host, clap_log_severity severity,
-                 std::string_view text) noexcept {
+void log_to_host(const clap_host_t* host, clap_log_severity severity, std::string_view text) noexcept {
   const std::size_t nul = text.find('\0');
   if (nul != std::string_view::npos) {
     // The host takes NUL-terminated text only: say why, then the text itself.
     char reason[96];
     std::snprintf(reason, sizeof reason, "the text holds a NUL byte at position %zu", nul);
-    write_stderr_line("[CLAP_PLUGIN_ERROR] Failed to serialize error message for host: ",
-                      reason);
+    write_stderr_line("[CLAP_PLUGIN_ERROR] Failed to serialize error message for host: ", reason);
     write_stderr_line(kPluginErrorPrefix, text);
     return;
   }
@@ -91,9 +88,7 @@ void log_to_host(const clap_host_t* host, clap_log_severity severity,
   }
 }
 
-void log_factory_error(std::string_view text) noexcept {
-  write_stderr_line("[CLAP_PLUGIN_FACTORY_ERROR] ", text);
-}
+void log_factory_error(std::string_view text) noexcept { write_stderr_line("[CLAP_PLUGIN_FACTORY_ERROR] ", text); }
 
 bool same_id(const char* given, std::string_view expected) noexcept {
   if (given == nullptr) return false;
@@ -103,6 +98,5 @@ bool same_id(const char* given, std::string_view expected) noexcept {
   }
   return given[expected.size()] == '\0';
 }
-
 
 }  // namespace lumentide::plugin

@@ -43,8 +43,7 @@ std::shared_ptr<const FaultHandler> fault_hook(const std::weak_ptr<EditorCell>& 
 
 void create_editor(std::optional<Editor>& editor, std::shared_ptr<const EditorPlatform> platform) {
   release_editor(editor);
-  editor.emplace(std::make_shared<EditorCell>(std::move(platform)), kEditorDefaultWidth,
-                 kEditorDefaultHeight, 1.0);
+  editor.emplace(std::make_shared<EditorCell>(std::move(platform)), kEditorDefaultWidth, kEditorDefaultHeight, 1.0);
 }
 
 EditorStatus set_editor_parent(std::optional<Editor>& editor, const std::shared_ptr<SharedState>& shared,

@@ -62,9 +62,8 @@ class ActionRunner {
     const std::uint64_t serial = serial_;
     const nlohmann::json id = pick.id;
     // One dialog at a time: a second pick is answered at once, with no files.
-    if (!show(request, [cell, serial, id](std::vector<std::filesystem::path> paths) {
-          answer_pick(cell, serial, id, paths);
-        })) {
+    if (!show(request,
+              [cell, serial, id](std::vector<std::filesystem::path> paths) { answer_pick(cell, serial, id, paths); })) {
       post_if_current(*cell_, serial_, picked_message(pick.id, {}));
     }
   }

@@ -20,8 +20,6 @@ std::shared_ptr<const EditorPlatform> editor_platform() {
   return platform ? platform : builtin_editor_platform();
 }
 
-void set_editor_platform(std::shared_ptr<const EditorPlatform> platform) {
-  current_platform() = std::move(platform);
-}
+void set_editor_platform(std::shared_ptr<const EditorPlatform> platform) { current_platform() = std::move(platform); }
 
 }  // namespace lumentide::plugin

@@ -35,8 +35,7 @@ constexpr std::string_view kAuv2FactoryId = "clap.plugin-factory-info-as-auv2.dr
 uint32_t CLAP_ABI factory_plugin_count(const clap_plugin_factory_t* factory) noexcept;
 const clap_plugin_descriptor_t* CLAP_ABI factory_descriptor(const clap_plugin_factory_t* factory,
                                                             uint32_t index) noexcept;
-const clap_plugin_t* CLAP_ABI factory_create(const clap_plugin_factory_t* factory,
-                                             const clap_host_t* host,
+const clap_plugin_t* CLAP_ABI factory_create(const clap_plugin_factory_t* factory, const clap_host_t* host,
                                              const char* plugin_id) noexcept;
 bool CLAP_ABI auv2_info(const clap_plugin_factory_as_auv2_t* factory, uint32_t index,
                         clap_plugin_info_as_auv2_t* info) noexcept;
@@ -53,8 +52,7 @@ const clap_plugin_factory_as_auv2_t kAuv2Factory = {
     auv2_info,
 };
 
-constexpr clap_plugin_info_as_auv2_t kAuv2Info = {{'a', 'u', 'm', 'u', '\0'},
-                                                  {'L', 'm', 'T', 'd', '\0'}};
+constexpr clap_plugin_info_as_auv2_t kAuv2Info = {{'a', 'u', 'm', 'u', '\0'}, {'L', 'm', 'T', 'd', '\0'}};
 
 // One per process: whether the entry is built, and how many init calls it has
 // seen since then. Guarded by `lock`.
@@ -69,8 +67,7 @@ EntryHolder& holder() noexcept {
   return instance;
 }
 
-const char* const kNullFactoryText =
-    "Plugin factory method was called with null clap_plugin_factory pointer";
+const char* const kNullFactoryText = "Plugin factory method was called with null clap_plugin_factory pointer";
 
 uint32_t CLAP_ABI factory_plugin_count(const clap_plugin_factory_t* factory) noexcept {
   if (factory == nullptr) {
@@ -89,8 +86,7 @@ const clap_plugin_descriptor_t* CLAP_ABI factory_descriptor(const clap_plugin_fa
   return index == 0 ? &kDescriptor : nullptr;
 }
 
-const clap_plugin_t* CLAP_ABI factory_create(const clap_plugin_factory_t* factory,
-                                             const clap_host_t* host,
+const clap_plugin_t* CLAP_ABI factory_create(const clap_plugin_factory_t* factory, const clap_host_t* host,
                                              const char* plugin_id) noexcept {
   if (factory == nullptr) {
     log_factory_error(kNullFactoryText);

@@ -51,17 +51,14 @@ void apply_event(Engine& engine, ParamStore& store, const clap_event_header_t& h
       engine.note_off(static_cast<uint8_t>(e.key));
       return;
     }
-    case CLAP_EVENT_PARAM_VALUE:
-      apply_param(store, header);
-      return;
+    case CLAP_EVENT_PARAM_VALUE: apply_param(store, header); return;
     case CLAP_EVENT_MIDI: {
       clap_event_midi_t e;
       if (!read_event(header, e)) return;
       engine.handle_midi(e.data[0], e.data[1], e.data[2]);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -70,8 +67,7 @@ void apply_param_event(ParamStore& store, const clap_event_header_t& header) noe
   apply_param(store, header);
 }
 
-bool report_param_changes(ParamStore& store, ReportBacklog& backlog,
-                          const clap_output_events_t* out) noexcept {
+bool report_param_changes(ParamStore& store, ReportBacklog& backlog, const clap_output_events_t* out) noexcept {
   bool delivered = true;
   for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
     // Plain loads first: the exchanges run only for raised flags, which keeps

@@ -26,8 +26,7 @@ void apply_param_event(ParamStore& store, const clap_event_header_t& event) noex
 // value event at time 0. A row whose event the host refuses stays marked, as
 // do all of them without an output list. False when a change waits because
 // there was no list.
-bool report_param_changes(ParamStore& store, ReportBacklog& backlog,
-                          const clap_output_events_t* out) noexcept;
+bool report_param_changes(ParamStore& store, ReportBacklog& backlog, const clap_output_events_t* out) noexcept;
 
 // Host quirks that process and flush play through, logged once per instance.
 extern const char* const kInvalidTransportText;

@@ -20,9 +20,8 @@ namespace {
 std::optional<Editor>& editor_of(PluginInstance& instance) { return instance.main_thread->editor; }
 
 bool CLAP_ABI gui_is_api_supported(const clap_plugin_t* plugin, const char* api, bool is_floating) noexcept {
-  return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance&) -> Outcome<bool> {
-    return is_gui_api_supported(api, is_floating);
-  });
+  return guarded<bool>(plugin, false, GuardMode::Normal,
+                       [&](PluginInstance&) -> Outcome<bool> { return is_gui_api_supported(api, is_floating); });
 }
 
 bool CLAP_ABI gui_get_preferred_api(const clap_plugin_t* plugin, const char** api, bool* is_floating) noexcept {
@@ -86,8 +85,7 @@ bool CLAP_ABI gui_get_size(const clap_plugin_t* plugin, uint32_t* width, uint32_
 }
 
 bool CLAP_ABI gui_can_resize(const clap_plugin_t* plugin) noexcept {
-  return guarded<bool>(plugin, false, GuardMode::Normal,
-                       [&](PluginInstance&) -> Outcome<bool> { return true; });
+  return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance&) -> Outcome<bool> { return true; });
 }
 
 bool CLAP_ABI gui_get_resize_hints(const clap_plugin_t* plugin, clap_gui_resize_hints_t* hints) noexcept {
@@ -165,7 +163,8 @@ bool CLAP_ABI gui_set_transient(const clap_plugin_t* plugin, const clap_window_t
 void CLAP_ABI gui_suggest_title(const clap_plugin_t* plugin, const char* title) noexcept {
   guarded_void(plugin, GuardMode::Normal, [&](PluginInstance&) -> Outcome<Done> {
     if (title == nullptr) return null_pointer("title");
-    if (!lumencore::is_valid_utf8(title)) return host_misbehaving("Plugin method was called with a title that is not valid UTF-8");
+    if (!lumencore::is_valid_utf8(title))
+      return host_misbehaving("Plugin method was called with a title that is not valid UTF-8");
     return Done{};
   });
 }
@@ -185,7 +184,7 @@ bool CLAP_ABI gui_hide(const clap_plugin_t* plugin) noexcept {
 }
 
 constexpr clap_plugin_gui_t kGui = {
-    gui_is_api_supported, gui_get_preferred_api, gui_create,    gui_destroy,          gui_set_scale,
+    gui_is_api_supported, gui_get_preferred_api, gui_create,           gui_destroy,     gui_set_scale,
     gui_get_size,         gui_can_resize,        gui_get_resize_hints, gui_adjust_size, gui_set_size,
     gui_set_parent,       gui_set_transient,     gui_suggest_title,    gui_show,        gui_hide,
 };

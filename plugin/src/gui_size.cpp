@@ -21,8 +21,7 @@ bool valid_scale(double scale) noexcept { return std::isfinite(scale) && scale >
 
 EditorSize rescale_size(EditorSize size, double old_scale, double new_scale) noexcept {
   const double ratio = new_scale / old_scale;
-  return {to_pixels(static_cast<double>(size.width) * ratio),
-          to_pixels(static_cast<double>(size.height) * ratio)};
+  return {to_pixels(static_cast<double>(size.width) * ratio), to_pixels(static_cast<double>(size.height) * ratio)};
 }
 
 EditorSize adjust_size(EditorSize proposed, double scale) noexcept {

@@ -51,15 +51,12 @@ namespace {
 
 Failure state_refusal(InstanceState state) noexcept {
   switch (state) {
-    case InstanceState::Uninitialised:
-      return host_misbehaving("Plugin was not properly initialized before use");
+    case InstanceState::Uninitialised: return host_misbehaving("Plugin was not properly initialized before use");
     case InstanceState::Initialising:
       return host_misbehaving("Host tried to call plugin function during initialization");
-    case InstanceState::InitFailed:
-      return host_misbehaving("Plugin initialization has already failed");
+    case InstanceState::InitFailed: return host_misbehaving("Plugin initialization has already failed");
     case InstanceState::Destroying:
-    default:
-      return host_misbehaving("Plugin is being destroyed");
+    default: return host_misbehaving("Plugin is being destroyed");
   }
 }
 
@@ -73,8 +70,7 @@ Outcome<PluginInstance*> record_instance(const clap_plugin_t* plugin) noexcept {
   if (plugin == nullptr) return null_pointer("clap_plugin");
   auto* instance = static_cast<PluginInstance*>(plugin->plugin_data);
   if (instance == nullptr) {
-    return host_misbehaving(
-        "Plugin instance was already destroyed (clap_plugin.plugin_data pointer is null)");
+    return host_misbehaving("Plugin instance was already destroyed (clap_plugin.plugin_data pointer is null)");
   }
   return instance;
 }
@@ -118,25 +114,17 @@ bool CLAP_ABI plugin_init(const clap_plugin_t* plugin) noexcept {
   }
   PluginInstance* instance = record.value();
   InstanceState expected = InstanceState::Uninitialised;
-  if (!instance->state.compare_exchange_strong(expected, InstanceState::Initialising,
-                                               std::memory_order_acq_rel)) {
+  if (!instance->state.compare_exchange_strong(expected, InstanceState::Initialising, std::memory_order_acq_rel)) {
     switch (expected) {
-      case InstanceState::Initialised:
-        report_failure(plugin, host_misbehaving("Plugin is already initialized"));
-        break;
-      case InstanceState::Destroying:
-        report_failure(plugin, host_misbehaving("Plugin is being destroyed"));
-        break;
-      default:
-        report_failure(plugin, host_misbehaving("Plugin initialization has already failed"));
-        break;
+      case InstanceState::Initialised: report_failure(plugin, host_misbehaving("Plugin is already initialized")); break;
+      case InstanceState::Destroying: report_failure(plugin, host_misbehaving("Plugin is being destroyed")); break;
+      default: report_failure(plugin, host_misbehaving("Plugin initialization has already failed")); break;
     }
     return false;
   }
   try {
     std::shared_ptr<SharedState> shared = new_shared_state();
-    instance->main_thread =
-        std::make_unique<PluginMainThread>(instance->host, shared, &instance->engine_present);
+    instance->main_thread = std::make_unique<PluginMainThread>(instance->host, shared, &instance->engine_present);
     instance->shared = std::move(shared);
     instance->state.store(InstanceState::Initialised, std::memory_order_release);
     return true;
@@ -174,8 +162,8 @@ void CLAP_ABI plugin_destroy(const clap_plugin_t* plugin) noexcept {
   delete record;
 }
 
-bool CLAP_ABI plugin_activate(const clap_plugin_t* plugin, double sample_rate,
-                              uint32_t /*min_frames*/, uint32_t /*max_frames*/) noexcept {
+bool CLAP_ABI plugin_activate(const clap_plugin_t* plugin, double sample_rate, uint32_t /*min_frames*/,
+                              uint32_t /*max_frames*/) noexcept {
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance& instance) -> Outcome<bool> {
     if (instance.engine_present.load(std::memory_order_acquire)) {
       return host_misbehaving("Plugin was already activated");
@@ -215,8 +203,7 @@ void CLAP_ABI plugin_stop_processing(const clap_plugin_t* plugin) noexcept {
 }
 
 const void* CLAP_ABI plugin_get_extension(const clap_plugin_t* plugin, const char* id) noexcept {
-  return guarded<const void*>(plugin, nullptr, GuardMode::DuringInit,
-                              [&](PluginInstance&) -> Outcome<const void*> {
+  return guarded<const void*>(plugin, nullptr, GuardMode::DuringInit, [&](PluginInstance&) -> Outcome<const void*> {
     if (id == nullptr) return static_cast<const void*>(nullptr);
     if (same_id(id, CLAP_EXT_AUDIO_PORTS)) return static_cast<const void*>(audio_ports_extension());
     if (same_id(id, CLAP_EXT_NOTE_PORTS)) return static_cast<const void*>(note_ports_extension());
@@ -239,17 +226,14 @@ void CLAP_ABI plugin_on_main_thread(const clap_plugin_t* plugin) noexcept {
 
 }  // namespace
 
-clap_process_status CLAP_ABI plugin_process(const clap_plugin_t* plugin,
-                                            const clap_process_t* process) noexcept;
+clap_process_status CLAP_ABI plugin_process(const clap_plugin_t* plugin, const clap_process_t* process) noexcept;
 
-const clap_plugin_t* create_plugin_instance(const clap_host_t* host,
-                                            const clap_plugin_descriptor_t* desc) {
-  auto* record = new PluginRecord{
-      clap_plugin_t{desc, nullptr, plugin_init, plugin_destroy, plugin_activate,
-                    plugin_deactivate, plugin_start_processing, plugin_stop_processing,
-                    plugin_stop_processing, plugin_process, plugin_get_extension,
-                    plugin_on_main_thread},
-      PluginInstance(host)};
+const clap_plugin_t* create_plugin_instance(const clap_host_t* host, const clap_plugin_descriptor_t* desc) {
+  auto* record =
+      new PluginRecord{clap_plugin_t{desc, nullptr, plugin_init, plugin_destroy, plugin_activate, plugin_deactivate,
+                                     plugin_start_processing, plugin_stop_processing, plugin_stop_processing,
+                                     plugin_process, plugin_get_extension, plugin_on_main_thread},
+                       PluginInstance(host)};
   record->clap.plugin_data = &record->instance;
   return &record->clap;
 }

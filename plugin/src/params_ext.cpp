@@ -26,13 +26,11 @@ void copy_cut(char (&field)[N], std::string_view text) noexcept {
 }
 
 uint32_t CLAP_ABI count(const clap_plugin_t* plugin) noexcept {
-  return guarded<uint32_t>(plugin, 0, GuardMode::Normal, [](PluginInstance&) -> Outcome<uint32_t> {
-    return static_cast<uint32_t>(PARAM_COUNT);
-  });
+  return guarded<uint32_t>(plugin, 0, GuardMode::Normal,
+                           [](PluginInstance&) -> Outcome<uint32_t> { return static_cast<uint32_t>(PARAM_COUNT); });
 }
 
-bool CLAP_ABI get_info(const clap_plugin_t* plugin, uint32_t index,
-                       clap_param_info_t* info) noexcept {
+bool CLAP_ABI get_info(const clap_plugin_t* plugin, uint32_t index, clap_param_info_t* info) noexcept {
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance&) -> Outcome<bool> {
     if (info == nullptr) return null_pointer("clap_param_info");
     if (index >= PARAM_COUNT) return false;
@@ -65,8 +63,8 @@ bool CLAP_ABI get_value(const clap_plugin_t* plugin, clap_id param_id, double* v
   });
 }
 
-bool CLAP_ABI value_to_text(const clap_plugin_t* plugin, clap_id param_id, double value,
-                            char* display, uint32_t size) noexcept {
+bool CLAP_ABI value_to_text(const clap_plugin_t* plugin, clap_id param_id, double value, char* display,
+                            uint32_t size) noexcept {
   return guarded<bool>(plugin, false, GuardMode::Normal, [&](PluginInstance&) -> Outcome<bool> {
     if (param_id == CLAP_INVALID_ID) return host_misbehaving(kInvalidIdText);
     const auto index = param_index(param_id);

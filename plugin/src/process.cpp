@@ -19,8 +19,7 @@
 namespace lumentide::plugin {
 
 // What the host's log hears, once per instance, of the quirks played through.
-const char* const kInvalidTransportText =
-    "The host's transport has an invalid header; playing without it";
+const char* const kInvalidTransportText = "The host's transport has an invalid header; playing without it";
 const char* const kEventTimeText =
     "The host's events are out of time order or past the end of the block; each takes effect at "
     "the earliest time still open";
@@ -108,8 +107,7 @@ Outcome<clap_process_status> process_block(const clap_plugin_t* plugin, PluginIn
   }
   Engine& engine = *instance.engine;
   ParamStore& store = instance.shared->params;
-  engine.begin_block(transport.tempo_present, transport.tempo, transport.position_present,
-                     transport.position);
+  engine.begin_block(transport.tempo_present, transport.tempo, transport.position_present, transport.position);
 
   if (process.audio_outputs_count == 0 || process.audio_outputs == nullptr) {
     return error("No output port");
@@ -164,20 +162,18 @@ Outcome<clap_process_status> process_block(const clap_plugin_t* plugin, PluginIn
 
 }  // namespace
 
-clap_process_status CLAP_ABI plugin_process(const clap_plugin_t* plugin,
-                                            const clap_process_t* process) noexcept {
+clap_process_status CLAP_ABI plugin_process(const clap_plugin_t* plugin, const clap_process_t* process) noexcept {
   // The whole block runs with denormals flushed; the host's mode comes back after.
   const DenormalFlush flush;
-  return guarded<clap_process_status>(
-      plugin, CLAP_PROCESS_ERROR, GuardMode::Realtime,
-      [&](PluginInstance& instance) -> Outcome<clap_process_status> {
-        if (process == nullptr) return null_pointer("clap_process");
-        if (!instance.engine_present.load(std::memory_order_acquire)) {
-          silence_unrendered(*process, 0);
-          return host_misbehaving(kNotActiveText);
-        }
-        return process_block(plugin, instance, *process);
-      });
+  return guarded<clap_process_status>(plugin, CLAP_PROCESS_ERROR, GuardMode::Realtime,
+                                      [&](PluginInstance& instance) -> Outcome<clap_process_status> {
+                                        if (process == nullptr) return null_pointer("clap_process");
+                                        if (!instance.engine_present.load(std::memory_order_acquire)) {
+                                          silence_unrendered(*process, 0);
+                                          return host_misbehaving(kNotActiveText);
+                                        }
+                                        return process_block(plugin, instance, *process);
+                                      });
 }
 
 }  // namespace lumentide::plugin

@@ -19,9 +19,7 @@ namespace {
 constexpr uint64_t kMaxStateBytes = uint64_t{1} << 30;
 constexpr uint64_t kReadChunk = uint64_t{1} << 16;
 
-Failure stream_error(int64_t code) {
-  return error("CLAP stream error (code: " + std::to_string(code) + ")");
-}
+Failure stream_error(int64_t code) { return error("CLAP stream error (code: " + std::to_string(code) + ")"); }
 
 Outcome<Done> write_all(const clap_ostream_t& stream, const std::string& bytes) {
   const char* at = bytes.data();

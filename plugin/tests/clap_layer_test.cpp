@@ -16,8 +16,8 @@ namespace {
 
 TEST(ClapLayer, StateRefusals) {
   Host host;
-  const clap_plugin_t* plugin = lumentide::plugin::create_plugin_instance(
-      host.clap(), &lumentide::plugin::plugin_descriptor());
+  const clap_plugin_t* plugin =
+      lumentide::plugin::create_plugin_instance(host.clap(), &lumentide::plugin::plugin_descriptor());
   ASSERT_TRUE(plugin->init(plugin));
   auto* instance = static_cast<lumentide::plugin::PluginInstance*>(plugin->plugin_data);
   struct Case {
@@ -83,15 +83,15 @@ TEST(ClapLayer, Utf8) {
   const Case cases[] = {
       {"", true},
       {"2.00 kHz", true},
-      {"\xe2\x86\x92", true},          // U+2192
-      {"\xf0\x9f\x8e\xb9", true},      // U+1F3B9
+      {"\xe2\x86\x92", true},      // U+2192
+      {"\xf0\x9f\x8e\xb9", true},  // U+1F3B9
       {"\xff", false},
-      {"\xc0\xaf", false},             // overlong
-      {"\xe0\x80\xaf", false},         // overlong
-      {"\xed\xa0\x80", false},         // surrogate
-      {"\xf4\x90\x80\x80", false},     // above U+10FFFF
-      {"\xe2\x86", false},             // cut short
-      {"a\x80", false},                // stray continuation
+      {"\xc0\xaf", false},          // overlong
+      {"\xe0\x80\xaf", false},      // overlong
+      {"\xed\xa0\x80", false},      // surrogate
+      {"\xf4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xe2\x86", false},          // cut short
+      {"a\x80", false},             // stray continuation
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lumencore::is_valid_utf8(c.text), c.valid) << c.text;

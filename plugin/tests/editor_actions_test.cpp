@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-
 #include "editor_files.h"
 #include "editor_harness.h"
 #include "lumentide/params.hpp"
@@ -188,7 +187,7 @@ TEST(EditorActions, HostDestroysTheEditorDuringADialog) {
   page.post(json{{"type", "open"}});
   EXPECT_FALSE(h.editor.has_value());
   EXPECT_TRUE(page.closed);
-  EXPECT_TRUE(page.scripts.empty());  // nobody to answer
+  EXPECT_TRUE(page.scripts.empty());                    // nobody to answer
   EXPECT_EQ(h.shared->table.copy_data().name, "late");  // the load itself still happened
 }
 
@@ -242,7 +241,7 @@ TEST(EditorActions, LaterAnswersGoToThePageThatAskedOnly) {
   const auto file = folder.write("late.wav", std::string("xy"));
   page.post(json{{"type", "pick"}, {"id", 1}});
   EXPECT_TRUE(page.scripts.empty());
-  page.post(json{{"type", "tick"}});  // the page is answered meanwhile
+  page.post(json{{"type", "tick"}});             // the page is answered meanwhile
   page.post(json{{"type", "pick"}, {"id", 2}});  // one dialog at a time
   page.post(json{{"type", "open"}});
   EXPECT_EQ(h.dialogs().requests.size(), 1u);

@@ -19,9 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string body_text(const HttpResponse& response) {
-  return std::string(response.body.begin(), response.body.end());
-}
+std::string body_text(const HttpResponse& response) { return std::string(response.body.begin(), response.body.end()); }
 
 std::string header(const HttpResponse& response, std::string_view name) {
   for (const HttpHeader& h : response.headers) {
@@ -106,9 +104,10 @@ TEST(EditorAssets, RequestPathsTable) {
 TEST(EditorAssets, PagesAllowOnlyTheirOwnOriginWasmAndTheirOwnInlineScripts) {
   // Inline scripts (hashed, whatever their length), a module script (not);
   // the texts whose SHA-256 is known.
-  const std::string html = "<html><script>abc</script><script type=\"module\" crossorigin src=\"/assets/boot.js\">"
-                           "</script><script></script><script>"
-                           "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq</script></html>";
+  const std::string html =
+      "<html><script>abc</script><script type=\"module\" crossorigin src=\"/assets/boot.js\">"
+      "</script><script></script><script>"
+      "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq</script></html>";
   const std::vector<std::uint8_t> bytes(html.begin(), html.end());
   const AssetFile page{"index.html", {bytes.data(), bytes.size()}};
   const AssetEntry entries[] = {{AssetKind::File, nullptr, &page}};
@@ -127,9 +126,7 @@ TEST(EditorAssets, PagesAllowOnlyTheirOwnOriginWasmAndTheirOwnInlineScripts) {
   EXPECT_EQ(policy.rfind("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'", 0), 0u);
 }
 
-TEST(EditorAssets, BodiesBorrowTheStoredBytes) {
-  EXPECT_EQ(get("/assets/app-1.js", kRoot).body.data(), kApp);
-}
+TEST(EditorAssets, BodiesBorrowTheStoredBytes) { EXPECT_EQ(get("/assets/app-1.js", kRoot).body.data(), kApp); }
 
 TEST(EditorAssets, LookupFindsDirectoriesFirstMatchDepthFirst) {
   const AssetEntry* dir = find_asset_entry(kRoot, "assets/sub/");
@@ -141,19 +138,23 @@ TEST(EditorAssets, LookupFindsDirectoriesFirstMatchDepthFirst) {
 
 TEST(EditorAssets, ContentTypesByStoredExtension) {
   const std::map<std::string, std::string> types = {
-      {"a.html", "text/html; charset=utf-8"}, {"a.js", "text/javascript"},
-      {"a.css", "text/css"},                  {"a.wasm", "application/wasm"},
-      {"a.json", "application/json"},         {"a.svg", "image/svg+xml"},
-      {"a.png", "image/png"},                 {"a.mjs", "application/octet-stream"},
-      {"html", "text/html; charset=utf-8"},   {"a.HTML", "application/octet-stream"},
+      {"a.html", "text/html; charset=utf-8"},
+      {"a.js", "text/javascript"},
+      {"a.css", "text/css"},
+      {"a.wasm", "application/wasm"},
+      {"a.json", "application/json"},
+      {"a.svg", "image/svg+xml"},
+      {"a.png", "image/png"},
+      {"a.mjs", "application/octet-stream"},
+      {"html", "text/html; charset=utf-8"},
+      {"a.HTML", "application/octet-stream"},
   };
   for (const auto& [path, type] : types) EXPECT_EQ(asset_content_type(path), type) << path;
 }
 
 // Every file of the built page is served byte for byte with its type, and the
 // tree holds nothing else.
-void collect(const AssetDir& dir, std::map<std::string, const AssetFile*>& files,
-             std::vector<std::string>& order) {
+void collect(const AssetDir& dir, std::map<std::string, const AssetFile*>& files, std::vector<std::string>& order) {
   for (const AssetEntry& entry : dir.entries) {
     const std::string path(entry.kind == AssetKind::File ? entry.file->path : entry.dir->path);
     order.push_back(path);
@@ -208,9 +209,7 @@ TEST(EditorAssets, EmbeddedTreeIsThePageBuild) {
 TEST(EditorAssets, EmbeddedEntriesAreInByteOrder) {
   std::function<void(const AssetDir&)> check = [&](const AssetDir& dir) {
     for (std::size_t i = 0; i < dir.entries.size(); ++i) {
-      const auto path = [](const AssetEntry& e) {
-        return e.kind == AssetKind::File ? e.file->path : e.dir->path;
-      };
+      const auto path = [](const AssetEntry& e) { return e.kind == AssetKind::File ? e.file->path : e.dir->path; };
       if (i > 0) {
         EXPECT_LT(path(dir.entries[i - 1]), path(dir.entries[i]));
       }
@@ -224,9 +223,8 @@ TEST(EditorAssets, EmbeddedEntriesAreInByteOrder) {
 class EmbedderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lumentide-embed-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("lumentide-embed-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "page" / "assets");
   }
@@ -235,9 +233,8 @@ class EmbedderTest : public ::testing::Test {
     std::ofstream(dir_ / "page" / name, std::ios::binary) << text;
   }
   int run() {
-    const std::string command = std::string("\"") + LUMENTIDE_EMBED_ASSETS_PATH + "\" \"" +
-                                (dir_ / "page").string() + "\" \"" + (dir_ / "out.cpp").string() +
-                                "\" 2>/dev/null";
+    const std::string command = std::string("\"") + LUMENTIDE_EMBED_ASSETS_PATH + "\" \"" + (dir_ / "page").string() +
+                                "\" \"" + (dir_ / "out.cpp").string() + "\" 2>/dev/null";
     return std::system(command.c_str());
   }
   fs::path dir_;

@@ -96,7 +96,6 @@ TEST(EditorGuiExtension, SmallAnswersThroughTheLibrary) {
   EXPECT_FALSE(gui->get_size(p, &w, &h));
 }
 
-
 TEST(EditorGuiExtension, FakeWebViewInProcess) {
   ScopedFakePlatform fake;
   testhost::Host host;

@@ -216,8 +216,7 @@ TEST(EditorWindow, DataFolder) {
       {"\\rooted-without-drive", std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::optional<std::string_view> value =
-        c.value ? std::optional<std::string_view>(*c.value) : std::nullopt;
+    const std::optional<std::string_view> value = c.value ? std::optional<std::string_view>(*c.value) : std::nullopt;
     EXPECT_EQ(web_view_data_dir_for(value), c.folder) << c.value.value_or("<unset>");
   }
 }
@@ -249,7 +248,9 @@ TEST(EditorWindow, DataFolderOnXdgDesktops) {
 
 TEST(EditorWindow, ReplyScript) {
   EXPECT_EQ(reply_script(R"({"type":"x"})"), R"(window.__ltPlugin && window.__ltPlugin.receive({"type":"x"}))");
-  EXPECT_EQ(reply_script("{\"name\":\"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xE2\x80\xAA\"}"),
+  EXPECT_EQ(reply_script("{\"name\":\"a\xE2\x80\xA8"
+                         "b\xE2\x80\xA9"
+                         "c\xE2\x80\xAA\"}"),
             "window.__ltPlugin && window.__ltPlugin.receive({\"name\":\"a\\u2028b\\u2029c\xE2\x80\xAA\"})");
 }
 
@@ -260,8 +261,7 @@ TEST(EditorWindow, PostGoesToTheWebViewOnly) {
   FakeWebViewRecord& page = h.attach();
   post_to_editor(*h.editor->cell, R"({"message":"hi","type":"error"})");
   ASSERT_EQ(page.scripts.size(), 1u);
-  EXPECT_EQ(page.scripts[0],
-            R"(window.__ltPlugin && window.__ltPlugin.receive({"message":"hi","type":"error"}))");
+  EXPECT_EQ(page.scripts[0], R"(window.__ltPlugin && window.__ltPlugin.receive({"message":"hi","type":"error"}))");
 }
 
 }  // namespace

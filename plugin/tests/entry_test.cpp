@@ -97,8 +97,7 @@ TEST(Entry, Descriptor) {
 
 TEST(Entry, Auv2Information) {
   EntryScope scope;
-  const auto* f = static_cast<const clap_plugin_factory_as_auv2_t*>(
-      factory("clap.plugin-factory-info-as-auv2.draft0"));
+  const auto* f = static_cast<const clap_plugin_factory_as_auv2_t*>(factory("clap.plugin-factory-info-as-auv2.draft0"));
   ASSERT_NE(f, nullptr);
   EXPECT_STREQ(f->manufacturer_code, "Kwck");
   EXPECT_STREQ(f->manufacturer_name, "Kestrelwick");
@@ -156,8 +155,7 @@ TEST(Entry, FactoryRefusesNullPointersOnStandardError) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), null_factory);
   testing::internal::CaptureStderr();
   EXPECT_EQ(f->create_plugin(f, host.clap(), nullptr), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("[CLAP_PLUGIN_FACTORY_ERROR] "),
-            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("[CLAP_PLUGIN_FACTORY_ERROR] "), std::string::npos);
   EXPECT_TRUE(host.log().empty());
 }
 

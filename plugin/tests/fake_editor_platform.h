@@ -52,7 +52,7 @@ struct FakeFileDialogs {
   void answer_held(std::vector<std::filesystem::path> paths);
 
   std::deque<std::vector<std::filesystem::path>> answers;  // one per dialog; empty: cancel
-  std::function<void()> while_open;  // runs inside the dialog's modal loop (once per dialog)
+  std::function<void()> while_open;                        // runs inside the dialog's modal loop (once per dialog)
   bool hold = false;
   bool throw_next = false;  // the next dialog fails with an exception
   std::deque<FileAnswer> held;
@@ -66,8 +66,8 @@ class FakeWebViewFactory final : public WebViewFactory {
   explicit FakeWebViewFactory(std::shared_ptr<FakeFileDialogs> file_dialogs) : dialogs(std::move(file_dialogs)) {}
   WebViewCreation create(const WebContext& context, WebViewSettings settings) override;
 
-  bool fail = false;                  // creation fails
-  std::string fail_reason;            // and says why (empty: nothing to add)
+  bool fail = false;                    // creation fails
+  std::string fail_reason;              // and says why (empty: nothing to add)
   std::function<void()> during_create;  // runs inside creation's message loop
   int attempts = 0;
   std::vector<std::shared_ptr<FakeWebViewRecord>> views;  // successful creations, in order

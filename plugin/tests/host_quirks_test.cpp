@@ -201,8 +201,7 @@ TEST(HostQuirks, RepeatedFaultsAreLoggedOncePerKind) {
   EXPECT_EQ(host.callback_requests.load(), 2);
   plugin.p()->deactivate(plugin.p());
   EXPECT_EQ(host.log_texts(),
-            (std::vector<std::string>{"No output port", "InvalidChannelBuffer",
-                                      "No output port (and 199 more times)",
+            (std::vector<std::string>{"No output port", "InvalidChannelBuffer", "No output port (and 199 more times)",
                                       "InvalidChannelBuffer (and 199 more times)"}));
   // Once per instance: a later activation does not announce them again, and
   // its repeats are counted at its own deactivation.

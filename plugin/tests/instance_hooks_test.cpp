@@ -17,9 +17,7 @@ namespace {
 
 class Hooks : public testing::Test {
  protected:
-  Hooks()
-      : plugin(lumentide::plugin::create_plugin_instance(
-            host.clap(), &lumentide::plugin::plugin_descriptor())) {
+  Hooks() : plugin(lumentide::plugin::create_plugin_instance(host.clap(), &lumentide::plugin::plugin_descriptor())) {
     EXPECT_TRUE(plugin->init(plugin));
     instance = static_cast<lumentide::plugin::PluginInstance*>(plugin->plugin_data);
     params = static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));

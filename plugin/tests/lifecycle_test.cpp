@@ -125,8 +125,8 @@ TEST(Lifecycle, GetExtensionAnswersWholeIdsOnly) {
   for (const char* id : {"clap.audio-ports", "clap.note-ports", "clap.params", "clap.state"}) {
     EXPECT_NE(p->get_extension(p, id), nullptr) << id;
   }
-  for (const char* id : {"clap.paramsx", "clap.param", "clap.latency", "clap.voice-info",
-                         "clap.log", "", "CLAP.PARAMS"}) {
+  for (const char* id :
+       {"clap.paramsx", "clap.param", "clap.latency", "clap.voice-info", "clap.log", "", "CLAP.PARAMS"}) {
     EXPECT_EQ(p->get_extension(p, id), nullptr) << id;
   }
   EXPECT_EQ(p->get_extension(p, nullptr), nullptr);
@@ -167,8 +167,7 @@ TEST(Lifecycle, WithoutHostLogMessagesGoToStandardError) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(plugin.p()->start_processing(plugin.p()));
   plugin.serve_callbacks();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            std::string("[CLAP_PLUGIN_ERROR] ") + kNotActive + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("[CLAP_PLUGIN_ERROR] ") + kNotActive + "\n");
 }
 
 }  // namespace

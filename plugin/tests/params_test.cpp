@@ -69,10 +69,9 @@ TEST_F(Params, ValueToText) {
     const char* text;
   };
   const Case cases[] = {
-      {201, 2000.0, 4, true, "2.0"},      {201, 2000.0, 64, true, "2.00 kHz"},
-      {201, 2000.0, 1, false, ""},        {200, 1.0, 64, true, "Low-pass"},
-      {100, 0.005, 64, true, "5 ms"},     {520, 16.0, 64, true, "CC 16"},
-      {405, 0.5, 64, true, "+6.00 st"},   {102, 0.8, 64, true, "80%"},
+      {201, 2000.0, 4, true, "2.0"},    {201, 2000.0, 64, true, "2.00 kHz"}, {201, 2000.0, 1, false, ""},
+      {200, 1.0, 64, true, "Low-pass"}, {100, 0.005, 64, true, "5 ms"},      {520, 16.0, 64, true, "CC 16"},
+      {405, 0.5, 64, true, "+6.00 st"}, {102, 0.8, 64, true, "80%"},
   };
   for (const auto& c : cases) {
     char display[64];
@@ -108,8 +107,8 @@ TEST_F(Params, TextToValue) {
     double value;
   };
   const Case cases[] = {
-      {200, "LOW-PASS", true, 1.0}, {200, "lowpass", false, 0.0}, {201, "2 khz", true, 2000.0},
-      {100, "5ms", true, 0.005f},   {520, "cc16", true, 16.0},    {102, "abc", false, 0.0},
+      {200, "LOW-PASS", true, 1.0}, {200, "lowpass", false, 0.0},  {201, "2 khz", true, 2000.0},
+      {100, "5ms", true, 0.005f},   {520, "cc16", true, 16.0},     {102, "abc", false, 0.0},
       {9, "1", false, 0.0},         {201, "\xff\xfe", false, 0.0}, {201, "\xc0\xaf", false, 0.0},
   };
   for (const auto& c : cases) {
@@ -122,9 +121,8 @@ TEST_F(Params, TextToValue) {
   double v = 0.0;
   EXPECT_FALSE(ext->text_to_value(plugin.p(), 201, nullptr, &v));
   EXPECT_FALSE(ext->text_to_value(plugin.p(), 201, "1", nullptr));
-  EXPECT_EQ(host.log_texts(),
-            (std::vector<std::string>{"Plugin method was called with null display pointer",
-                                      "Plugin method was called with null value pointer"}));
+  EXPECT_EQ(host.log_texts(), (std::vector<std::string>{"Plugin method was called with null display pointer",
+                                                        "Plugin method was called with null value pointer"}));
 }
 
 TEST_F(Params, FlushWithoutEngineTakesOnlyParameterValues) {
@@ -170,8 +168,7 @@ TEST_F(Params, FlushToleratesNullLists) {
   }
   plugin.serve_callbacks();
   EXPECT_EQ(plugin.value(202), 0.5);
-  EXPECT_EQ(host.log_texts(),
-            std::vector<std::string>{"The host gave no input event list; going on without events"});
+  EXPECT_EQ(host.log_texts(), std::vector<std::string>{"The host gave no input event list; going on without events"});
 }
 
 }  // namespace

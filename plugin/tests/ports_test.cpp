@@ -27,8 +27,7 @@ TEST(Ports, AudioPorts) {
   EXPECT_EQ(info.in_place_pair, CLAP_INVALID_ID);
   EXPECT_FALSE(ports->get(plugin.p(), 0, false, nullptr));
   EXPECT_EQ(host.log_texts(),
-            std::vector<std::string>{
-                "Plugin method was called with null clap_audio_port_info pointer"});
+            std::vector<std::string>{"Plugin method was called with null clap_audio_port_info pointer"});
 }
 
 TEST(Ports, NotePorts) {
@@ -53,12 +52,11 @@ TEST(Ports, NeedAnInitialisedInstance) {
   EntryScope scope;
   Host host;
   Plugin plugin(scope, host, /*init=*/false);
-  const auto* ports = static_cast<const clap_plugin_audio_ports_t*>(
-      plugin.p()->get_extension(plugin.p(), CLAP_EXT_AUDIO_PORTS));
+  const auto* ports =
+      static_cast<const clap_plugin_audio_ports_t*>(plugin.p()->get_extension(plugin.p(), CLAP_EXT_AUDIO_PORTS));
   // get_extension itself is refused before init.
   EXPECT_EQ(ports, nullptr);
-  EXPECT_EQ(host.log_texts(),
-            std::vector<std::string>{"Plugin was not properly initialized before use"});
+  EXPECT_EQ(host.log_texts(), std::vector<std::string>{"Plugin was not properly initialized before use"});
 }
 
 }  // namespace

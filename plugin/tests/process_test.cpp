@@ -33,8 +33,7 @@ class Process : public testing::Test {
   Plugin plugin;
 };
 
-bool all_equal(const std::vector<float>& samples, float value, std::size_t from = 0,
-               std::size_t to = SIZE_MAX) {
+bool all_equal(const std::vector<float>& samples, float value, std::size_t from = 0, std::size_t to = SIZE_MAX) {
   to = std::min(to, samples.size());
   for (std::size_t i = from; i < to; ++i) {
     if (std::memcmp(&samples[i], &value, sizeof value) != 0) return false;
@@ -91,8 +90,7 @@ TEST_F(Process, ParameterChangeTakesEffectFromItsOwnTime) {
   EXPECT_EQ(plugin.value(201), 20.0);
   EXPECT_GT(peak(plain.channel(0), 0, 64), 1e-3f);
   EXPECT_EQ(std::memcmp(changed.channel(0).data(), plain.channel(0).data(), 64 * sizeof(float)), 0);
-  EXPECT_NE(std::memcmp(changed.channel(0).data() + 64, plain.channel(0).data() + 64, 64 * sizeof(float)),
-            0);
+  EXPECT_NE(std::memcmp(changed.channel(0).data() + 64, plain.channel(0).data() + 64, 64 * sizeof(float)), 0);
   twin.p()->deactivate(twin.p());
 }
 
@@ -312,8 +310,7 @@ TEST_F(Process, NullChannelPointers) {
 TEST_F(Process, NullProcessRecordIsRefused) {
   EXPECT_EQ(plugin.p()->process(plugin.p(), nullptr), CLAP_PROCESS_ERROR);
   plugin.serve_callbacks();
-  EXPECT_EQ(host.log_texts(),
-            std::vector<std::string>{"Plugin method was called with null clap_process pointer"});
+  EXPECT_EQ(host.log_texts(), std::vector<std::string>{"Plugin method was called with null clap_process pointer"});
 }
 
 TEST_F(Process, ZeroFramesBlock) {

@@ -134,7 +134,8 @@ TEST(State, ATableOverTheSizeBudgetIsRefusedWithTheLimit) {
             std::vector<std::string>{
                 "Couldn't read the plugin state: That table is too large: a table holds at most 8,388,608 samples."});
   EXPECT_EQ(plugin.value(1), 0.5);
-  EXPECT_EQ(plugin.save().substr(plugin.save().find("\"table\"")), fresh_state().substr(fresh_state().find("\"table\"")));
+  EXPECT_EQ(plugin.save().substr(plugin.save().find("\"table\"")),
+            fresh_state().substr(fresh_state().find("\"table\"")));
 }
 
 TEST(State, HostWithoutParamsExtensionStillLoads) {
@@ -161,11 +162,10 @@ TEST(State, SaveFailures) {
   EXPECT_FALSE(plugin.state()->save(plugin.p(), &no_write));
   EXPECT_FALSE(plugin.state()->save(plugin.p(), nullptr));
   EXPECT_FALSE(plugin.state()->load(plugin.p(), nullptr));
-  EXPECT_EQ(host.log_texts(),
-            (std::vector<std::string>{"CLAP stream error (code: -7)", "failed to write whole buffer",
-                                      "failed to write whole buffer",
-                                      "Plugin method was called with null clap_ostream pointer",
-                                      "Plugin method was called with null clap_istream pointer"}));
+  EXPECT_EQ(host.log_texts(), (std::vector<std::string>{"CLAP stream error (code: -7)", "failed to write whole buffer",
+                                                        "failed to write whole buffer",
+                                                        "Plugin method was called with null clap_ostream pointer",
+                                                        "Plugin method was called with null clap_istream pointer"}));
 }
 
 }  // namespace

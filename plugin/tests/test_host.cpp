@@ -50,8 +50,8 @@ EntryScope::~EntryScope() { entry().deinit(); }
 // ---- Host ---------------------------------------------------------------
 
 Host::Host() {
-  host_ = clap_host_t{CLAP_VERSION, this, "test host", "lumentide tests", "", "1.0",
-                      get_extension, request_restart, request_process, request_callback};
+  host_ = clap_host_t{CLAP_VERSION, this,          "test host",     "lumentide tests", "",
+                      "1.0",        get_extension, request_restart, request_process,   request_callback};
   log_ext_.log = log_message;
   params_ext_ = clap_host_params_t{rescan, clear, request_flush};
   state_ext_ = clap_host_state_t{mark_dirty};
@@ -132,8 +132,8 @@ int Host::turn(const clap_plugin_t* plugin, std::chrono::milliseconds wait) {
     longest_call = std::max<std::chrono::nanoseconds>(longest_call, Clock::now() - start);
     ++calls;
   };
-  const auto* fd_support = static_cast<const clap_plugin_posix_fd_support_t*>(
-      plugin->get_extension(plugin, CLAP_EXT_POSIX_FD_SUPPORT));
+  const auto* fd_support =
+      static_cast<const clap_plugin_posix_fd_support_t*>(plugin->get_extension(plugin, CLAP_EXT_POSIX_FD_SUPPORT));
   for (const pollfd& ready : watch) {
     if (ready.revents == 0 || fd_support == nullptr) continue;
     // Still watched? An earlier call may have changed the set.
@@ -288,14 +288,13 @@ const clap_event_header_t* CLAP_ABI EventList::get(const clap_input_events_t* li
   const auto* self = static_cast<const EventList*>(list->ctx);
   if (i >= self->offsets_.size()) return nullptr;
   if (self->hole_ != 0 && i >= self->hole_) return nullptr;
-  return reinterpret_cast<const clap_event_header_t*>(
-      reinterpret_cast<const char*>(self->storage_.data()) + self->offsets_[i]);
+  return reinterpret_cast<const clap_event_header_t*>(reinterpret_cast<const char*>(self->storage_.data()) +
+                                                      self->offsets_[i]);
 }
 
 OutputEvents::OutputEvents() : list_{this, try_push} {}
 
-bool CLAP_ABI OutputEvents::try_push(const clap_output_events_t* list,
-                                     const clap_event_header_t* e) {
+bool CLAP_ABI OutputEvents::try_push(const clap_output_events_t* list, const clap_event_header_t* e) {
   auto* self = static_cast<OutputEvents*>(list->ctx);
   ++self->pushes;
   if (self->refuse) return false;
@@ -309,8 +308,7 @@ bool CLAP_ABI OutputEvents::try_push(const clap_output_events_t* list,
 
 // ---- audio ------------------------------------------------------------------
 
-Block::Block(uint32_t frames, uint32_t channels)
-    : samples_(channels, std::vector<float>(frames, 0.0f)) {
+Block::Block(uint32_t frames, uint32_t channels) : samples_(channels, std::vector<float>(frames, 0.0f)) {
   for (auto& s : samples_) pointers_.push_back(s.data());
   output_.data32 = pointers_.data();
   output_.data64 = nullptr;
@@ -344,8 +342,7 @@ int64_t CLAP_ABI OStream::write(const clap_ostream_t* s, const void* buffer, uin
   return static_cast<int64_t>(n);
 }
 
-IStream::IStream(std::string data, std::size_t chunk)
-    : stream_{this, read}, data_(std::move(data)), chunk_(chunk) {}
+IStream::IStream(std::string data, std::size_t chunk) : stream_{this, read}, data_(std::move(data)), chunk_(chunk) {}
 
 int64_t CLAP_ABI IStream::read(const clap_istream_t* s, void* buffer, uint64_t size) {
   auto* self = static_cast<IStream*>(s->ctx);
@@ -361,8 +358,7 @@ int64_t CLAP_ABI IStream::read(const clap_istream_t* s, void* buffer, uint64_t s
 // ---- plug-in ----------------------------------------------------------------------
 
 Plugin::Plugin(const EntryScope& scope, Host& host, bool init)
-    : plugin_(scope.factory()->create_plugin(scope.factory(), host.clap(), "app.lumentide.plugin")),
-      host_(&host) {
+    : plugin_(scope.factory()->create_plugin(scope.factory(), host.clap(), "app.lumentide.plugin")), host_(&host) {
   if (plugin_ == nullptr) throw std::runtime_error("create_plugin failed");
   if (init && !plugin_->init(plugin_)) throw std::runtime_error("init failed");
 }
@@ -381,17 +377,13 @@ const clap_plugin_state_t* Plugin::state() const {
   return static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
 }
 const clap_plugin_audio_ports_t* Plugin::audio_ports() const {
-  return static_cast<const clap_plugin_audio_ports_t*>(
-      plugin_->get_extension(plugin_, CLAP_EXT_AUDIO_PORTS));
+  return static_cast<const clap_plugin_audio_ports_t*>(plugin_->get_extension(plugin_, CLAP_EXT_AUDIO_PORTS));
 }
 const clap_plugin_note_ports_t* Plugin::note_ports() const {
-  return static_cast<const clap_plugin_note_ports_t*>(
-      plugin_->get_extension(plugin_, CLAP_EXT_NOTE_PORTS));
+  return static_cast<const clap_plugin_note_ports_t*>(plugin_->get_extension(plugin_, CLAP_EXT_NOTE_PORTS));
 }
 
-bool Plugin::activate(double rate, uint32_t max_frames) {
-  return plugin_->activate(plugin_, rate, 1, max_frames);
-}
+bool Plugin::activate(double rate, uint32_t max_frames) { return plugin_->activate(plugin_, rate, 1, max_frames); }
 
 clap_process_status Plugin::process(Block& block) {
   const clap_process_status status = plugin_->process(plugin_, &block.process());

@@ -95,7 +95,7 @@ class Host {
   std::atomic<int> flush_requests{0};
   std::atomic<int> process_requests{0};
   std::atomic<int> callback_requests{0};
-  std::atomic<int> dirty_marks{0};  // the state extension's mark_dirty calls
+  std::atomic<int> dirty_marks{0};                 // the state extension's mark_dirty calls
   std::atomic<bool> dirty_off_main_thread{false};  // a mark_dirty came on a thread other than the host's
 
  private:

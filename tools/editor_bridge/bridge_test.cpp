@@ -19,12 +19,12 @@ constexpr std::string_view kPrefix = "window.__ltPlugin && window.__ltPlugin.rec
 
 // Runs the bridge with `input` and returns its output lines.
 std::vector<std::string> run_bridge(const std::string& input) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("lumentide-bridge-" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("lumentide-bridge-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "in.txt", std::ios::binary) << input;
-  const std::string command = std::string("\"") + LUMENTIDE_EDITOR_BRIDGE_PATH + "\" < \"" +
-                              (dir / "in.txt").string() + "\" > \"" + (dir / "out.txt").string() + "\"";
+  const std::string command = std::string("\"") + LUMENTIDE_EDITOR_BRIDGE_PATH + "\" < \"" + (dir / "in.txt").string() +
+                              "\" > \"" + (dir / "out.txt").string() + "\"";
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::ifstream out(dir / "out.txt", std::ios::binary);
   std::vector<std::string> lines;

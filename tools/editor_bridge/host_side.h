@@ -38,7 +38,7 @@ class HostSide {
   };
 
   std::shared_ptr<SharedState> shared_;
-  std::unique_ptr<Engine> engine_;  // created at the first block, as at activation
+  std::unique_ptr<Engine> engine_;       // created at the first block, as at activation
   std::vector<HostNote> pending_notes_;  // host notes for the next block
 };
 

@@ -107,10 +107,8 @@ std::string asset_answer(const HttpResponse& response) {
       headers[std::string(header.name)] = header.value;
     }
   }
-  nlohmann::json answer = {{"body", encode_base64(response.body)},
-                           {"contentType", type},
-                           {"headers", headers},
-                           {"status", response.status}};
+  nlohmann::json answer = {
+      {"body", encode_base64(response.body)}, {"contentType", type}, {"headers", headers}, {"status", response.status}};
   return "@asset " + answer.dump();
 }
 

@@ -36,8 +36,8 @@ constexpr const char* kPlaceholder =
 bool valid_name(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '_' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
   });
 }
 
@@ -72,8 +72,7 @@ void scan(const fs::path& folder, Node& dir, std::vector<fs::path>& inputs) {
     }
     dir.children.push_back(std::move(child));
   }
-  std::sort(dir.children.begin(), dir.children.end(),
-            [](const Node& a, const Node& b) { return a.path < b.path; });
+  std::sort(dir.children.begin(), dir.children.end(), [](const Node& a, const Node& b) { return a.path < b.path; });
 }
 
 std::string cpp_string(const std::string& text) {
@@ -102,8 +101,7 @@ class Writer {
       }
       const std::string file = "kFile" + id;
       out_ << "constexpr AssetFile " << file << "{" << cpp_string(node.path) << ", "
-           << (node.bytes.empty() ? std::string("{}")
-                                  : "{" + bytes + ", " + std::to_string(node.bytes.size()) + "}")
+           << (node.bytes.empty() ? std::string("{}") : "{" + bytes + ", " + std::to_string(node.bytes.size()) + "}")
            << "};\n";
       return "AssetEntry{AssetKind::File, nullptr, &" + file + "}";
     }
@@ -117,8 +115,7 @@ class Writer {
     }
     const std::string dir = "kDir" + id;
     out_ << "constexpr AssetDir " << dir << "{" << cpp_string(node.path) << ", "
-         << (entries.empty() ? std::string("{}") : "{" + list + ", " + std::to_string(entries.size()) + "}")
-         << "};\n";
+         << (entries.empty() ? std::string("{}") : "{" + list + ", " + std::to_string(entries.size()) + "}") << "};\n";
     last_dir_ = dir;
     return "AssetEntry{AssetKind::Directory, &" + dir + ", nullptr}";
   }

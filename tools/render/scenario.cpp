@@ -270,7 +270,8 @@ lumencore::Result<std::uint64_t> run_scenario(const Scenario& sc,
         case Event::Kind::Position: set_targets(synth, e.position); break;
         case Event::Kind::Table: {
           auto swapped = lumensynth::mip_table_from_samples(e.samples, e.frame_size, e.rows, e.layers);
-          if (!swapped) return Error::invalid_argument("a table event's frames do not fit its frame size, rows and layers");
+          if (!swapped)
+            return Error::invalid_argument("a table event's frames do not fit its frame size, rows and layers");
           synth.swap_table(std::move(swapped));
           break;
         }

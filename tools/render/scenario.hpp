@@ -24,7 +24,7 @@ struct Event {
   std::array<std::uint8_t, 3> bytes{};
   lumensynth::Settings settings{};
   std::array<float, 3> position{};  // also the scan rates (Scan) and scan starts (ScanFrom)
-  std::array<bool, 3> axes{};        // ScanFrom: which axes are given
+  std::array<bool, 3> axes{};       // ScanFrom: which axes are given
   // Table: all frames back to back with their frame size and grid; Frame: the
   // frame's samples and its index.
   std::vector<float> samples;

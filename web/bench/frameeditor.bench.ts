@@ -19,7 +19,10 @@ await init();
 const n = 2048;
 function frames(count: number): Float32Array[] {
   return Array.from({ length: count }, (_, f) =>
-    Float32Array.from({ length: n }, (_, i) => Math.sin((2 * Math.PI * (1 + (f % 7)) * i) / n) * 0.8 + 0.1 * Math.sin((2 * Math.PI * 5 * i) / n)),
+    Float32Array.from(
+      { length: n },
+      (_, i) => Math.sin((2 * Math.PI * (1 + (f % 7)) * i) / n) * 0.8 + 0.1 * Math.sin((2 * Math.PI * 5 * i) / n),
+    ),
   );
 }
 

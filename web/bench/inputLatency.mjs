@@ -69,6 +69,8 @@ export function printLatencies(cases) {
     console.log(`  median ms: ${runs.map((r) => f(r.median)).join(', ')}`);
     console.log(`  95th percentile ms: ${runs.map((r) => f(r.p95)).join(', ')}`);
     console.log(`  main-thread ms per event: ${runs.map((r) => f(r.perEvent)).join(', ')}`);
-    console.log(`  events: ${runs.map((r) => r.count).join(', ')}; most thread ms in one task: ${runs.map((r) => r.longestTask).join(', ')}`);
+    console.log(
+      `  events: ${runs.map((r) => r.count).join(', ')}; most thread ms in one task: ${runs.map((r) => r.longestTask).join(', ')}`,
+    );
   }
 }

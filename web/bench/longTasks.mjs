@@ -13,7 +13,15 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const taskCategories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'v8', 'v8.execute', 'disabled-by-default-v8.gc', 'blink.user_timing'];
+const taskCategories = [
+  'devtools.timeline',
+  'disabled-by-default-devtools.timeline',
+  'toplevel',
+  'v8',
+  'v8.execute',
+  'disabled-by-default-v8.gc',
+  'blink.user_timing',
+];
 /** With the sampling profiler and the collector's events: what ran, by function. */
 const profileCategories = [...taskCategories, 'disabled-by-default-devtools.timeline.frame', 'disabled-by-default-v8.cpu_profiler'];
 
@@ -37,7 +45,10 @@ export async function traceEvents(page, run, profile = true, extra = []) {
   try {
     await cdp.send('Tracing.start', {
       transferMode: 'ReturnAsStream',
-      traceConfig: { includedCategories: [...(profile ? profileCategories : taskCategories), ...extra], recordMode: 'recordAsMuchAsPossible' },
+      traceConfig: {
+        includedCategories: [...(profile ? profileCategories : taskCategories), ...extra],
+        recordMode: 'recordAsMuchAsPossible',
+      },
     });
     try {
       // The profiler's start interrupts the page's next script for a while: let that pass first.
@@ -92,11 +103,41 @@ function label(e) {
 
 // Events that only wrap others.
 const wrappers = new Set(['RunTask', 'ThreadControllerImpl::RunTask', 'BlinkScheduler_PerformMicrotaskCheckpoint', 'RunMicrotasks']);
-const renderingEvents = new Set(['UpdateLayoutTree', 'Layout', 'Paint', 'PrePaint', 'Layerize', 'UpdateLayer', 'Commit', 'ScheduleStyleRecalculation', 'HitTest', 'IntersectionObserverController::computeIntersections', 'ParseHTML', 'ResizeObserverController::DeliverObservations']);
-const gcEvents = new Set(['MinorGC', 'MajorGC', 'V8.GC_SCAVENGER', 'V8.GC_MARK_COMPACTOR', 'BlinkGC.AtomicPhase', 'V8.GCIncrementalMarking', 'V8.GCFinalizeMC', 'ThreadState::performIdleLazySweep', 'V8.GC_MC_INCREMENTAL', 'V8.GC_SCAVENGER_BACKGROUND', 'CppGC.AtomicMark', 'V8.GC_MC_BACKGROUND_MARKING']);
+const renderingEvents = new Set([
+  'UpdateLayoutTree',
+  'Layout',
+  'Paint',
+  'PrePaint',
+  'Layerize',
+  'UpdateLayer',
+  'Commit',
+  'ScheduleStyleRecalculation',
+  'HitTest',
+  'IntersectionObserverController::computeIntersections',
+  'ParseHTML',
+  'ResizeObserverController::DeliverObservations',
+]);
+const gcEvents = new Set([
+  'MinorGC',
+  'MajorGC',
+  'V8.GC_SCAVENGER',
+  'V8.GC_MARK_COMPACTOR',
+  'BlinkGC.AtomicPhase',
+  'V8.GCIncrementalMarking',
+  'V8.GCFinalizeMC',
+  'ThreadState::performIdleLazySweep',
+  'V8.GC_MC_INCREMENTAL',
+  'V8.GC_SCAVENGER_BACKGROUND',
+  'CppGC.AtomicMark',
+  'V8.GC_MC_BACKGROUND_MARKING',
+]);
 
 /** A C++ name without its parameter list and namespaces' noise. */
-const shortName = (name) => name.replace(/\(.*$/, '').replace(/\(anonymous namespace\)::/g, '').replace(/^lumencore::/, '');
+const shortName = (name) =>
+  name
+    .replace(/\(.*$/, '')
+    .replace(/\(anonymous namespace\)::/g, '')
+    .replace(/^lumencore::/, '');
 
 /** Self time (ms) per function from the profiler's samples inside [from, to] (trace microseconds). */
 function profileSelfTimes(events, thread, windows) {
@@ -126,7 +167,9 @@ function profileSelfTimes(events, thread, windows) {
       if (node === undefined) continue;
       const f = node.callFrame;
       if (f.functionName === '(idle)' || f.functionName === '(program)' || f.functionName === '(root)') continue;
-      const key = f.url?.endsWith('.wasm') ? `wasm ${shortName(f.functionName)}` : `${f.functionName || '(anonymous)'} ${(f.url ?? '').split('/').pop()}:${f.lineNumber + 1}`;
+      const key = f.url?.endsWith('.wasm')
+        ? `wasm ${shortName(f.functionName)}`
+        : `${f.functionName || '(anonymous)'} ${(f.url ?? '').split('/').pop()}:${f.lineNumber + 1}`;
       windows.forEach(([from, to], k) => {
         if (t >= from && t <= to) results[k].set(key, (results[k].get(key) ?? 0) + (next - t) / 1000);
       });
@@ -175,7 +218,10 @@ export function longTasks(events, limit = 50) {
       ms: Math.round(task.dur / 1000),
       // The thread's own running time: far below the wall time when the machine's load took the core away.
       cpu: typeof task.tdur === 'number' ? Math.round(task.tdur / 1000) : null,
-      ran: [...top].sort((a, b) => b[1] - a[1]).slice(0, 4).map(([name, ms]) => `${name} ${ms.toFixed(1)}`),
+      ran: [...top]
+        .sort((a, b) => b[1] - a[1])
+        .slice(0, 4)
+        .map(([name, ms]) => `${name} ${ms.toFixed(1)}`),
       rendering: Math.round(kinds.rendering),
       gc: Math.round(kinds.gc),
       longest,
@@ -219,7 +265,8 @@ export function taskKinds(events) {
     }
     if (task === null || e.ts >= task.ts + task.dur || wrappers.has(e.name)) continue;
     if (name === null) name = label(e);
-    else if (!name.includes(' → ') && e.name === 'FunctionCall' && /^(timer|animation frame|event)/.test(name)) name = `${name} → ${label(e)}`;
+    else if (!name.includes(' → ') && e.name === 'FunctionCall' && /^(timer|animation frame|event)/.test(name))
+      name = `${name} → ${label(e)}`;
   }
   close();
   const sorted = [...kinds].sort((a, b) => b[1].cpu - a[1].cpu);
@@ -233,7 +280,10 @@ export function taskKinds(events) {
       if (w[2] !== i) return;
       for (const [f, ms] of times[j]) sum.set(f, (sum.get(f) ?? 0) + ms);
     });
-    k.functions = [...sum].sort((a, b) => b[1] - a[1]).slice(0, 6).map(([f, ms]) => `${f} ${ms.toFixed(1)}`);
+    k.functions = [...sum]
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 6)
+      .map(([f, ms]) => `${f} ${ms.toFixed(1)}`);
   });
   return sorted;
 }
@@ -243,7 +293,10 @@ export function busiestFunctions(events, count = 12) {
   const thread = mainThread(events);
   if (thread === null) return [];
   const times = profileSelfTimes(events, thread, [[-Infinity, Infinity]])[0];
-  return [...times].sort((a, b) => b[1] - a[1]).slice(0, count).map(([name, ms]) => `${name} ${ms.toFixed(1)}`);
+  return [...times]
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, count)
+    .map(([name, ms]) => `${name} ${ms.toFixed(1)}`);
 }
 
 /**
@@ -316,7 +369,12 @@ export function printLongTasks(heading, { tasks, busiest, kinds }, verboseTasks 
  * load). With `trace`, a full trace with the profiler: what ran in each long task is
  * printed under `heading` (the profiler's own start is let pass before the observer starts).
  */
-export async function measureLongTasks(page, heading, run, { trace = false, threads = false, verbose = false, save = null, settleMs = 500 } = {}) {
+export async function measureLongTasks(
+  page,
+  heading,
+  run,
+  { trace = false, threads = false, verbose = false, save = null, settleMs = 500 } = {},
+) {
   const observe = () =>
     page.evaluate(() => {
       window.__longTasks = [];

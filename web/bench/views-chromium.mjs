@@ -62,7 +62,8 @@ try {
 
 async function benchmarks() {
   const page = await open('none');
-  const fmt = (r) => `median ${r.script.toFixed(2)} ms script, ${r.flushed.toFixed(2)} ms with raster (worst ${r.worst.toFixed(2)}), backing ${r.backing.join(' × ')}`;
+  const fmt = (r) =>
+    `median ${r.script.toFixed(2)} ms script, ${r.flushed.toFixed(2)} ms with raster (worst ${r.worst.toFixed(2)}), backing ${r.backing.join(' × ')}`;
   for (const kind of ['row', 'grid3d', 'cube']) {
     const r = await page.evaluate((k) => window.__views.bench3d(k, 40), kind);
     console.log(`3-D redraw ${kind}: ${fmt(r)}`);
@@ -70,9 +71,10 @@ async function benchmarks() {
   const strips = [];
   for (let i = 0; i < 5; i++) strips.push(await page.evaluate(() => window.__views.benchStrip()));
   strips.sort((a, b) => a.ms - b.ms);
-  console.log(`frame strip, 1024 frames: first paint median ${strips[2].ms.toFixed(1)} ms (worst ${strips[4].ms.toFixed(1)}), ${strips[2].tiles} tiles made`);
+  console.log(
+    `frame strip, 1024 frames: first paint median ${strips[2].ms.toFixed(1)} ms (worst ${strips[4].ms.toFixed(1)}), ${strips[2].tiles} tiles made`,
+  );
   await page.close();
-
 }
 
 function none(ms) {

@@ -15,7 +15,18 @@ const long = morphFrames(1024, 256);
 let turn = 0;
 const angle = () => ({ yaw: 0.38 + (turn++ % 100) * 0.003, pitch: 0.55 });
 const scene = (frames: Float32Array[], cols: number, layers = 1, levelColors = false) =>
-  buildScene3d({ frames, cols, layers, selected: 3, angle: angle(), width: 1180, height: 760, levelColors, palette, peak: tablePeak(frames) });
+  buildScene3d({
+    frames,
+    cols,
+    layers,
+    selected: 3,
+    angle: angle(),
+    width: 1180,
+    height: 760,
+    levelColors,
+    palette,
+    peak: tablePeak(frames),
+  });
 
 describe('3-D scene', () => {
   bench('row of 64 frames of 2048', () => void scene(row, 64));

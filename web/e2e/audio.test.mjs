@@ -224,7 +224,12 @@ describe('the page plays through the oscillator', () => {
       await page.keyboard.down('z');
       await until(async () => (await oscillatorLevel(page)) > 0.01, 'the oscillator to sound', 20000);
       // 64 silent frames of 2048 samples, then 64 sounding ones: each too large to go whole.
-      await withTable(page, (t) => t.load('Silent', Array.from({ length: 64 }, () => new Float32Array(2048))));
+      await withTable(page, (t) =>
+        t.load(
+          'Silent',
+          Array.from({ length: 64 }, () => new Float32Array(2048)),
+        ),
+      );
       await until(async () => (await oscillatorLevel(page)) === 0, 'the silent table to play', 20000);
       await loadTable(page, { name: 'Sines', count: 64, size: 2048 });
       await until(async () => (await oscillatorLevel(page)) > 0.01, 'the sounding table to play', 20000);
@@ -240,7 +245,11 @@ describe('the page plays through the oscillator', () => {
       // The engine itself, asked for a note and a preview, uses the plug-in's bridge or nothing.
       const answers = await withEngine(page, async (engine) => {
         const frames = [new Float32Array(256).fill(0.5)];
-        const outcome = (p) => p.then(() => 'started', (e) => e.message);
+        const outcome = (p) =>
+          p.then(
+            () => 'started',
+            (e) => e.message,
+          );
         return [await outcome(engine.noteOn(60)), await outcome(engine.startPreview(frames, 1, 48))];
       });
       // Without the plug-in's bridge they fail; with it they reach the plug-in. Never a context of its own.

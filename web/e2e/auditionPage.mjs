@@ -11,7 +11,12 @@ export async function installFakeMidi(page, inputs) {
   await page.addInitScript((list) => {
     const ports = list.map(({ id, name }) => ({ id, name, onmidimessage: null, type: 'input' }));
     const access = {
-      inputs: { forEach: (callback) => ports.forEach((port) => callback(port, port.id)), get size() { return ports.length; } },
+      inputs: {
+        forEach: (callback) => ports.forEach((port) => callback(port, port.id)),
+        get size() {
+          return ports.length;
+        },
+      },
       outputs: new Map(),
       onstatechange: null,
     };

@@ -20,7 +20,11 @@ after(async () => {
 });
 
 const shape = (page) => page.getByTestId('frame-count').innerText();
-const toast = (page) => page.getByRole('status').innerText().catch(() => '');
+const toast = (page) =>
+  page
+    .getByRole('status')
+    .innerText()
+    .catch(() => '');
 
 /** Polls until the preview's view looks different from `before` (a screenshot of it). */
 async function previewChanges(dialog, before, what) {
@@ -141,9 +145,7 @@ describe('Build for (stand-alone)', () => {
     await withPage(server, {}, async (page) => {
       let dialog = await openBuildDialog(page);
       await dialog.getByLabel('Build for').selectOption('waveedit');
-      await dialog
-        .getByText('E352 / E370 (WaveEdit) reads an 8 × 8 grid of 256-sample waves, so the shape is set for it.')
-        .waitFor();
+      await dialog.getByText('E352 / E370 (WaveEdit) reads an 8 × 8 grid of 256-sample waves, so the shape is set for it.').waitFor();
       assert.equal(await dialog.getByRole('radio', { name: '3D' }).isDisabled(), true);
       assert.equal(await dialog.getByLabel('Columns', { exact: true }).isDisabled(), true);
       assert.equal(await page.evaluate(() => localStorage.getItem('lumentide.buildFor')), 'waveedit');
@@ -212,7 +214,10 @@ describe('Build preview (stand-alone)', () => {
       const held = async () => /^Playing frame \d+\b/.test(await status.innerText());
       await until(async () => {
         await page.mouse.click(box.x + box.width * 0.5, box.y + box.height * 0.55);
-        return until(held, 'the held row frame', 3000).then(() => true, () => false);
+        return until(held, 'the held row frame', 3000).then(
+          () => true,
+          () => false,
+        );
       }, 'the held row frame');
       await dialog.getByRole('button', { name: 'Scan' }).click();
 
@@ -296,17 +301,28 @@ describe('Inspector effect over a large table', () => {
         }).observe(document.body, { childList: true, subtree: true, characterData: true });
       });
       await page.keyboard.press('ArrowRight');
-      await until(async () => (await withTable(page, (t) => t.canUndo)) && (await page.locator('[aria-busy="true"]').count()) === 0, 'the frames landed');
+      await until(
+        async () => (await withTable(page, (t) => t.canUndo)) && (await page.locator('[aria-busy="true"]').count()) === 0,
+        'the frames landed',
+      );
       const landed = await withTable(page, (t, picked) => picked.map((i) => Array.from(t.frames[i])), picked);
       picked.forEach((_, k) => {
         const expected = lib.applyAttr(Float32Array.from(original[k]), 10, 0.01);
-        assert.deepEqual(new Uint32Array(Float32Array.from(landed[k]).buffer), new Uint32Array(expected.buffer), `frame ${picked[k] + 1} bit for bit`);
+        assert.deepEqual(
+          new Uint32Array(Float32Array.from(landed[k]).buffer),
+          new Uint32Array(expected.buffer),
+          `frame ${picked[k] + 1} bit for bit`,
+        );
       });
       assert.equal(await slider.inputValue(), '0');
       // The page stayed still under the busy overlay while they landed.
       assert.deepEqual(await page.evaluate(() => window.__busyLabels), ['Applying low-pass…']);
       await withTable(page, (t) => t.undo());
-      const undone = await withTable(page, (t, picked) => ({ frames: picked.map((i) => Array.from(t.frames[i])), canUndo: t.canUndo }), picked);
+      const undone = await withTable(
+        page,
+        (t, picked) => ({ frames: picked.map((i) => Array.from(t.frames[i])), canUndo: t.canUndo }),
+        picked,
+      );
       assert.deepEqual(undone, { frames: original, canUndo: false });
     });
   });
@@ -396,7 +412,10 @@ for (const plugin of [false, true]) {
         await picker.getByRole('radio', { name: 'Volume' }).click();
         await picker.getByLabel('Layers', { exact: true }).selectOption('16');
         await until(async () => (await shape(page)) === '8 × 8 × 16', 'the 8 × 8 × 16 volume');
-        await picker.getByText('Veldra plays volumes of up to 1024 frames; this one has 1024.').waitFor({ state: 'detached' }).catch(() => {});
+        await picker
+          .getByText('Veldra plays volumes of up to 1024 frames; this one has 1024.')
+          .waitFor({ state: 'detached' })
+          .catch(() => {});
         await picker.getByLabel('Columns', { exact: true }).selectOption('16');
         await until(async () => (await shape(page)) === '16 × 8 × 16', 'the 16 × 8 × 16 volume');
         await picker.getByText('Veldra plays volumes of up to 1024 frames; this one has 2048.').waitFor();

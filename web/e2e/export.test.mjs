@@ -28,7 +28,7 @@ async function openExport(page) {
 function wavInfo(bytes) {
   assert.equal(bytes.toString('latin1', 0, 4), 'RIFF');
   const chunks = new Map();
-  for (let at = 12; at + 8 <= bytes.length; ) {
+  for (let at = 12; at + 8 <= bytes.length;) {
     const size = bytes.readUInt32LE(at + 4);
     chunks.set(bytes.toString('latin1', at, at + 4), { at: at + 8, size });
     at += 8 + size + (size & 1);
@@ -38,7 +38,10 @@ function wavInfo(bytes) {
 }
 
 async function exportDownload(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), dialog(page).getByRole('button', { name: 'Export', exact: true }).click()]);
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    dialog(page).getByRole('button', { name: 'Export', exact: true }).click(),
+  ]);
   return { name: download.suggestedFilename(), bytes: await readFile(await download.path()) };
 }
 
@@ -59,7 +62,9 @@ describe('export in a browser', () => {
 
       // Other tools at 512 samples, 16-bit, 48 kHz, untagged, under an empty name.
       await openExport(page);
-      await dialog(page).getByRole('radio', { name: /Other tools/ }).click();
+      await dialog(page)
+        .getByRole('radio', { name: /Other tools/ })
+        .click();
       await dialog(page).getByRole('textbox').first().fill('');
       await dialog(page).getByLabel('Frame size', { exact: true }).selectOption('512');
       await dialog(page).getByLabel('Bit depth', { exact: true }).selectOption('16');
@@ -73,7 +78,12 @@ describe('export in a browser', () => {
 
       // Serum: the table's name when the field is empty; the choice is kept for the next opening.
       await openExport(page);
-      assert.equal(await dialog(page).getByRole('radio', { name: /Other tools/ }).getAttribute('aria-checked'), 'true');
+      assert.equal(
+        await dialog(page)
+          .getByRole('radio', { name: /Other tools/ })
+          .getAttribute('aria-checked'),
+        'true',
+      );
       await dialog(page).getByRole('radio', { name: /Serum/ }).click();
       await dialog(page).getByRole('textbox').first().fill('  ');
       file = await exportDownload(page);
@@ -93,7 +103,9 @@ describe('export in a browser', () => {
       await openExport(page);
       const desktopOnly = dialog(page).getByText('This format is a folder of files, which needs the desktop app.');
       assert.equal(await desktopOnly.count(), 0);
-      await dialog(page).getByRole('radio', { name: /Piston Honda/ }).click();
+      await dialog(page)
+        .getByRole('radio', { name: /Piston Honda/ })
+        .click();
       const warnings = await dialog(page).getByRole('listitem').allInnerTexts();
       assert.deepEqual(warnings, [
         '⚠ This format is a folder of files, which needs the desktop app.',
@@ -114,7 +126,9 @@ describe('playing into the SWN', () => {
     await withPage(server, { init: recordToasts }, async (page) => {
       await loadTable(page, { name: 'Orb', count: 27, size: 512, rows: 3, layers: 3 });
       await openExport(page);
-      await dialog(page).getByRole('radio', { name: /4ms SWN/ }).click();
+      await dialog(page)
+        .getByRole('radio', { name: /4ms SWN/ })
+        .click();
       assert.equal(await dialog(page).getByRole('button', { name: 'Link a folder' }).count(), 0);
       const play = dialog(page).getByRole('button', { name: 'Play into SWN' });
       await play.click();
@@ -152,12 +166,18 @@ describe('export in the desktop app', () => {
   })();
 
   it('links a Deluge card, writes into SAMPLES/WAVETABLES and converts what it reads wrongly', async () => {
-    const seed = { folders: ['/card/SAMPLES/WAVETABLES', '/exports'], files: { '/card/SAMPLES/WAVETABLES/Old.wav': stereo }, folderAnswers: ['/card'] };
+    const seed = {
+      folders: ['/card/SAMPLES/WAVETABLES', '/exports'],
+      files: { '/card/SAMPLES/WAVETABLES/Old.wav': stereo },
+      folderAnswers: ['/card'],
+    };
     await withPage(server, { init: installFakeDesktop, initArg: seed }, async (page) => {
       await page.evaluate(recordToasts);
       await loadTable(page, { name: 'Pad', count: 8, size: 2048 });
       await openExport(page);
-      await dialog(page).getByRole('radio', { name: /^Deluge/ }).click();
+      await dialog(page)
+        .getByRole('radio', { name: /^Deluge/ })
+        .click();
       await dialog(page).getByRole('button', { name: 'Link a folder' }).click();
       const status = dialog(page).getByTestId('folder-status');
       await until(async () => /1 table there/.test(await status.innerText()), 'the scan');

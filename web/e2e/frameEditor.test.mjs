@@ -151,7 +151,10 @@ describe('frame menu', () => {
       await page.mouse.click(p.x, p.y, { button: 'right' });
       await page.getByRole('menuitem', { name: 'Invert' }).click();
       const inverted = await changedFrame(page, 1, pasted);
-      assert.deepEqual(inverted, pasted.map((v) => -v));
+      assert.deepEqual(
+        inverted,
+        pasted.map((v) => -v),
+      );
     });
   });
 
@@ -162,8 +165,21 @@ describe('frame menu', () => {
       const menu = page.getByRole('menu');
       await menu.waitFor();
       const names = await menu.getByRole('menuitem').allTextContents();
-      for (const label of ['Copy wave', 'Paste wave', 'Sine', 'Pulse', 'Normalize', 'Remove DC', 'Clear', 'Duplicate frame', 'Delete frame'])
-        assert.ok(names.some((n) => n.includes(label)), `menu has ${label}: ${names.join(' | ')}`);
+      for (const label of [
+        'Copy wave',
+        'Paste wave',
+        'Sine',
+        'Pulse',
+        'Normalize',
+        'Remove DC',
+        'Clear',
+        'Duplicate frame',
+        'Delete frame',
+      ])
+        assert.ok(
+          names.some((n) => n.includes(label)),
+          `menu has ${label}: ${names.join(' | ')}`,
+        );
       assert.equal(await menu.getByRole('menuitem', { name: 'Paste wave' }).isDisabled(), true);
     });
   });
@@ -206,7 +222,10 @@ describe('harmonics editor', () => {
       const aligned = lib.framePhases(Float32Array.from(await changedFrame(page, 1, before.frames[0])));
       for (const k of [1, 2, 3]) assert.ok(Math.abs(aligned[k]) < 1e-2, `phase ${k}: ${aligned[k]}`);
       await page.getByRole('button', { name: 'Minimize peak' }).click();
-      await page.getByRole('status').filter({ hasText: /Peaks lowered|Peaks were already/ }).waitFor();
+      await page
+        .getByRole('status')
+        .filter({ hasText: /Peaks lowered|Peaks were already/ })
+        .waitFor();
     });
   });
 });

@@ -25,7 +25,8 @@ after(async () => {
 const cloudHint = 'If it’s stored in iCloud or another cloud drive, download it first (in Finder: right-click → Download Now).';
 
 /** Opens the page (stand-alone, or as the plug-in with a recording `window.ipc`) and records every toast. */
-const openPage = (run, { plugin = false } = {}) => withPage(server, { plugin, viewport: { width: 1280, height: 800 }, init: recordToasts }, run);
+const openPage = (run, { plugin = false } = {}) =>
+  withPage(server, { plugin, viewport: { width: 1280, height: 800 }, init: recordToasts }, run);
 
 /** The first sample of each of the page's frames. */
 const tableFirstSamples = (page) => withTable(page, (t) => t.frames.map((f) => f[0]));
@@ -110,10 +111,7 @@ describe('dropping files on the page', () => {
   });
 
   it('an image among the files opens only the Image dialog', async () => {
-    const png = Buffer.from(
-      'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
-      'base64',
-    );
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
     await openPage(async (page) => {
       await dropOn(page, [
         { name: 'a.wt', bytes: surgeFile(2, 256, 0.5) },
@@ -184,7 +182,16 @@ describe('choosing files', () => {
 
   it('samples an AIFF recording, which Chromium cannot decode, bit for bit as the same recording in WAV', async () => {
     // 16,384 samples (8 frames of 2,048) at 32 kHz, which the browser's decoder would have resampled.
-    const aiff = soxFile('voice.aiff', ['-r', '32000', '-n', '-c', '1', '-b', '16', ['synth', '16384s', 'sine', '220', 'sine', '330', 'vol', '0.7']]);
+    const aiff = soxFile('voice.aiff', [
+      '-r',
+      '32000',
+      '-n',
+      '-c',
+      '1',
+      '-b',
+      '16',
+      ['synth', '16384s', 'sine', '220', 'sine', '330', 'vol', '0.7'],
+    ]);
     const wav = soxFile('voice.wav', [join(scratch, 'voice.aiff'), []]);
     const pcm = wav.subarray(wav.indexOf('data') + 8);
     const expected = Array.from({ length: pcm.length / 2 }, (_, i) => pcm.readInt16LE(i * 2) / 32768);
@@ -206,14 +213,17 @@ describe('choosing files', () => {
     }
 
     await openPage(async (page) => {
-      const refused = await page.evaluate(async (bytes) => {
-        try {
-          await new OfflineAudioContext(1, 1, 44100).decodeAudioData(Uint8Array.from(bytes).buffer);
-          return false;
-        } catch {
-          return true;
-        }
-      }, [...aiff]);
+      const refused = await page.evaluate(
+        async (bytes) => {
+          try {
+            await new OfflineAudioContext(1, 1, 44100).decodeAudioData(Uint8Array.from(bytes).buffer);
+            return false;
+          } catch {
+            return true;
+          }
+        },
+        [...aiff],
+      );
       assert.equal(refused, true, 'this browser decodes AIFF itself');
 
       const fromAiff = await sampleThrough(page, { name: 'voice.aiff', mimeType: 'audio/aiff', buffer: aiff }, 'voice');
@@ -241,10 +251,7 @@ describe('choosing files', () => {
           multiple: true,
         });
         const data = surgeFile(9, 256, -0.25).toString('base64');
-        await page.evaluate(
-          (message) => window.__ltPlugin.receive(message),
-          { type: 'picked', id: 1, files: [{ name: 'Host.wt', data }] },
-        );
+        await page.evaluate((message) => window.__ltPlugin.receive(message), { type: 'picked', id: 1, files: [{ name: 'Host.wt', data }] });
         await waitForToasts(page, ['Loaded Host.wt']);
         assert.equal(await shape(page), '9 frames');
       },

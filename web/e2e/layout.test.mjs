@@ -30,13 +30,21 @@ describe('the layout checks', () => {
        </div>`,
       /button “chip” is covered at its centre by div/,
     ],
-    ['a text wider than its box', '<div style="width:40px;white-space:nowrap">a rather long text</div>', /text “a rather long text” in div .* runs out of its box/],
+    [
+      'a text wider than its box',
+      '<div style="width:40px;white-space:nowrap">a rather long text</div>',
+      /text “a rather long text” in div .* runs out of its box/,
+    ],
     [
       'a text cut with an ellipsis',
       '<div style="width:60px;white-space:nowrap;overflow:hidden;text-overflow:ellipsis">Browser library</div>',
       /text “Browser library” .* runs out of its box/,
     ],
-    ['a button half out of the window', '<button style="position:fixed;right:-30px;top:10px;width:80px">Done</button>', /button “Done” is cut off by the window/],
+    [
+      'a button half out of the window',
+      '<button style="position:fixed;right:-30px;top:10px;width:80px">Done</button>',
+      /button “Done” is cut off by the window/,
+    ],
     [
       'a control drawn over another',
       `<button style="position:absolute;left:10px;top:10px;width:80px">One</button>
@@ -56,8 +64,16 @@ describe('the layout checks', () => {
        </div>`,
       /div\[dialog\] “Size” is cut off by div/,
     ],
-    ['a bar that scrolls sideways', '<div style="width:100px;overflow-x:auto;white-space:nowrap"><button>Play</button> <button>with transport</button></div>', /div .* scrolls sideways/],
-    ['a select too narrow for its choice', '<select style="width:60px" aria-label="Bit depth"><option>32-bit float</option></select>', /select “Bit depth” cuts its choice “32-bit float”/],
+    [
+      'a bar that scrolls sideways',
+      '<div style="width:100px;overflow-x:auto;white-space:nowrap"><button>Play</button> <button>with transport</button></div>',
+      /div .* scrolls sideways/,
+    ],
+    [
+      'a select too narrow for its choice',
+      '<select style="width:60px" aria-label="Bit depth"><option>32-bit float</option></select>',
+      /select “Bit depth” cuts its choice “32-bit float”/,
+    ],
     [
       'a clean page: controls, a list scrolled out of view, a dialog over the rest',
       `<button>Undo</button> <span>64 frames</span>
@@ -77,7 +93,11 @@ describe('the layout checks', () => {
         await page.setContent(`<body style="margin:0;font:13px sans-serif">${html}</body>`);
         const faults = await page.evaluate(layoutFaults);
         if (expected === null) assert.deepEqual(faults, [], what);
-        else assert.ok(faults.some((f) => expected.test(f)), `${what}: ${JSON.stringify(faults)}`);
+        else
+          assert.ok(
+            faults.some((f) => expected.test(f)),
+            `${what}: ${JSON.stringify(faults)}`,
+          );
       }
     } finally {
       await browser.close();
@@ -133,7 +153,10 @@ describe('popovers', () => {
         const t = await trigger.boundingBox();
         const p = await page.getByTestId('size-picker').boundingBox();
         // Below the trigger, lined up with its right edge.
-        assert.ok(Math.abs(p.x + p.width - (t.x + t.width)) < 1.5 && p.y > t.y + t.height && p.y < t.y + t.height + 12, `${scale}: ${JSON.stringify({ t, p })}`);
+        assert.ok(
+          Math.abs(p.x + p.width - (t.x + t.width)) < 1.5 && p.y > t.y + t.height && p.y < t.y + t.height + 12,
+          `${scale}: ${JSON.stringify({ t, p })}`,
+        );
       });
     }
   });

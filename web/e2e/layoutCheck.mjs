@@ -46,7 +46,19 @@ export function layoutFaults({ slack = 1, sideways = '[data-testid="frame-strip"
     '[role="option"]',
   ].join(',');
   const floatingSelector = '[role="dialog"]:not([aria-modal="true"]), [role="menu"], [role="status"], [role="tooltip"], [role="listbox"]';
-  const skipText = new Set(['SCRIPT', 'STYLE', 'TITLE', 'OPTION', 'OPTGROUP', 'SELECT', 'TEXTAREA', 'NOSCRIPT', 'TEMPLATE', 'desc', 'title']);
+  const skipText = new Set([
+    'SCRIPT',
+    'STYLE',
+    'TITLE',
+    'OPTION',
+    'OPTGROUP',
+    'SELECT',
+    'TEXTAREA',
+    'NOSCRIPT',
+    'TEMPLATE',
+    'desc',
+    'title',
+  ]);
 
   const view = { left: 0, top: 0, right: document.documentElement.clientWidth, bottom: document.documentElement.clientHeight };
   const modals = [...document.querySelectorAll('[aria-modal="true"]')].filter((m) => m.checkVisibility());
@@ -174,7 +186,8 @@ export function layoutFaults({ slack = 1, sideways = '[data-testid="frame-strip"
   const accentFill = accentRgb === '' ? null : `rgb(${accentRgb.split(/\s*,\s*/).join(', ')})`;
   // (A chosen segment of a switch stays lit while the switch is locked: that shows the choice.)
   for (const el of scope.querySelectorAll('button:disabled:not([role="radio"], [role="tab"], [aria-pressed], [aria-checked])')) {
-    if (visible(el) && styleOf(el).backgroundColor === accentFill) faults.push(`${describe(el)} is disabled but filled like the main action`);
+    if (visible(el) && styleOf(el).backgroundColor === accentFill)
+      faults.push(`${describe(el)} is disabled but filled like the main action`);
   }
 
   // ---- what must keep room to work in ----
@@ -195,7 +208,8 @@ export function layoutFaults({ slack = 1, sideways = '[data-testid="frame-strip"
     measure.font = `${s.fontStyle} ${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
     const room = el.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight) - 18;
     const text = el.selectedOptions[0].text;
-    if (measure.measureText(text).width > room + slack) faults.push(`${describe(el)} cuts its choice “${short(text)}” (${Math.round(room)} px of room)`);
+    if (measure.measureText(text).width > room + slack)
+      faults.push(`${describe(el)} cuts its choice “${short(text)}” (${Math.round(room)} px of room)`);
   }
 
   // ---- popovers, menus and what must not need scrolling: whole, inside what clips them and the window ----

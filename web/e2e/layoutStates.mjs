@@ -118,7 +118,12 @@ async function tableView(page, mode) {
 export const layoutStates = [
   {
     name: 'main',
-    check: { least: [['[data-testid="view-3d"]', 200, 119], ['[data-testid="frame-editor"]', 200, 119]] },
+    check: {
+      least: [
+        ['[data-testid="view-3d"]', 200, 119],
+        ['[data-testid="frame-editor"]', 200, 119],
+      ],
+    },
     async open(page) {
       await startTable(page);
       await page.locator('[data-span-chip]').first().waitFor();

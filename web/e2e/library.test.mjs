@@ -21,7 +21,7 @@ after(async () => {
 function wavChunks(bytes) {
   assert.equal(bytes.toString('latin1', 0, 4), 'RIFF');
   const chunks = new Map();
-  for (let at = 12; at + 8 <= bytes.length; ) {
+  for (let at = 12; at + 8 <= bytes.length;) {
     const size = bytes.readUInt32LE(at + 4);
     chunks.set(bytes.toString('latin1', at, at + 4), size);
     at += 8 + size + (size & 1);
@@ -53,7 +53,10 @@ describe('browser library', () => {
 
       // Another table replaces it; after a reload the file is still there.
       await loadTable(page, { name: 'Other', count: 8, size: 256 });
-      await until(async () => (await page.getByRole('textbox', { name: 'Name of the unsaved table' }).count()) === 1, 'a new unsaved table');
+      await until(
+        async () => (await page.getByRole('textbox', { name: 'Name of the unsaved table' }).count()) === 1,
+        'a new unsaved table',
+      );
 
       await page.reload();
       await tree(page).waitFor();
@@ -126,7 +129,12 @@ describe('browser library', () => {
       const small = await libraryFileBytes(page, 'Small.wav');
 
       // The same file saved again, now too large for the storage: it keeps its bytes.
-      await withTable(page, (t) => t.apply(Array.from({ length: 64 }, () => new Float32Array(2048).fill(0.5)), { rows: 1, layers: 1 }));
+      await withTable(page, (t) =>
+        t.apply(
+          Array.from({ length: 64 }, () => new Float32Array(2048).fill(0.5)),
+          { rows: 1, layers: 1 },
+        ),
+      );
       await page.evaluate(() => (window.__toasts = []));
       await page.keyboard.press('Control+s');
       await waitForToast(page, full);
@@ -141,7 +149,12 @@ describe('browser library', () => {
       await page.reload();
       await tree(page).waitFor();
       await fileItem(page, 'Small').waitFor();
-      assert.equal(await tree(page).getByTitle(/^Open /).count(), 1);
+      assert.equal(
+        await tree(page)
+          .getByTitle(/^Open /)
+          .count(),
+        1,
+      );
       assert.deepEqual(Object.keys(await libraryFiles(page)), ['Small.wav']);
     });
   });
@@ -263,7 +276,10 @@ describe('library folders in the desktop app', () => {
       await fileItem(page, 'Pad').click({ button: 'right' });
       assert.deepEqual(await page.getByRole('menuitem').allInnerTexts(), ['Duplicate', 'Rename', 'Show in Finder', 'Delete']);
       await page.getByRole('menuitem', { name: 'Show in Finder' }).click();
-      await until(() => page.evaluate(() => window.__desk.calls.some((c) => c.command === 'reveal' && c.args.path === '/home/me/Tables/Pad.wav')), 'the reveal');
+      await until(
+        () => page.evaluate(() => window.__desk.calls.some((c) => c.command === 'reveal' && c.args.path === '/home/me/Tables/Pad.wav')),
+        'the reveal',
+      );
 
       await fileItem(page, 'Pad').click({ button: 'right' });
       await page.getByRole('menuitem', { name: 'Rename' }).click();
@@ -283,11 +299,19 @@ describe('library folders in the desktop app', () => {
       await fileItem(page, 'Warm Pad').click({ button: 'right' });
       await page.getByRole('menuitem', { name: 'Delete' }).click();
       await until(async () => (await fileItem(page, 'Warm Pad').count()) === 0, 'the file to leave the tree');
-      const deskCalls = await page.evaluate(() => window.__desk.calls.filter((c) => c.command === 'dialog_ask' || c.command === 'fs_remove'));
+      const deskCalls = await page.evaluate(() =>
+        window.__desk.calls.filter((c) => c.command === 'dialog_ask' || c.command === 'fs_remove'),
+      );
       assert.deepEqual(deskCalls, [
         {
           command: 'dialog_ask',
-          args: { message: 'Delete “Warm Pad.wav”? This can’t be undone.', title: 'Lumentide', kind: 'warning', okLabel: 'Delete', cancelLabel: 'Cancel' },
+          args: {
+            message: 'Delete “Warm Pad.wav”? This can’t be undone.',
+            title: 'Lumentide',
+            kind: 'warning',
+            okLabel: 'Delete',
+            cancelLabel: 'Cancel',
+          },
         },
         { command: 'fs_remove', args: { path: '/home/me/Tables/Warm Pad.wav' } },
       ]);

@@ -87,10 +87,7 @@ describe('MIDI input', () => {
       assert.equal(await learnAgain.innerText(), 'CC 74');
       await again.getByRole('button', { name: 'Remove the X mapping' }).click();
       assert.equal(await learnAgain.innerText(), 'MIDI');
-      assert.equal(
-        await page.evaluate(() => localStorage.getItem('lumentide.midiMap')),
-        '{"x":null,"y":null,"z":null}',
-      );
+      assert.equal(await page.evaluate(() => localStorage.getItem('lumentide.midiMap')), '{"x":null,"y":null,"z":null}');
     });
   });
 
@@ -133,9 +130,7 @@ describe('MIDI input', () => {
   it('without Web MIDI says so and offers nothing to choose', async () => {
     await withPage(server, { init: () => delete Navigator.prototype.requestMIDIAccess }, async (page) => {
       const panel = await openSoundPanel(page);
-      await panel
-        .getByText('This browser has no MIDI support. The desktop app takes MIDI from any keyboard or controller.')
-        .waitFor();
+      await panel.getByText('This browser has no MIDI support. The desktop app takes MIDI from any keyboard or controller.').waitFor();
       assert.equal(await panel.getByRole('combobox', { name: 'MIDI input' }).count(), 0);
       assert.equal(await panel.getByRole('button', { name: 'MIDI', exact: true }).count(), 0);
     });

@@ -27,7 +27,10 @@ async function openMorph(page) {
 }
 
 async function addFiles(page, files) {
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), dialog(page).getByRole('button', { name: 'Wavetable file' }).click()]);
+  const [chooser] = await Promise.all([
+    page.waitForEvent('filechooser'),
+    dialog(page).getByRole('button', { name: 'Wavetable file' }).click(),
+  ]);
   await chooser.setFiles(files);
 }
 
@@ -80,7 +83,7 @@ describe('morph dialog', () => {
       assert.deepEqual(await sourceNames(page), ['Bell', 'Pad', 'Choir']);
       await dialog(page).getByRole('button', { name: 'Move up' }).nth(1).click();
       assert.deepEqual(await sourceNames(page), ['Pad', 'Bell', 'Choir']);
-      await until(async () => (await dialog(page).getByRole('button', { name: 'Create volume' }).isEnabled()), 'the refit');
+      await until(async () => await dialog(page).getByRole('button', { name: 'Create volume' }).isEnabled(), 'the refit');
 
       await dialog(page).getByRole('button', { name: 'Create volume' }).click();
       await waitForToast(page, 'Morphed 3 tables through 5 layers');
@@ -101,8 +104,15 @@ describe('morph dialog', () => {
       ]);
       assert.deepEqual(await sourceNames(page), ['Rings', 'Ramp']);
       assert.deepEqual(await dialog(page).locator('li.source .kind').allInnerTexts(), ['Image', 'Image']);
-      await until(async () => (await dialog(page).getByTestId('morph-note').innerText()) === '8 × 8 × 8 volume · 2 tables', 'the result', 30000);
-      const titles = await dialog(page).getByRole('group', { name: 'Shown layer' }).getByRole('button').evaluateAll((b) => b.map((x) => x.title));
+      await until(
+        async () => (await dialog(page).getByTestId('morph-note').innerText()) === '8 × 8 × 8 volume · 2 tables',
+        'the result',
+        30000,
+      );
+      const titles = await dialog(page)
+        .getByRole('group', { name: 'Shown layer' })
+        .getByRole('button')
+        .evaluateAll((b) => b.map((x) => x.title));
       assert.equal(titles[0], 'Layer 1: Rings');
       assert.equal(titles[7], 'Layer 8: Ramp');
       assert.ok(titles.slice(1, 7).every((t, i) => t === `Layer ${i + 2} (morphed)`));

@@ -4,7 +4,7 @@ import { wavFile } from './importFiles.mjs';
 const shapes = {
   Pad: (p, f) => Math.sin(2 * Math.PI * p) * (0.6 + 0.4 * f) + 0.25 * Math.sin(6 * Math.PI * p) * f,
   Bell: (p, f) => Math.sin(2 * Math.PI * p + 2.5 * f * Math.sin(7 * 2 * Math.PI * p)) * 0.8,
-  Choir: (p, f) => ((p * (2 + f) % 1) * 2 - 1) * 0.7,
+  Choir: (p, f) => (((p * (2 + f)) % 1) * 2 - 1) * 0.7,
 };
 
 /** A row of `frames` frames of `size` samples shaped like `name` (Pad, Bell or Choir), tagged with its frame size. */

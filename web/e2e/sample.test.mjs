@@ -69,7 +69,10 @@ describe('the Sample dialog', () => {
       assert.equal(await dialog.getByRole('radio', { name: /^Pitched cycles/ }).isChecked(), true);
       await dialog.getByText('(detected)').waitFor();
       assert.equal(await dialog.getByTestId('result-count').textContent(), '64 frames');
-      await until(() => consoleLines.some((l) => /^Sample dialog “Glide” \(132300 samples, mode cycles\): silence scan \d+ ms, open \d+ ms$/.test(l)), 'the opening log line');
+      await until(
+        () => consoleLines.some((l) => /^Sample dialog “Glide” \(132300 samples, mode cycles\): silence scan \d+ ms, open \d+ ms$/.test(l)),
+        'the opening log line',
+      );
       await page.screenshot({ path: `${shots}sample-dialog.png` });
 
       // A new range dragged on the overview, then its left edge moved.
@@ -171,9 +174,14 @@ describe('the Image dialog', () => {
       const dialog = page.getByRole('dialog', { name: 'Import image “Rows.png”' });
       await dialog.waitFor();
       await dialog.getByText('depth map · 64 lines').waitFor();
-      await until(() => consoleLines.some((l) => /^Image Rows\.png: decoded 2048×64 via resize in \d+ ms \(\d+ ms since open\)$/.test(l)), 'the decode log line');
+      await until(
+        () => consoleLines.some((l) => /^Image Rows\.png: decoded 2048×64 via resize in \d+ ms \(\d+ ms since open\)$/.test(l)),
+        'the decode log line',
+      );
       assert.ok(consoleLines.some((l) => /^Image Rows\.png: rasterized in \d+ ms \(\d+ ms round trip\)$/.test(l)));
-      const worker = await page.evaluate(() => performance.getEntriesByType('resource').some((e) => /\/assets\/imageWorker-[\w-]+\.js$/.test(e.name)));
+      const worker = await page.evaluate(() =>
+        performance.getEntriesByType('resource').some((e) => /\/assets\/imageWorker-[\w-]+\.js$/.test(e.name)),
+      );
       assert.equal(worker, true);
       // The note counts lines until the worker's frames arrive.
       await until(async () => (await dialog.getByTestId('image-note').textContent()) === '64 frames × 2048 samples', 'the frames note');
@@ -199,7 +207,10 @@ describe('the Image dialog', () => {
       await dialog.getByLabel('Normalize each frame').uncheck();
       await dialog.getByRole('button', { name: 'Import' }).click();
       await dialog.waitFor({ state: 'detached' });
-      const { frames } = await readTable(page, Array.from({ length: 64 }, (_, i) => i));
+      const { frames } = await readTable(
+        page,
+        Array.from({ length: 64 }, (_, i) => i),
+      );
       const levels = frames.map((frame) => {
         const mean = frame.reduce((sum, v) => sum + v, 0) / frame.length;
         for (const v of frame) assert.ok(Math.abs(v - mean) < 0.02, `a column frame varies: ${v} against ${mean}`);
@@ -221,7 +232,11 @@ describe('the Image dialog', () => {
       await dialog.getByRole('button', { name: 'Grid' }).click();
       await dialog.getByLabel('X · columns steps').selectOption('16');
       await dialog.getByLabel('Y · rows steps').selectOption('8');
-      await until(async () => (await dialog.getByTestId('result-count').count()) === 1 && (await dialog.getByTestId('result-count').textContent()) === '16 × 8', 'the grid');
+      await until(
+        async () =>
+          (await dialog.getByTestId('result-count').count()) === 1 && (await dialog.getByTestId('result-count').textContent()) === '16 × 8',
+        'the grid',
+      );
       await dialog.getByText('Sweep depth').waitFor();
       await dialog.getByText('Mirror', { exact: true }).click();
       assert.equal(await dialog.getByRole('radio', { name: 'Mirror' }).isChecked(), true);

@@ -94,7 +94,10 @@ describe('plug-in session', () => {
       await until(async () => (await page.getByTestId('frame-count').innerText()) === '64 frames', 'the table');
       await settle(page);
       await settle(page);
-      assert.deepEqual((await posted(page)).map((m) => m.type), ['ready', 'meta']);
+      assert.deepEqual(
+        (await posted(page)).map((m) => m.type),
+        ['ready', 'meta'],
+      );
     });
   });
 
@@ -105,11 +108,20 @@ describe('plug-in session', () => {
       const panel = await openSoundPanel(page);
       assert.equal(await panel.getByRole('slider', { name: 'Y position' }).inputValue(), '0.7');
       const low = panel.getByRole('button', { name: 'Low' });
-      await page.evaluate(reply({ type: 'params', position: [0.25, 0.7, 0.5], synth: { ...pluginSynth, filter: { cutoff: 900, resonance: 0.5, type: 'lowpass' } } }));
+      await page.evaluate(
+        reply({
+          type: 'params',
+          position: [0.25, 0.7, 0.5],
+          synth: { ...pluginSynth, filter: { cutoff: 900, resonance: 0.5, type: 'lowpass' } },
+        }),
+      );
       await until(async () => (await low.getAttribute('aria-pressed')) === 'true', 'the filter type');
       assert.equal(await panel.getByRole('slider', { name: 'X position' }).inputValue(), '0.25');
       await settle(page);
-      assert.deepEqual((await posted(page)).map((m) => m.type), ['ready', 'meta']);
+      assert.deepEqual(
+        (await posted(page)).map((m) => m.type),
+        ['ready', 'meta'],
+      );
 
       // The page's own change goes to the plug-in.
       await panel.getByRole('button', { name: 'High' }).click();
@@ -121,7 +133,10 @@ describe('plug-in session', () => {
       await page.evaluate(reply({ type: 'table', name: 'Flat', table: pluginTable({ count: 4, size: 256 }) }));
       await until(async () => (await posted(page)).some((m) => m.name === 'positionZ'), 'Z');
       await settle(page);
-      assert.deepEqual((await posted(page)).filter((m) => m.name === 'positionZ'), [{ type: 'param', name: 'positionZ', value: 0 }]);
+      assert.deepEqual(
+        (await posted(page)).filter((m) => m.name === 'positionZ'),
+        [{ type: 'param', name: 'positionZ', value: 0 }],
+      );
     });
   });
 

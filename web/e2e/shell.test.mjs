@@ -14,7 +14,19 @@ after(async () => {
   await server?.close();
 });
 
-const markNames = ['script', 'logging', 'wasm', 'app code', 'mounted', 'effects', 'idle', 'window api', 'background', 'shown', 'first frame'];
+const markNames = [
+  'script',
+  'logging',
+  'wasm',
+  'app code',
+  'mounted',
+  'effects',
+  'idle',
+  'window api',
+  'background',
+  'shown',
+  'first frame',
+];
 
 async function startupMarks(consoleLines) {
   await until(() => consoleLines.some((l) => l.startsWith('Startup (ms): ')), 'the start-up line');
@@ -55,7 +67,10 @@ describe('start-up', () => {
       async (page, { consoleLines }) => {
         await startupMarks(consoleLines);
         const parts = /\/(SettingsDialog|BuildDialog|ExportDialog|SampleDialog|ImageDialog|MorphDialog|SoundPanel)-[^/]*\.js$/;
-        assert.deepEqual(requested.filter((p) => parts.test(p)), []);
+        assert.deepEqual(
+          requested.filter((p) => parts.test(p)),
+          [],
+        );
         await page.keyboard.press('Control+,');
         await page.getByRole('dialog', { name: 'Settings' }).waitFor();
         await page.keyboard.press('Escape');
@@ -108,8 +123,14 @@ describe('start-up', () => {
       await startupMarks(consoleLines);
       const calls = await page.evaluate(() => window.__desktopCalls);
       const commands = calls.map(([c]) => c);
-      assert.deepEqual(calls.find(([c]) => c === 'window_zoom'), ['window_zoom', { scale: 1.3 }]);
-      assert.deepEqual(calls.find(([c]) => c === 'window_background'), ['window_background', { colour: '#0e1013' }]);
+      assert.deepEqual(
+        calls.find(([c]) => c === 'window_zoom'),
+        ['window_zoom', { scale: 1.3 }],
+      );
+      assert.deepEqual(
+        calls.find(([c]) => c === 'window_background'),
+        ['window_background', { colour: '#0e1013' }],
+      );
       assert.ok(commands.indexOf('window_background') < commands.indexOf('window_show'));
       assert.ok(calls.some(([c, a]) => c === 'log' && a.level === 'info' && a.text.startsWith('Frontend started (')));
       assert.equal(await page.evaluate(() => document.documentElement.style.zoom), '');
@@ -255,7 +276,10 @@ describe('keys', () => {
       assert.equal(await page.getByTestId('audition-bar').count(), 0);
       // Nothing but the session's own start-up ("ready" and the ticks): no note, no table change.
       const own = (await page.evaluate(() => window.__posted)).map((t) => JSON.parse(t).type);
-      assert.deepEqual([...new Set(own)].filter((type) => type !== 'tick'), ['ready']);
+      assert.deepEqual(
+        [...new Set(own)].filter((type) => type !== 'tick'),
+        ['ready'],
+      );
 
       // Space only takes the focus away: the focused button is not pressed.
       const all = page.getByRole('button', { name: 'All', exact: true });
@@ -361,8 +385,7 @@ describe('layout', () => {
   });
 
   it('loads a stored layout type-checked and clamped', async () => {
-    const init = () =>
-      localStorage.setItem('lumentide.layout', JSON.stringify({ libWidth: 1000, sideWidth: 'wide', tableOpen: false }));
+    const init = () => localStorage.setItem('lumentide.layout', JSON.stringify({ libWidth: 1000, sideWidth: 'wide', tableOpen: false }));
     await withPage(server, { init }, async (page) => {
       assert.equal(await width(page.getByRole('complementary', { name: 'Library column' })), 420);
       assert.equal(await width(page.getByRole('complementary', { name: 'Side column' })), 320);
@@ -596,16 +619,22 @@ describe('toast', () => {
           }
         }).observe(document.body, { childList: true, subtree: true });
       });
-      await page.evaluate((script) => {
-        window.__first = performance.now();
-        window.eval(script);
-      }, reply({ type: 'error', message: 'First problem' }));
+      await page.evaluate(
+        (script) => {
+          window.__first = performance.now();
+          window.eval(script);
+        },
+        reply({ type: 'error', message: 'First problem' }),
+      );
       await page.getByRole('status').filter({ hasText: 'First problem' }).waitFor();
       await page.waitForFunction(() => performance.now() - window.__first > 1000);
-      await page.evaluate((script) => {
-        window.__last = performance.now();
-        window.eval(script);
-      }, reply({ type: 'error', message: 'That table’s frames don’t fit its shape.' }));
+      await page.evaluate(
+        (script) => {
+          window.__last = performance.now();
+          window.eval(script);
+        },
+        reply({ type: 'error', message: 'That table’s frames don’t fit its shape.' }),
+      );
       await page.getByRole('status').filter({ hasText: 'That table’s frames don’t fit its shape.' }).waitFor();
       await page.waitForFunction(() => window.__toastGone !== null, null, { timeout: 15000 });
       const { first, last, gone } = await page.evaluate(() => ({ first: window.__first, last: window.__last, gone: window.__toastGone }));

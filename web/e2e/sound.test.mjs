@@ -58,12 +58,20 @@ describe('Sound panel', () => {
       await page.mouse.move(a0.x + 30, a0.y, { steps: 5 });
       assert.equal(await storedSynth(page), null, 'nothing is saved during the drag');
       await page.mouse.up();
-      const afterAttack = await untilValue(() => storedSynth(page), (s) => s !== null, 'saved after the drag');
+      const afterAttack = await untilValue(
+        () => storedSynth(page),
+        (s) => s !== null,
+        'saved after the drag',
+      );
       assert.ok(afterAttack.adsr.a > 0.05, `attack grew: ${afterAttack.adsr.a}`);
       // Decay handle: Up raises the sustain by 0.03.
       await panel.locator('[data-handle="d"]').focus();
       await page.keyboard.press('ArrowUp');
-      await untilValue(() => storedSynth(page), (s) => s.adsr.s === 0.83, 'sustain raised by a key');
+      await untilValue(
+        () => storedSynth(page),
+        (s) => s.adsr.s === 0.83,
+        'sustain raised by a key',
+      );
       assert.match(await panel.locator('.values').first().innerText(), /S 83%/);
 
       // Envelope 2: the release handle, by keys.
@@ -71,19 +79,31 @@ describe('Sound panel', () => {
       await panel.locator('[data-handle="r"]').focus();
       await page.keyboard.press('ArrowLeft');
       await page.keyboard.press('ArrowLeft');
-      const env2 = await untilValue(() => storedSynth(page), (s) => s.adsr2.r < 0.6, 'release of envelope 2 shortened');
+      const env2 = await untilValue(
+        () => storedSynth(page),
+        (s) => s.adsr2.r < 0.6,
+        'release of envelope 2 shortened',
+      );
       assert.equal(env2.adsr.s, 0.83, 'envelope 1 untouched');
 
       // Filter: "Low", then the handle dragged to the top (+24 dB) and a key to the right.
       await panel.getByRole('button', { name: 'Low', exact: true }).click();
-      await untilValue(() => storedSynth(page), (s) => s.filter.type === 'lowpass', 'low-pass saved');
+      await untilValue(
+        () => storedSynth(page),
+        (s) => s.filter.type === 'lowpass',
+        'low-pass saved',
+      );
       const knob = panel.getByRole('slider', { name: 'Cutoff (left and right) and resonance (up and down)' });
       const k0 = await centre(knob);
       await page.mouse.move(k0.x, k0.y);
       await page.mouse.down();
       await page.mouse.move(k0.x, k0.y - 200, { steps: 6 });
       await page.mouse.up();
-      await untilValue(() => storedSynth(page), (s) => s.filter.resonance === 0.99, 'resonance 0.99 at the top');
+      await untilValue(
+        () => storedSynth(page),
+        (s) => s.filter.resonance === 0.99,
+        'resonance 0.99 at the top',
+      );
       await knob.focus();
       const before = (await storedSynth(page)).filter.cutoff;
       await page.keyboard.press('ArrowRight');
@@ -94,25 +114,46 @@ describe('Sound panel', () => {
       );
 
       // LFO 1: shape, polarity, tempo sync, length and tempo.
-      await panel.getByRole('button', { name: /^LFO 1/ }).first().click();
+      await panel
+        .getByRole('button', { name: /^LFO 1/ })
+        .first()
+        .click();
       const popover = page.getByRole('dialog', { name: 'LFO 1' });
       await popover.getByRole('button', { name: 'Saw' }).click();
       await popover.getByRole('button', { name: '+ Unipolar' }).click();
       await popover.getByRole('button', { name: 'Tempo sync' }).click();
-      await untilValue(() => storedSynth(page), (s) => s.lfos[0].sync === 4, 'a 0.5 Hz LFO at 120 BPM syncs to a bar');
+      await untilValue(
+        () => storedSynth(page),
+        (s) => s.lfos[0].sync === 4,
+        'a 0.5 Hz LFO at 120 BPM syncs to a bar',
+      );
       await popover.getByRole('slider').focus();
       await page.keyboard.press('ArrowRight');
-      await untilValue(() => storedSynth(page), (s) => s.lfos[0].sync === 2, 'one length shorter: 1/2');
+      await untilValue(
+        () => storedSynth(page),
+        (s) => s.lfos[0].sync === 2,
+        'one length shorter: 1/2',
+      );
       const tempo = popover.getByRole('spinbutton', { name: 'Tempo in BPM' });
       await tempo.fill('5');
       await tempo.press('Enter');
       assert.equal(await tempo.inputValue(), '120', 'a tempo below 20 is refused');
       await tempo.fill('90');
       await tempo.press('Enter');
-      await untilValue(() => storedSynth(page), (s) => s.tempo === 90, 'tempo 90 saved');
+      await untilValue(
+        () => storedSynth(page),
+        (s) => s.tempo === 90,
+        'tempo 90 saved',
+      );
       await page.keyboard.press('Escape');
       await popover.waitFor({ state: 'detached' });
-      assert.match(await panel.getByRole('button', { name: /^LFO 1/ }).first().innerText(), /1\/2 \+/);
+      assert.match(
+        await panel
+          .getByRole('button', { name: /^LFO 1/ })
+          .first()
+          .innerText(),
+        /1\/2 \+/,
+      );
 
       // Routes: add two, drag one, move another to a new source and target, remove the envelope's.
       await panel.getByRole('button', { name: 'Routes', exact: true }).click();
@@ -126,16 +167,28 @@ describe('Sound panel', () => {
       await page.mouse.down();
       await page.mouse.move(x0.x + x0.box.width * 0.2, x0.y, { steps: 4 });
       await page.mouse.up();
-      const routed = await untilValue(() => storedSynth(page), (s) => s.mod.lfo[0].x > 0.3, 'LFO 1 → X dragged up');
+      const routed = await untilValue(
+        () => storedSynth(page),
+        (s) => s.mod.lfo[0].x > 0.3,
+        'LFO 1 → X dragged up',
+      );
       assert.equal(routed.mod.lfo[0].x, Math.round(routed.mod.lfo[0].x * 100) / 100, 'rounded on release');
       await rows.nth(2).getByRole('combobox', { name: 'Source' }).selectOption({ label: 'Wheel' });
       await rows.nth(2).getByRole('combobox', { name: 'Target' }).selectOption({ label: 'Pitch' });
       await rows.nth(2).getByRole('slider').focus();
       await page.keyboard.press('ArrowLeft');
-      await untilValue(() => storedSynth(page), (s) => s.mod.wheel.pitch === -0.05, 'wheel → pitch keyed down');
+      await untilValue(
+        () => storedSynth(page),
+        (s) => s.mod.wheel.pitch === -0.05,
+        'wheel → pitch keyed down',
+      );
       assert.match(await rows.nth(2).getByRole('slider').innerText(), /-0\.06 st/);
       await rows.nth(0).getByRole('button', { name: 'Remove this route' }).click();
-      await untilValue(() => storedSynth(page), (s) => s.mod.env.amp === 0, 'env 1 → amp removed');
+      await untilValue(
+        () => storedSynth(page),
+        (s) => s.mod.env.amp === 0,
+        'env 1 → amp removed',
+      );
       assert.equal(await rows.count(), 2);
 
       // Matrix: key one cell, double-click another back to 0.
@@ -144,15 +197,27 @@ describe('Sound panel', () => {
       await cell.focus();
       await page.keyboard.press('ArrowRight');
       await page.keyboard.press('Shift+ArrowRight');
-      await untilValue(() => storedSynth(page), (s) => s.mod.vel.cutoff === 0.06, 'velocity → cutoff keyed');
+      await untilValue(
+        () => storedSynth(page),
+        (s) => s.mod.vel.cutoff === 0.06,
+        'velocity → cutoff keyed',
+      );
       await panel.getByRole('slider', { name: 'LFO 1 → X' }).dblclick();
-      await untilValue(() => storedSynth(page), (s) => s.mod.lfo[0].x === 0, 'double-click sets 0');
+      await untilValue(
+        () => storedSynth(page),
+        (s) => s.mod.lfo[0].x === 0,
+        'double-click sets 0',
+      );
 
       // CC numbers: clamped to 127, stored whole.
       const ccA = panel.getByRole('spinbutton', { name: 'A' });
       await ccA.fill('200');
       await ccA.press('Enter');
-      await untilValue(() => storedSynth(page), (s) => s.cc[0] === 127, 'CC A clamped');
+      await untilValue(
+        () => storedSynth(page),
+        (s) => s.cc[0] === 127,
+        'CC A clamped',
+      );
       assert.equal(await ccA.inputValue(), '127');
       assert.equal(await panel.getByRole('slider', { name: 'CC 127 → X' }).count(), 1, 'the CC row names its number');
 
@@ -165,14 +230,23 @@ describe('Sound panel', () => {
       assert.match(await again.getByText(/^Resonance /).innerText(), /Resonance 99%/);
       assert.equal(await again.getByRole('button', { name: 'Matrix', exact: true }).getAttribute('aria-pressed'), 'true');
       assert.equal(await again.getByRole('slider', { name: 'Velocity → Cutoff' }).getAttribute('aria-valuetext'), '+6%');
-      assert.match(await again.getByRole('button', { name: /^LFO 1/ }).first().getAttribute('title'), /LFO 1: Saw, 1\/2/);
+      assert.match(
+        await again
+          .getByRole('button', { name: /^LFO 1/ })
+          .first()
+          .getAttribute('title'),
+        /LFO 1: Saw, 1\/2/,
+      );
       assert.equal(await again.getByRole('spinbutton', { name: 'A' }).inputValue(), '127');
       await again.getByRole('button', { name: 'Routes', exact: true }).click();
       assert.deepEqual(
-        await again.locator('.route').evaluateAll((rows) =>
-          rows.map((row) => [...row.querySelectorAll('select')].map((s) => s.selectedOptions[0].textContent)),
-        ),
-        [['Velocity', 'Cutoff'], ['Wheel', 'Pitch']],
+        await again
+          .locator('.route')
+          .evaluateAll((rows) => rows.map((row) => [...row.querySelectorAll('select')].map((s) => s.selectedOptions[0].textContent))),
+        [
+          ['Velocity', 'Cutoff'],
+          ['Wheel', 'Pitch'],
+        ],
       );
     });
   });
@@ -222,7 +296,11 @@ describe('Sound panel', () => {
       const plot = panel.getByRole('group', { name: "Filter response over the frame's spectrum" });
       const { box } = await centre(plot);
       await page.mouse.click(box.x + box.width * 0.25, box.y + 30);
-      const s = await untilValue(() => storedSynth(page), (v) => v !== null, 'saved after the press');
+      const s = await untilValue(
+        () => storedSynth(page),
+        (v) => v !== null,
+        'saved after the press',
+      );
       assert.equal(s.filter.type, 'lowpass');
       assert.ok(s.filter.cutoff > 20 && s.filter.cutoff < 200, `cutoff near a quarter of the axis: ${s.filter.cutoff}`);
       assert.ok(s.filter.resonance > 0.5);
@@ -236,7 +314,11 @@ describe('Sound panel', () => {
       assert.equal(await panel.locator('.route').count(), 2);
       await panel.getByRole('button', { name: 'High', exact: true }).click();
       await panel.getByRole('button', { name: 'Reset' }).click();
-      const s = await untilValue(() => storedSynth(page), (v) => v?.filter.type === 'off', 'reset saved');
+      const s = await untilValue(
+        () => storedSynth(page),
+        (v) => v?.filter.type === 'off',
+        'reset saved',
+      );
       assert.equal(s.mod.env.amp, 1);
       assert.equal(await panel.locator('.route').count(), 1);
     });
@@ -245,7 +327,10 @@ describe('Sound panel', () => {
   it('inside the plug-in the LFO follows the DAW’s tempo and the MIDI section is not shown', async () => {
     await withPanel(
       async (page, panel) => {
-        await panel.getByRole('button', { name: /^LFO 2/ }).first().click();
+        await panel
+          .getByRole('button', { name: /^LFO 2/ })
+          .first()
+          .click();
         const popover = page.getByRole('dialog', { name: 'LFO 2' });
         await popover.getByRole('button', { name: 'Tempo sync' }).click();
         await popover.getByText('Follows your DAW’s tempo.').waitFor();

@@ -86,7 +86,10 @@ describe('start page head', () => {
       assert.match(head.boot[0][0], /^\/assets\/boot-[A-Za-z0-9_-]+\.js$/);
       assert.notEqual(head.boot[0][1], null);
       for (const stem of ['svelte', 'util', 'audio', 'table']) {
-        assert.ok(head.preloads.some((href) => href.startsWith(`/assets/${stem}-`)), `preload of ${stem}`);
+        assert.ok(
+          head.preloads.some((href) => href.startsWith(`/assets/${stem}-`)),
+          `preload of ${stem}`,
+        );
       }
       assert.ok(head.styles.some((href) => /^\/assets\/[A-Za-z0-9._-]+\.css$/.test(href)));
     } finally {

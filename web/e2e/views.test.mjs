@@ -17,11 +17,12 @@ after(async () => {
   await Promise.all([dist?.close(), dev?.close()]);
 });
 
-const devPage = (options, run) => withPage(dev, { ...options, init: () => localStorage.removeItem('lumentide.view3d') }, async (page, info) => {
-  // The dev server compiles modules on first use: give the first page time.
-  await page.getByTestId('frame-count').waitFor({ timeout: 120000 });
-  await run(page, info);
-});
+const devPage = (options, run) =>
+  withPage(dev, { ...options, init: () => localStorage.removeItem('lumentide.view3d') }, async (page, info) => {
+    // The dev server compiles modules on first use: give the first page time.
+    await page.getByTestId('frame-count').waitFor({ timeout: 120000 });
+    await run(page, info);
+  });
 
 const readout = (page) => page.getByTestId('navigator-readout').innerText();
 const editorFrame = (page) => page.getByTestId('editor-frame').innerText();
@@ -62,8 +63,7 @@ async function linePoint(page, frame) {
     });
     const line = scene.lines.find((l) => l.index === frame - offset);
     const rect = canvas.getBoundingClientRect();
-    const sure = (x, y) =>
-      [-1, 0, 1].every((dx) => [-1, 0, 1].every((dy) => pickFrame(scene.lines, x + dx, y + dy) === frame - offset));
+    const sure = (x, y) => [-1, 0, 1].every((dx) => [-1, 0, 1].every((dy) => pickFrame(scene.lines, x + dx, y + dy) === frame - offset));
     for (let k = 0; k < line.points.length; k += 2) {
       const x = Math.round(rect.left + line.points[k]) - rect.left;
       const y = Math.round(rect.top + line.points[k + 1]) - rect.top;
@@ -89,7 +89,11 @@ describe('3-D view and navigator', () => {
       // 60 px right and 20 px down at 0.008 rad per pixel
       const yaw = 0.38 + 60 * 0.008;
       const pitch = 0.55 + 20 * 0.008;
-      await waitText(page.getByTestId('navigator-readout'), `${Math.round((yaw * 180) / Math.PI)}° · ${Math.round((pitch * 180) / Math.PI)}°`, 'the readout');
+      await waitText(
+        page.getByTestId('navigator-readout'),
+        `${Math.round((yaw * 180) / Math.PI)}° · ${Math.round((pitch * 180) / Math.PI)}°`,
+        'the readout',
+      );
       const angle = await stored(page, 'lumentide.view3d');
       assert.ok(Math.abs(angle.yaw - yaw) < 1e-9 && Math.abs(angle.pitch - pitch) < 1e-9, JSON.stringify(angle));
 
@@ -113,7 +117,13 @@ describe('3-D view and navigator', () => {
       const touch = (type, d) =>
         cdp.send('Input.dispatchTouchEvent', {
           type,
-          touchPoints: type === 'touchEnd' ? [] : [{ x: cx - d, y, id: 1 }, { x: cx + d, y, id: 2 }],
+          touchPoints:
+            type === 'touchEnd'
+              ? []
+              : [
+                  { x: cx - d, y, id: 1 },
+                  { x: cx + d, y, id: 2 },
+                ],
         });
       await touch('touchStart', 20);
       for (const d of [25, 30, 35, 40]) await touch('touchMove', d);
@@ -138,7 +148,10 @@ describe('3-D view and navigator', () => {
       assert.equal(await editorFrame(page), 'Frame 1');
       // a click on the ball away from the dots and the axis lines to them
       const empty = await ball.evaluate((svg) => {
-        const dots = [...svg.querySelectorAll('[data-preset] circle')].map((c) => [Number(c.getAttribute('cx')), Number(c.getAttribute('cy'))]);
+        const dots = [...svg.querySelectorAll('[data-preset] circle')].map((c) => [
+          Number(c.getAttribute('cx')),
+          Number(c.getAttribute('cy')),
+        ]);
         const fromSegment = (x, y, [cx, cy]) => {
           const len2 = (cx - 42) ** 2 + (cy - 42) ** 2 || 1;
           const t = Math.max(0, Math.min(1, ((x - 42) * (cx - 42) + (y - 42) * (cy - 42)) / len2));
@@ -148,7 +161,8 @@ describe('3-D view and navigator', () => {
         for (let a = 0; a < 2 * Math.PI; a += 0.1) {
           const x = 42 + 22 * Math.cos(a);
           const y = 42 + 22 * Math.sin(a);
-          if (dots.every((d) => Math.hypot(x - d[0], y - d[1]) > 12 && fromSegment(x, y, d) > 5)) return { x: rect.left + x, y: rect.top + y };
+          if (dots.every((d) => Math.hypot(x - d[0], y - d[1]) > 12 && fromSegment(x, y, d) > 5))
+            return { x: rect.left + x, y: rect.top + y };
         }
         return null;
       });
@@ -166,12 +180,15 @@ describe('3-D view and navigator', () => {
       // The point is worked out again for each try: on a busy machine the view may
       // still be settling (a turn or the panel's new size) when the first one is taken.
       const clickFrame = async (frame) => {
-        await until(async () => {
-          const at = await linePoint(page, frame);
-          assert.ok(at, `a point of frame ${frame + 1}'s line`);
-          await page.mouse.click(at.x, at.y);
-          return (await editorFrame(page)).trim() === `Frame ${frame + 1}`;
-        }, `the selected frame to read "Frame ${frame + 1}"`);
+        await until(
+          async () => {
+            const at = await linePoint(page, frame);
+            assert.ok(at, `a point of frame ${frame + 1}'s line`);
+            await page.mouse.click(at.x, at.y);
+            return (await editorFrame(page)).trim() === `Frame ${frame + 1}`;
+          },
+          `the selected frame to read "Frame ${frame + 1}"`,
+        );
       };
       // the front and the back line stand out of the stack
       await clickFrame(0);

@@ -7,7 +7,8 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { openPluginPage } from '../../tools/editor_bridge/page_session.mjs';
 
-const bridge = process.argv[2] ?? fileURLToPath(new URL('../../build/release/tools/editor_bridge/lumentide-editor-bridge', import.meta.url));
+const bridge =
+  process.argv[2] ?? fileURLToPath(new URL('../../build/release/tools/editor_bridge/lumentide-editor-bridge', import.meta.url));
 const outDir = fileURLToPath(new URL('../screenshots/', import.meta.url));
 await mkdir(outDir, { recursive: true });
 

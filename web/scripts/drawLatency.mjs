@@ -52,7 +52,13 @@ const server = await serveDist();
 try {
   for (let run = 0; run < options.runs; run++) {
     // The smallest tables first: what the browser's own pipeline takes.
-    for (const [count, size] of only === 'grid' ? [] : [[2, 256], [64, 4096], [1024, 4096]]) {
+    for (const [count, size] of only === 'grid'
+      ? []
+      : [
+          [2, 256],
+          [64, 4096],
+          [1024, 4096],
+        ]) {
       await withPage(server, { viewport }, async (page) => {
         await slowDown(page, options.slow);
         await loadTable(page, { name: 'Long', count, size });
@@ -60,13 +66,21 @@ try {
         add(`pencil, ${count} × ${size}`, await measureLatency(page, ['MOUSE_DRAGGED'], () => pencilStroke(page)));
       });
     }
-    for (const [side, size] of only === 'pencil' ? [] : [[4, 256], [32, 4096]]) {
+    for (const [side, size] of only === 'pencil'
+      ? []
+      : [
+          [4, 256],
+          [32, 4096],
+        ]) {
       await withPage(server, { viewport }, async (page) => {
         await slowDown(page, options.slow);
         await loadTable(page, { name: 'Grid', count: side * side, size, rows: side });
         await page.getByTestId('grid-view').waitFor();
         await settle(page);
-        add(`grid cell selected, ${side} × ${side} × ${size}`, await measureLatency(page, ['MOUSE_RELEASED'], () => clickCells(page, side, side)));
+        add(
+          `grid cell selected, ${side} × ${side} × ${size}`,
+          await measureLatency(page, ['MOUSE_RELEASED'], () => clickCells(page, side, side)),
+        );
       });
     }
   }

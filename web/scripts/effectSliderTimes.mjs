@@ -77,14 +77,17 @@ try {
         false,
       );
       if (options.verbose) printLongTasks(`run ${run + 1}: tasks over 30 ms`, { tasks: longTasks(events, 30) }, true);
-      const mark = events.find((e) => e.name === "lumentide-release")?.ts ?? Infinity;
+      const mark = events.find((e) => e.name === 'lumentide-release')?.ts ?? Infinity;
       if (process.env.DEBUG) console.log(events.filter((e) => /lumentide/.test(e.name)).map((e) => JSON.stringify(e)));
       const changes = await page.evaluate(() => window.__changes.slice());
       await page.evaluate(() => (window.__changes = null));
       // Previews shown while the slider is held (the page's clock).
       const shown = changes.filter((t) => t < releaseAt);
-      if (process.env.DEBUG) console.log(releaseAt, changes.map((t) => t.toFixed(0)).join(" "));
-      const gaps = shown.slice(1).map((t, i) => t - shown[i]).sort((a, b) => a - b);
+      if (process.env.DEBUG) console.log(releaseAt, changes.map((t) => t.toFixed(0)).join(' '));
+      const gaps = shown
+        .slice(1)
+        .map((t, i) => t - shown[i])
+        .sort((a, b) => a - b);
       results.push({
         drag: threadTimes(events.filter((e) => e.ph === 'M' || e.ts < mark)).most,
         release: threadTimes(events.filter((e) => e.ph === 'M' || e.ts >= mark)).most,

@@ -41,18 +41,27 @@ try {
     await page.keyboard.press('Enter');
     await tree(page).getByText('Basses').click();
     await page.getByRole('button', { name: 'Save current table here' }).nth(1).click();
-    await tree(page).getByTitle(/^Open Vox 10/).nth(1).waitFor();
+    await tree(page)
+      .getByTitle(/^Open Vox 10/)
+      .nth(1)
+      .waitFor();
     // An edited file, a draft and the unsaved table.
-    await tree(page).getByTitle(/^Open Glass Pad/).click();
+    await tree(page)
+      .getByTitle(/^Open Glass Pad/)
+      .click();
     await until(async () => (await page.getByRole('textbox', { name: 'Table name' }).inputValue()) === 'Glass Pad', 'open');
     await page.keyboard.press('Control+d');
     await loadTable(page, { name: 'Sketch', count: 4, size: 256 });
     await page.getByRole('textbox', { name: 'Table name' }).fill('Sketch');
     await page.getByRole('button', { name: /^New/ }).click();
     await page.getByRole('menuitem', { name: /Empty table/ }).click();
-    await tree(page).getByTitle(/^Open Bell Grid/).hover();
+    await tree(page)
+      .getByTitle(/^Open Bell Grid/)
+      .hover();
     await shot(page, 'library-panel', { clip: { x: 0, y: 0, width: 420, height: 420 } });
-    await tree(page).getByTitle(/^Open Bell Grid/).click({ button: 'right' });
+    await tree(page)
+      .getByTitle(/^Open Bell Grid/)
+      .click({ button: 'right' });
     await shot(page, 'library-menu', { clip: { x: 0, y: 0, width: 420, height: 420 } });
     await page.keyboard.press('Escape');
   });

@@ -16,7 +16,24 @@ import { rings } from '../e2e/imageFiles.mjs';
 const scratch = mkdtempSync(join(tmpdir(), 'lumentide-sample-times-'));
 const wavPath = join(scratch, 'minute.wav');
 // A minute of sawtooth gliding up and down, with a second of silence every ten seconds.
-execFileSync('sox', ['-D', '-n', '-r', '44100', '-b', '16', wavPath, 'synth', '60', 'sawtooth', '110-660', 'vol', '0.5', 'tremolo', '0.1', '100']);
+execFileSync('sox', [
+  '-D',
+  '-n',
+  '-r',
+  '44100',
+  '-b',
+  '16',
+  wavPath,
+  'synth',
+  '60',
+  'sawtooth',
+  '110-660',
+  'vol',
+  '0.5',
+  'tremolo',
+  '0.1',
+  '100',
+]);
 const wav = readFileSync(wavPath);
 
 try {
@@ -25,7 +42,10 @@ try {
     await dropOn(page, [{ name: 'Minute.wav', bytes: wav, type: 'audio/wav' }]);
     const dialog = page.getByRole('dialog', { name: 'Sample → wavetable: “Minute”' });
     await dialog.getByTestId('result-count').waitFor();
-    console.log(`sample dialog on 60 s: shown ${Date.now() - dropped} ms after the drop;`, consoleLines.find((l) => l.startsWith('Sample dialog')));
+    console.log(
+      `sample dialog on 60 s: shown ${Date.now() - dropped} ms after the drop;`,
+      consoleLines.find((l) => l.startsWith('Sample dialog')),
+    );
 
     const overview = await page.getByLabel('Sample overview').boundingBox();
     await measure('overview range drag (cycles, 64 frames)', () => dragAcross(page, overview, 0.1, 0.6));

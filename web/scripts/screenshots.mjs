@@ -60,7 +60,13 @@ const server = await serveDist();
 try {
   for (const shot of shots) {
     const init = (theme) => theme && localStorage.setItem('lumentide.theme', theme);
-    const options = { plugin: shot.plugin, viewport: shot.viewport ?? landscape, hasTouch: shot.hasTouch, init, initArg: shot.theme ?? null };
+    const options = {
+      plugin: shot.plugin,
+      viewport: shot.viewport ?? landscape,
+      hasTouch: shot.hasTouch,
+      init,
+      initArg: shot.theme ?? null,
+    };
     await withPage(server, options, async (page) => {
       await shot.act?.(page);
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));

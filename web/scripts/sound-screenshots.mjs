@@ -61,7 +61,10 @@ try {
   await page.keyboard.press('Space');
   await panel.getByRole('button', { name: 'Routes', exact: true }).click();
   await shot(panel, 'sound-routes.png');
-  await panel.getByRole('button', { name: /^LFO 2/ }).first().click();
+  await panel
+    .getByRole('button', { name: /^LFO 2/ })
+    .first()
+    .click();
   await shot(panel, 'sound-lfo-popover.png');
   await page.keyboard.press('Escape');
   await panel.getByRole('button', { name: 'Matrix', exact: true }).click();

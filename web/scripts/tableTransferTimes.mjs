@@ -48,8 +48,7 @@ const settle = async (page, ms = 2500) => {
 };
 
 /** A whole-table step: every frame scaled, as a whole-table tool does. */
-const wholeTableStep = (page) =>
-  withTable(page, (t) => t.apply(t.frames.map((f) => f.map((v) => v * 0.9))));
+const wholeTableStep = (page) => withTable(page, (t) => t.apply(t.frames.map((f) => f.map((v) => v * 0.9))));
 
 async function holdNote(page) {
   await page.locator('body').click({ position: { x: 5, y: 5 } });
@@ -81,10 +80,13 @@ try {
       await withPage(server, pageOptions, async (page) => {
         await loadTable(page, { name: 'Big', count, size });
         await settle(page, 500);
-        add(`${shape} first note`, await measure(page, async () => {
-          await holdNote(page);
-          await settle(page);
-        }));
+        add(
+          `${shape} first note`,
+          await measure(page, async () => {
+            await holdNote(page);
+            await settle(page);
+          }),
+        );
         if (run === 0) {
           const latency = await page.evaluate(() => [window.__context?.baseLatency, window.__context?.outputLatency]);
           console.log(`${shape}: base and output latency (s) ${latency.join(', ')}`);
@@ -92,21 +94,30 @@ try {
         add(`${shape} idle`, await measure(page, () => pause(page, 2000)));
         await wholeTableStep(page);
         await settle(page);
-        add(`${shape} undo`, await measure(page, async () => {
-          await withTable(page, (t) => t.undo());
-          await settle(page);
-        }));
-        add(`${shape} redo`, await measure(page, async () => {
-          await withTable(page, (t) => t.redo());
-          await settle(page);
-        }));
+        add(
+          `${shape} undo`,
+          await measure(page, async () => {
+            await withTable(page, (t) => t.undo());
+            await settle(page);
+          }),
+        );
+        add(
+          `${shape} redo`,
+          await measure(page, async () => {
+            await withTable(page, (t) => t.redo());
+            await settle(page);
+          }),
+        );
         const inspector = await openInspector(page);
         await inspector.getByRole('button', { name: 'Select all' }).click();
         const slider = await inspector.getByLabel('Effect amount').boundingBox();
-        add(`${shape} effect drag and release`, await measure(page, async () => {
-          await dragAcross(page, slider, 0.5, 0.65, 8);
-          await settle(page, 3000);
-        }));
+        add(
+          `${shape} effect drag and release`,
+          await measure(page, async () => {
+            await dragAcross(page, slider, 0.5, 0.65, 8);
+            await settle(page, 3000);
+          }),
+        );
         await page.keyboard.up('z');
       });
     }
@@ -115,11 +126,14 @@ try {
   await server.close();
 }
 
-console.log(`\nover ${runs} run(s), per run: longest gap between render calls ms (gaps over 20 ms) / longest worklet message task ms / longest main-thread task ms (cpu)`);
+console.log(
+  `\nover ${runs} run(s), per run: longest gap between render calls ms (gaps over 20 ms) / longest worklet message task ms / longest main-thread task ms (cpu)`,
+);
 for (const [name, list] of results) {
   const text = (r) => `${r.longestGap} (${r.gapsOver}) / ${r.longestMessageTask} / ${r.main.wall} (${r.main.cpu})`;
   console.log(`${name}: ${list.map(text).join('   ')}`);
-  if (argv.includes('--verbose')) for (const r of list) console.log(`    longest gap ${r.gapAt} ms after the first render call, with: ${r.inside.join('; ')}`);
+  if (argv.includes('--verbose'))
+    for (const r of list) console.log(`    longest gap ${r.gapAt} ms after the first render call, with: ${r.inside.join('; ')}`);
   for (const r of list) {
     for (const t of r.tasks) console.log(`    task ${t.ms} ms (cpu ${t.cpu}): ${t.ran.join('; ')}\n      ${t.functions.join('\n      ')}`);
   }

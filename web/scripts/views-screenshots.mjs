@@ -40,7 +40,11 @@ try {
         if (shot.shape !== null) await withTable(page, (t, [c, r, l]) => t.resize(c, r, true, l), shot.shape);
         if (shot.mode !== null) await page.getByRole('radio', { name: shot.mode, exact: true }).click();
         if (shot.levels) await page.getByRole('button', { name: 'Color lines by level' }).click();
-        if (shot.top) await page.getByRole('button', { name: /^Top — looking down/ }).first().click();
+        if (shot.top)
+          await page
+            .getByRole('button', { name: /^Top — looking down/ })
+            .first()
+            .click();
         if (shot.popover) {
           // fill the first span, then open its transition
           await page.locator('[data-span-chip="0-16"]').click();
@@ -52,7 +56,8 @@ try {
         await page.waitForTimeout(600);
         await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
         if (dpr === 1) await page.screenshot({ path: `${outDir}${shot.name}.png` });
-        else if (!shot.popover) await page.getByRole('region', { name: 'Table panel' }).screenshot({ path: `${outDir}${shot.name}-panel@2x.png` });
+        else if (!shot.popover)
+          await page.getByRole('region', { name: 'Table panel' }).screenshot({ path: `${outDir}${shot.name}-panel@2x.png` });
         await page.close();
       }
     } finally {

@@ -33,7 +33,7 @@ struct FileReadFailure {
 // first, then checked (fstat) and read from the same descriptor, never
 // blocking on a device or a pipe.
 lumencore::Result<std::vector<std::uint8_t>, FileReadFailure> read_regular_file(const std::string& path,
-                                                                                 std::uint64_t max_bytes);
+                                                                                std::uint64_t max_bytes);
 
 // read_regular_file up to kMaxTableFileBytes. Failure: "Couldn't read the
 // file: " followed by the system's description (a directory or another file

@@ -39,8 +39,8 @@ std::vector<TextSpan> find_long_strings(std::string_view text);
 struct LongStrings {
   std::string_view text;
   std::vector<TextSpan> spans;
-  std::size_t next = 0;                 // the next string to jump over
-  std::optional<std::size_t> jumped;    // the string the reader is inside now, until taken
+  std::size_t next = 0;               // the next string to jump over
+  std::optional<std::size_t> jumped;  // the string the reader is inside now, until taken
 
   // The number of the string the reader has just jumped over, once; none for
   // a string read the ordinary way. A handler asks at every string and key.

@@ -43,21 +43,15 @@ class ParamStore {
   // and records the generation its own store produced as the last editor change.
   void set_param_notify(std::size_t index, float value) noexcept;
 
-  float value(std::size_t index) const noexcept {
-    return values_[index].load(std::memory_order_relaxed);
-  }
+  float value(std::size_t index) const noexcept { return values_[index].load(std::memory_order_relaxed); }
 
   // Acquire load: load this before the values it should cover.
   std::uint32_t generation() const noexcept { return generation_.load(std::memory_order_acquire); }
   // The generation right after the last change made through set_param_notify (0: none yet).
-  std::uint32_t editor_generation() const noexcept {
-    return editor_generation_.load(std::memory_order_relaxed);
-  }
+  std::uint32_t editor_generation() const noexcept { return editor_generation_.load(std::memory_order_relaxed); }
   // The generation right after the last change made through set_param, that is
   // by the host or a state load (0: none yet).
-  std::uint32_t outside_generation() const noexcept {
-    return outside_generation_.load(std::memory_order_relaxed);
-  }
+  std::uint32_t outside_generation() const noexcept { return outside_generation_.load(std::memory_order_relaxed); }
   // How many values set_param has stored (wraps at 2^32). Counted with release
   // order before the generation moves, so a reader that acquires a generation
   // and then loads this count (acquire) sees every outside change the
@@ -65,18 +59,12 @@ class ParamStore {
   std::uint32_t outside_changes() const noexcept { return outside_changes_.load(std::memory_order_acquire); }
 
   // Takes and clears the row's change flag (atomic exchange); true when it was raised.
-  bool take_dirty(std::size_t index) noexcept {
-    return dirty_[index].exchange(0, std::memory_order_relaxed) != 0;
-  }
-  bool is_dirty(std::size_t index) const noexcept {
-    return dirty_[index].load(std::memory_order_relaxed) != 0;
-  }
+  bool take_dirty(std::size_t index) noexcept { return dirty_[index].exchange(0, std::memory_order_relaxed) != 0; }
+  bool is_dirty(std::size_t index) const noexcept { return dirty_[index].load(std::memory_order_relaxed) != 0; }
 
   // Sets the generation counter as if that many changes had happened; lets
   // tests show what a wrapped counter does. Not for production use.
-  void force_generation(std::uint32_t generation) noexcept {
-    generation_.store(generation, std::memory_order_release);
-  }
+  void force_generation(std::uint32_t generation) noexcept { generation_.store(generation, std::memory_order_release); }
 
   // (id, value) for every row in row order, for the saved state.
   std::array<std::pair<std::uint32_t, float>, PARAM_COUNT> param_values() const noexcept;

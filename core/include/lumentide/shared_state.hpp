@@ -25,8 +25,8 @@ struct NoteEvent {
   std::uint64_t bits = 0;
 
   static NoteEvent note_on(std::uint8_t note, float velocity) noexcept {
-    return {static_cast<std::uint64_t>(note) << 8 |
-            static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(velocity)) << 32};
+    return {static_cast<std::uint64_t>(note) << 8 | static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(velocity))
+                                                        << 32};
   }
   static NoteEvent note_off(std::uint8_t note) noexcept { return {1u | static_cast<std::uint64_t>(note) << 8}; }
   static NoteEvent all_notes_off() noexcept { return {2u}; }

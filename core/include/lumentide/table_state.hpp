@@ -55,8 +55,7 @@ class TableSlots {
   Status set_frame(std::uint64_t index, std::span<const float> samples);
   // Replaces grid and samples and keeps the name. A table equal to the stored
   // one (same grid, every sample equal as a float) changes nothing.
-  Status replace_table_data(std::size_t frame_size, std::size_t rows, std::size_t layers,
-                            std::vector<float> samples);
+  Status replace_table_data(std::size_t frame_size, std::size_t rows, std::size_t layers, std::vector<float> samples);
   // Replaces the whole table, name included: prepare, publish, then store.
   // A table over the size budget is refused first (kTableTooLarge); the name
   // is kept to kMaxTableNameBytes.

@@ -43,7 +43,8 @@ TEST(BlockPath, NeverAllocatesOrFrees) {
   for (int round = 0; round < 40; ++round) {
     // Main-thread work between blocks: a new table, editor notes, editor values.
     ASSERT_TRUE(shared->table.set_table(small).ok());
-    for (int n = 0; n < 8; ++n) push_editor_note(*shared, NoteEvent::note_on(static_cast<std::uint8_t>(40 + n + round % 12), 0.9f));
+    for (int n = 0; n < 8; ++n)
+      push_editor_note(*shared, NoteEvent::note_on(static_cast<std::uint8_t>(40 + n + round % 12), 0.9f));
     if (round % 3 == 2) push_editor_note(*shared, NoteEvent::all_notes_off());
     shared->params.set_param_notify(0, static_cast<float>(round % 10) / 10.0f);
     {

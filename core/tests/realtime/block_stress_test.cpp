@@ -124,8 +124,7 @@ TEST(BlockStress, AudioThreadNeverWaitsAndTablesAreFreedOffIt) {
   ASSERT_FALSE(played.empty());
   EXPECT_EQ(played.back(), editor_velocity(ROUNDS - 1));
   // Tables are freed on the audio thread only where a busy retired list forced it.
-  EXPECT_LE(log.freed_on_audio.load(),
-            static_cast<long>(engine->audio_releases() + engine->deferred_retirements()));
+  EXPECT_LE(log.freed_on_audio.load(), static_cast<long>(engine->audio_releases() + engine->deferred_retirements()));
   engine.reset();
   shared->table.free_retired();
   EXPECT_LE(log.alive.load(), 1);  // at most the current table

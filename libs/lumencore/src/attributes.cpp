@@ -21,8 +21,7 @@ struct Spectral {
   std::size_t n;
   float nyq;
 
-  explicit Spectral(std::span<const float> frame)
-      : n(frame.size()), nyq(static_cast<float>(frame.size() / 2)) {
+  explicit Spectral(std::span<const float> frame) : n(frame.size()), nyq(static_cast<float>(frame.size() / 2)) {
     Harmonics h = frame_harmonics(frame);
     amps = std::move(h.amplitudes);
     phases = std::move(h.phases);
@@ -48,10 +47,12 @@ Frame filter(std::span<const float> frame, float a) {
   s.amps[0] = 0.0f;
   if (a > 0.0f) {
     const float fc = std::pow(s.nyq, a);
-    for (std::size_t k = 1; k < s.count(); ++k) s.amps[k] /= std::sqrt(1.0f + std::pow(fc / static_cast<float>(k), 8.0f));
+    for (std::size_t k = 1; k < s.count(); ++k)
+      s.amps[k] /= std::sqrt(1.0f + std::pow(fc / static_cast<float>(k), 8.0f));
   } else {
     const float fc = std::pow(s.nyq, 1.0f + a);
-    for (std::size_t k = 1; k < s.count(); ++k) s.amps[k] /= std::sqrt(1.0f + std::pow(static_cast<float>(k) / fc, 8.0f));
+    for (std::size_t k = 1; k < s.count(); ++k)
+      s.amps[k] /= std::sqrt(1.0f + std::pow(static_cast<float>(k) / fc, 8.0f));
   }
   return s.rebuild();
 }
@@ -74,8 +75,10 @@ Frame skew(std::span<const float> frame, float a) {
   for (std::size_t i = 0; i < n; ++i) {
     const float x = static_cast<float>(i) / nf;
     float q = 0.0f;
-    if (a < 0.0f) q = std::pow(x, 1.0f - 3.0f * a);
-    else q = x < w ? x * 0.5f / w : 0.5f + (x - w) * 0.5f / (1.0f - w);
+    if (a < 0.0f)
+      q = std::pow(x, 1.0f - 3.0f * a);
+    else
+      q = x < w ? x * 0.5f / w : 0.5f + (x - w) * 0.5f / (1.0f - w);
     out[i] = detail::catmull_rom_cyclic(frame, q * nf);
   }
   return out;
@@ -234,12 +237,9 @@ bool is_spectral(Attribute attribute, float a) {
     case Attribute::Fold:
     case Attribute::Drive:
     case Attribute::Sync:
-    case Attribute::Crush:
-      return false;
-    case Attribute::Noise:
-      return a < 0.0f;
-    default:
-      return true;
+    case Attribute::Crush: return false;
+    case Attribute::Noise: return a < 0.0f;
+    default: return true;
   }
 }
 
@@ -277,10 +277,8 @@ Frame transform_frame(std::span<const float> frame, Attribute attribute, float a
     case Attribute::LowPass: return pass_filter(frame, a, false);
     case Attribute::HighPass: return pass_filter(frame, a, true);
     case Attribute::BandPass: return band_pass(frame, a);
-    case Attribute::Dispersion:
-      return phase_only(frame, [a](float k) { return a * kPi * (k * k) / 64.0f; });
-    case Attribute::AllPass:
-      return phase_only(frame, [a](float k) { return -(16.0f * a * std::atan(k / 8.0f)); });
+    case Attribute::Dispersion: return phase_only(frame, [a](float k) { return a * kPi * (k * k) / 64.0f; });
+    case Attribute::AllPass: return phase_only(frame, [a](float k) { return -(16.0f * a * std::atan(k / 8.0f)); });
     case Attribute::Comb: return comb(frame, a);
   }
   return Frame(frame.begin(), frame.end());

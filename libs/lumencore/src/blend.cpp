@@ -44,7 +44,9 @@ inline void direction(float re, float im, float m, float& dirRe, float& dirIm) {
 class SpectralPair {
  public:
   SpectralPair(std::span<const float> a, std::span<const float> b)
-      : size_(a.size()), bins_(std::min(a.size(), b.size()) / 2), meanA_(detail::frame_mean(a)),
+      : size_(a.size()),
+        bins_(std::min(a.size(), b.size()) / 2),
+        meanA_(detail::frame_mean(a)),
         meanB_(detail::frame_mean(b)) {
     if (bins_ == 0) return;
     const Spectrum sa = detail::half_spectrum(a);
@@ -233,8 +235,8 @@ OpResult<std::vector<float>> interpolateAt(std::span<const float> a, std::span<c
   return morph_series(a, b, positions.size(), *total, spectral, [&](std::size_t i) { return positions[i]; });
 }
 
-OpResult<std::vector<float>> interpolateFrames(std::span<const float> a, std::span<const float> b,
-                                               std::uint32_t count, bool spectral) {
+OpResult<std::vector<float>> interpolateFrames(std::span<const float> a, std::span<const float> b, std::uint32_t count,
+                                               bool spectral) {
   if (a.size() != b.size()) return kLengthMismatch;
   auto total = checked_result_size(count, a.size());
   if (!total) return total.error();

@@ -54,8 +54,7 @@ Result<std::vector<float>> alignZeroCrossings(std::span<const float> samples, st
   });
 }
 
-Result<std::vector<float>> normalize(std::span<const float> samples, std::size_t frameSize, bool perFrame,
-                                     float peak) {
+Result<std::vector<float>> normalize(std::span<const float> samples, std::size_t frameSize, bool perFrame, float peak) {
   if (auto bad = check_table(samples.size(), frameSize)) return *bad;
   // The whole table is one range unless each frame is scaled on its own.
   const std::size_t range = perFrame ? frameSize : samples.size();

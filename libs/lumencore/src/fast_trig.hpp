@@ -46,8 +46,8 @@ inline void fast_sincos(float x, float& sine, float& cosine) noexcept {
   const float r = ((x - q * 1.5703125f) - q * 4.837512969970703125e-4f) - q * 7.54978995489188216e-8f;
   const float z = r * r;
   const float s = ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * r + r;
-  const float c = ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z -
-                  0.5f * z + 1.0f;
+  const float c =
+      ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z - 0.5f * z + 1.0f;
   // q as an integer; a NaN (whose results are NaN anyway) counts as 0, so the
   // conversion is always defined.
   const auto quadrant = static_cast<std::int32_t>(q >= -1e6f && q <= 1e6f ? q : 0.0f);

@@ -37,10 +37,19 @@ double direct_cost(std::size_t n) {
   double perSample = 0.0;
   std::size_t rest = n;
   auto add = [&](std::size_t p) { perSample += p <= 5 ? static_cast<double>(p) : 4.0 * static_cast<double>(p); };
-  while (rest % 4 == 0) { add(4); rest /= 4; }
-  while (rest % 2 == 0) { add(2); rest /= 2; }
+  while (rest % 4 == 0) {
+    add(4);
+    rest /= 4;
+  }
+  while (rest % 2 == 0) {
+    add(2);
+    rest /= 2;
+  }
   for (std::size_t p = 3; p * p <= rest; p += 2) {
-    while (rest % p == 0) { add(p); rest /= p; }
+    while (rest % p == 0) {
+      add(p);
+      rest /= p;
+    }
   }
   if (rest > 1) add(rest);
   return perSample * static_cast<double>(n);
@@ -60,10 +69,10 @@ struct Plan {
   std::unique_ptr<kissfft<float>> direct;  // mixed radix, length n
   std::unique_ptr<Pow2Fft> pow2;           // length n when n is a power of two (runs instead of `direct`)
   // Bluestein: X[k] = w[k] * sum_t (x[t] w[t]) conj(w[k - t]), w[t] = e^(-i pi t^2 / n).
-  std::size_t m = 0;                       // convolution length, a power of two >= 2n - 1
-  std::unique_ptr<Pow2Fft> conv;           // forward, length m
-  std::vector<Complex> chirp;              // w[t], t < n
-  std::vector<Complex> kernel;             // DFT of the wrapped conj(w), times 1/m
+  std::size_t m = 0;              // convolution length, a power of two >= 2n - 1
+  std::unique_ptr<Pow2Fft> conv;  // forward, length m
+  std::vector<Complex> chirp;     // w[t], t < n
+  std::vector<Complex> kernel;    // DFT of the wrapped conj(w), times 1/m
   // For a direct plan of length h: e^(2 pi i k / 2h), k < h, made on first use
   // by the inverse real transform of length 2h.
   std::vector<float> real_twiddle_re;
@@ -76,7 +85,7 @@ struct Plan {
 struct ThreadCache {
   std::vector<std::unique_ptr<Plan>> plans;
   std::uint64_t tick = 0;
-  std::size_t bytes = 0;      // of `plans`
+  std::size_t bytes = 0;  // of `plans`
   std::size_t budget = kCacheBudgetBytes;
   std::vector<Complex> copy;  // input copy for aliased or conjugated calls
   std::vector<Complex> work;  // Bluestein convolution buffer
@@ -551,7 +560,8 @@ void inverse_real(std::span<const Complex> in, std::span<float> out) {
   if (Plan* plan = packed_plan(n)) {
     // The real part of the inverse of any spectrum is the inverse of its
     // Hermitian part Z[k] = (in[k] + conj(in[n-k])) / 2, a real sequence.
-    inverse_packed(*plan, [&](std::size_t k) { return 0.5f * (in[k] + std::conj(in[(n - k) % n])); }, out);
+    inverse_packed(
+        *plan, [&](std::size_t k) { return 0.5f * (in[k] + std::conj(in[(n - k) % n])); }, out);
     return;
   }
   ThreadCache& c = cache();

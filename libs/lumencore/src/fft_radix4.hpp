@@ -115,8 +115,14 @@ class Pow2Fft {
     // Inputs at offsets 0, span, 2 span and 3 span of x, read with `load`.
     template <class Load>
     static LUMENCORE_INLINE Butterfly gather(const float* xr, const float* xi, std::size_t span, Load load) {
-      return {load(xr), load(xi), load(xr + span), load(xi + span),
-              load(xr + 2 * span), load(xi + 2 * span), load(xr + 3 * span), load(xi + 3 * span)};
+      return {load(xr),
+              load(xi),
+              load(xr + span),
+              load(xi + span),
+              load(xr + 2 * span),
+              load(xi + 2 * span),
+              load(xr + 3 * span),
+              load(xi + 3 * span)};
     }
 
     // Outputs at offsets 0, stride, 2 stride and 3 stride of y, written with `store`.
@@ -156,9 +162,8 @@ class Pow2Fft {
   // A pass of stride 8 or more: butterfly column p has its inputs at offsets
   // stride p + (0, span, 2 span, 3 span), its outputs at 4 stride p + (0,
   // stride, 2 stride, 3 stride); eight columns' butterflies at a time.
-  static LUMENCORE_INLINE void wide_pass(const float* __restrict xr, const float* __restrict xi,
-                                         float* __restrict yr, float* __restrict yi,
-                                         const float* __restrict wr, const float* __restrict wi,
+  static LUMENCORE_INLINE void wide_pass(const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                                         float* __restrict yi, const float* __restrict wr, const float* __restrict wi,
                                          std::size_t quarter, std::size_t stride) {
     const std::size_t span = quarter * stride;
     for (std::size_t p = 0; p < quarter; ++p) {
@@ -176,9 +181,8 @@ class Pow2Fft {
 
   // The pass of stride 4: one butterfly column is one four-wide vector.
   static LUMENCORE_INLINE void stride4_pass(const float* __restrict xr, const float* __restrict xi,
-                                            float* __restrict yr, float* __restrict yi,
-                                            const float* __restrict wr, const float* __restrict wi,
-                                            std::size_t quarter) {
+                                            float* __restrict yr, float* __restrict yi, const float* __restrict wr,
+                                            const float* __restrict wi, std::size_t quarter) {
     for (std::size_t p = 0; p < quarter; ++p) {
       auto b = Butterfly<V4>::gather(xr + 4 * p, xi + 4 * p, 4 * quarter, simd::load4);
       b.turn(wr[p], wi[p], wr[quarter + p], wi[quarter + p], wr[2 * quarter + p], wi[2 * quarter + p]);
@@ -188,15 +192,14 @@ class Pow2Fft {
 
   // The first pass (stride 1): the butterflies run along p, four at a time,
   // and their outputs are interleaved on the way out.
-  static LUMENCORE_INLINE void first_pass(const float* __restrict xr, const float* __restrict xi,
-                                          float* __restrict yr, float* __restrict yi,
-                                          const float* __restrict wr, const float* __restrict wi,
+  static LUMENCORE_INLINE void first_pass(const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                                          float* __restrict yi, const float* __restrict wr, const float* __restrict wi,
                                           std::size_t quarter) {
     std::size_t p = 0;
     for (; p + 4 <= quarter; p += 4) {
       auto b = Butterfly<V4>::gather(xr + p, xi + p, quarter, simd::load4);
-      b.turn(simd::load4(wr + p), simd::load4(wi + p), simd::load4(wr + quarter + p),
-             simd::load4(wi + quarter + p), simd::load4(wr + 2 * quarter + p), simd::load4(wi + 2 * quarter + p));
+      b.turn(simd::load4(wr + p), simd::load4(wi + p), simd::load4(wr + quarter + p), simd::load4(wi + quarter + p),
+             simd::load4(wr + 2 * quarter + p), simd::load4(wi + 2 * quarter + p));
       simd::store_transposed(yr + 4 * p, b.r0, b.r1, b.r2, b.r3);
       simd::store_transposed(yi + 4 * p, b.i0, b.i1, b.i2, b.i3);
     }

@@ -36,7 +36,8 @@ inline float peak_abs(std::span<const float> values) noexcept {
 
 /// Catmull-Rom interpolation between p1 and p2 at fraction t.
 inline float catmull_rom(float p0, float p1, float p2, float p3, float t) noexcept {
-  return p1 + 0.5f * t * ((p2 - p0) + t * ((2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) + t * (3.0f * (p1 - p2) + p3 - p0)));
+  return p1 +
+         0.5f * t * ((p2 - p0) + t * ((2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) + t * (3.0f * (p1 - p2) + p3 - p0)));
 }
 
 /// Catmull-Rom read at position x of `a`; the four neighbour indices are
@@ -48,8 +49,10 @@ inline float catmull_rom_read(std::span<const float> a, double x) noexcept {
   auto at = [&](double offset) {
     const double raw = base + offset;
     std::int64_t i = 0;
-    if (raw >= static_cast<double>(last)) i = last;
-    else if (raw > 0.0) i = static_cast<std::int64_t>(raw);
+    if (raw >= static_cast<double>(last))
+      i = last;
+    else if (raw > 0.0)
+      i = static_cast<std::int64_t>(raw);
     return a[static_cast<std::size_t>(i)];
   };
   return catmull_rom(at(-1.0), at(0.0), at(1.0), at(2.0), t);

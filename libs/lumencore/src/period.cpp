@@ -24,9 +24,7 @@ std::uint64_t saturate_to_u64(float value) {
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > kMaxU64 - b ? kMaxU64 : a + b; }
 
-std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
-  return (b != 0 && a > kMaxU64 / b) ? kMaxU64 : a * b;
-}
+std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) { return (b != 0 && a > kMaxU64 / b) ? kMaxU64 : a * b; }
 
 // out[t] += (x[k] - y[t + k])^2 for k = 0..3 in that order, for t < lags. The
 // lag loop vectorises; each out[t] still adds its terms in sample order.

@@ -17,7 +17,8 @@ namespace {
 float snap_to_crossing(std::span<const float> audio, float nominal, float lo, float hi) {
   // Indices are clamped so that audio[j + 1] always exists, however long the audio.
   const auto last = static_cast<double>(audio.size()) - 2.0;
-  const auto first = static_cast<std::size_t>(std::clamp(static_cast<double>(std::floor(lo)), 0.0, std::max(last, 0.0)));
+  const auto first =
+      static_cast<std::size_t>(std::clamp(static_cast<double>(std::floor(lo)), 0.0, std::max(last, 0.0)));
   const double end = std::clamp(static_cast<double>(std::floor(hi)), 0.0, std::max(last + 1.0, 0.0));
   float best = nominal;
   float bestDistance = INFINITY;
@@ -97,7 +98,8 @@ Result<std::vector<float>> spectralSnapshots(std::span<const float> audio, std::
 
   const float nyquistHarmonic = std::floor(static_cast<float>(sampleRate) * 0.5f / pitch);
   std::uint64_t highest = std::min<std::uint64_t>(frameSize / 2 - 1, maxHarmonic);
-  if (nyquistHarmonic < static_cast<float>(highest)) highest = static_cast<std::uint64_t>(std::max(nyquistHarmonic, 0.0f));
+  if (nyquistHarmonic < static_cast<float>(highest))
+    highest = static_cast<std::uint64_t>(std::max(nyquistHarmonic, 0.0f));
   const auto harmonics = static_cast<std::size_t>(highest);
 
   const auto points = static_cast<std::size_t>(n);

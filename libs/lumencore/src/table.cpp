@@ -13,7 +13,7 @@ std::optional<Error> check_table(std::size_t sampleCount, std::size_t frameSize)
   if (frameSize == 0) return Error::invalid_argument("frame size must be > 0");
   if (sampleCount % frameSize != 0) {
     return Error::invalid_argument(std::to_string(sampleCount) + " samples is not a whole number of " +
-                                  std::to_string(frameSize) + "-sample frames");
+                                   std::to_string(frameSize) + "-sample frames");
   }
   return std::nullopt;
 }

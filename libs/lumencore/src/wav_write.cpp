@@ -55,7 +55,7 @@ Result<std::vector<std::uint8_t>> encodeWav(std::span<const float> samples, std:
     const std::uint64_t cells = static_cast<std::uint64_t>(rows) * layers;
     if (frames % cells != 0) {
       return Error::invalid_argument(std::to_string(frames) + " frames don't fill " + std::to_string(rows) +
-                                    " rows x " + std::to_string(layers) + " layers");
+                                     " rows x " + std::to_string(layers) + " layers");
     }
     // frames / cells < 2^32 whenever the data fits a RIFF file (checked below).
     grid = Grid{static_cast<std::uint32_t>(std::min<std::uint64_t>(frames / cells, 0xFFFFFFFFu)), rows, layers};
@@ -69,8 +69,8 @@ Result<std::vector<std::uint8_t>> encodeWav(std::span<const float> samples, std:
   const bool withClm = tagged && frameSize <= kMaxClmFrameSize;
   const std::string clm = withClm ? clm_text(frameSize) : std::string();
   const std::uint64_t dataBytes = static_cast<std::uint64_t>(samples.size()) * bytesPerSample;
-  const std::uint64_t total = 12 + (8 + 16) + (withClm ? 8 + clm.size() + (clm.size() & 1) : 0) +
-                              (tagged ? 8 + 8 : 0) + (grid ? 8 + 28 : 0) + 8 + dataBytes + (dataBytes & 1);
+  const std::uint64_t total = 12 + (8 + 16) + (withClm ? 8 + clm.size() + (clm.size() & 1) : 0) + (tagged ? 8 + 8 : 0) +
+                              (grid ? 8 + 28 : 0) + 8 + dataBytes + (dataBytes & 1);
   if (total - 8 > std::numeric_limits<std::uint32_t>::max()) return Error::invalid_argument("WAV data too large");
 
   std::vector<std::uint8_t> out;

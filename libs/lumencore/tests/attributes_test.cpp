@@ -14,8 +14,9 @@ using testing::same_bits;
 
 // A frame with harmonics 1..6 of known amplitudes and phases, and a mean.
 Frame rich_frame(std::size_t n = 64) {
-  return partials(n, 0.1f,
-                  {{1, 0.6f, 0.2f}, {2, 0.5f, -0.4f}, {3, 0.4f, 1.0f}, {4, 0.3f, 0.0f}, {5, 0.2f, 2.0f}, {6, 0.1f, -1.5f}});
+  return partials(
+      n, 0.1f,
+      {{1, 0.6f, 0.2f}, {2, 0.5f, -0.4f}, {3, 0.4f, 1.0f}, {4, 0.3f, 0.0f}, {5, 0.2f, 2.0f}, {6, 0.1f, -1.5f}});
 }
 
 Frame apply(const Frame& f, Attribute a, float amount) { return transform_frame(f, a, amount, 0); }

@@ -64,8 +64,8 @@ TEST(Interpolate, FramesBetweenKeyframes) {
   for (bool spectral : {false, true}) {
     auto r = interpolateFrames(a, b, 3, spectral);
     ASSERT_TRUE(r.ok());
-    const Frame want = concat({morph_frames(a, b, 0.25f, spectral), morph_frames(a, b, 0.5f, spectral),
-                               morph_frames(a, b, 0.75f, spectral)});
+    const Frame want = concat(
+        {morph_frames(a, b, 0.25f, spectral), morph_frames(a, b, 0.5f, spectral), morph_frames(a, b, 0.75f, spectral)});
     EXPECT_TRUE(same_bits(*r, want));
     auto none = interpolateFrames(a, b, 0, spectral);
     ASSERT_TRUE(none.ok());
@@ -104,7 +104,9 @@ TEST(Blend, WeightCases) {
   const Frame table = concat({f[0], f[1], f[2], f[3]});
   const std::vector<BlendCase> cases{
       {"single weight copies", {2, 0, 0, 0}, true, [](auto& g) { return g[0]; }},
-      {"two equal weights morph half-way", {1, 0, 1, 0}, false,
+      {"two equal weights morph half-way",
+       {1, 0, 1, 0},
+       false,
        [](auto& g) { return morph_frames(g[0], g[2], 0.5f, false); }},
       {"two spectral", {1, 3, 0, 0}, true, [](auto& g) { return morph_frames(g[0], g[1], 0.75f, true); }},
       {"all zero gives silence", {0, 0, 0, 0}, true, [](auto&) { return Frame(32, 0.0f); }},

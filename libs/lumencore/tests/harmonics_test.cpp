@@ -57,7 +57,8 @@ TEST(FrameFromSpectrum, Cases) {
   const Frame capped = frameFromSpectrum(std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f, 1.0f}, {}, 8);
   for (float v : capped) EXPECT_NEAR(v, 0.0f, 1e-7f);
   // p[0] is ignored; a given phase shifts its harmonic.
-  const Frame shifted = frameFromSpectrum(std::vector<float>{0.0f, 0.0f, 2.0f}, std::vector<float>{5.0f, 0.0f, 0.5f}, 9);
+  const Frame shifted =
+      frameFromSpectrum(std::vector<float>{0.0f, 0.0f, 2.0f}, std::vector<float>{5.0f, 0.0f, 0.5f}, 9);
   for (std::size_t t = 0; t < 9; ++t) {
     EXPECT_NEAR(shifted[t], 2.0 * std::cos(kTwoPi * 2.0 * static_cast<double>(t) / 9.0 + 0.5), 1e-5) << t;
   }

@@ -79,11 +79,11 @@ TEST(ExtractCycles, Refusals) {
     const char* text;
   };
   const char* positive = "invalid argument: period, frame count and frame size must be positive";
-  for (const auto& c : {Case{1.5f, 1, 64, positive}, Case{NAN, 1, 64, positive}, Case{10.0f, 0, 64, positive},
-                        Case{10.0f, 1, 0, positive}, Case{196.5f, 1, 64, "invalid argument: audio is shorter than one cycle"},
-                        Case{INFINITY, 1, 64, "invalid argument: audio is shorter than one cycle"},
-                        Case{10.0f, 0xFFFFFFFFu, 4096,
-                             "invalid argument: result of 4294967295 x 4096 samples is too large"}}) {
+  for (const auto& c :
+       {Case{1.5f, 1, 64, positive}, Case{NAN, 1, 64, positive}, Case{10.0f, 0, 64, positive},
+        Case{10.0f, 1, 0, positive}, Case{196.5f, 1, 64, "invalid argument: audio is shorter than one cycle"},
+        Case{INFINITY, 1, 64, "invalid argument: audio is shorter than one cycle"},
+        Case{10.0f, 0xFFFFFFFFu, 4096, "invalid argument: result of 4294967295 x 4096 samples is too large"}}) {
     auto r = extractCycles(audio, c.period, c.count, c.frameSize, true);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(), c.text);
@@ -130,14 +130,12 @@ TEST(SpectralSnapshots, Refusals) {
     std::uint32_t window;
     const char* text;
   };
-  for (const auto& c : {Case{0, 64, 100.0f, 512, positive}, Case{1, 3, 100.0f, 512, positive},
-                        Case{1, 64, 0.0f, 512, positive}, Case{1, 64, NAN, 512, positive},
-                        Case{1, 64, 100.0f, 15, positive},
-                        Case{1, 64, 100.0f, 1000, "invalid argument: audio is shorter than the 1024-sample window"},
-                        Case{1, 64, 100.0f, 0xFFFFFFFFu,
-                             "invalid argument: audio is shorter than the 4294967296-sample window"},
-                        Case{0xFFFFFFFFu, 4096, 100.0f, 512,
-                             "invalid argument: result of 4294967295 x 4096 samples is too large"}}) {
+  for (const auto& c :
+       {Case{0, 64, 100.0f, 512, positive}, Case{1, 3, 100.0f, 512, positive}, Case{1, 64, 0.0f, 512, positive},
+        Case{1, 64, NAN, 512, positive}, Case{1, 64, 100.0f, 15, positive},
+        Case{1, 64, 100.0f, 1000, "invalid argument: audio is shorter than the 1024-sample window"},
+        Case{1, 64, 100.0f, 0xFFFFFFFFu, "invalid argument: audio is shorter than the 4294967296-sample window"},
+        Case{0xFFFFFFFFu, 4096, 100.0f, 512, "invalid argument: result of 4294967295 x 4096 samples is too large"}}) {
     auto r = spectralSnapshots(audio, 44100, c.count, c.frameSize, c.pitch, c.window, 100);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text(), c.text);

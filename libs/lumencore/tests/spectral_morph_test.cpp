@@ -37,7 +37,8 @@ Reference analyse(const Frame& x) {
   for (std::size_t k = 0; k < n / 2; ++k) {
     std::complex<double> sum = 0.0;
     for (std::size_t t = 0; t < n; ++t) {
-      sum += static_cast<double>(x[t]) * std::polar(1.0, -2.0 * kPi * static_cast<double>(k * t % n) / static_cast<double>(n));
+      sum += static_cast<double>(x[t]) *
+             std::polar(1.0, -2.0 * kPi * static_cast<double>(k * t % n) / static_cast<double>(n));
     }
     r.amplitudes.push_back((k == 0 ? 1.0 : 2.0) * std::abs(sum) / static_cast<double>(n));
     r.phases.push_back(k == 0 ? 0.0 : std::arg(sum));

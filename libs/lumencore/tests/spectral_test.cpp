@@ -33,9 +33,9 @@ TEST(Spectrum, ForwardAndInverseRoundTrip) {
   EXPECT_TRUE(frame_spectrum({}).empty());
   const Frame x = cosines(12, 0.25f, {{1, 0.5f}, {3, -0.25f}, {6, 0.125f}});
   const Spectrum s = frame_spectrum(x);
-  EXPECT_NEAR(s[0].real(), 0.25f * 12, 1e-5f);           // bin 0 is the mean times n
-  EXPECT_NEAR(s[6].real(), 0.125f * 12, 1e-5f);          // Nyquist bin
-  EXPECT_NEAR(s[1].real(), s[11].real(), 1e-5f);         // conjugate mirror
+  EXPECT_NEAR(s[0].real(), 0.25f * 12, 1e-5f);    // bin 0 is the mean times n
+  EXPECT_NEAR(s[6].real(), 0.125f * 12, 1e-5f);   // Nyquist bin
+  EXPECT_NEAR(s[1].real(), s[11].real(), 1e-5f);  // conjugate mirror
   expect_near(spectrum_to_frame(s, 12), x, 1e-6f, "round trip");
   EXPECT_EQ(spectrum_to_frame(Spectrum(3, Complex(1.0f, 0.0f)), 0), Frame(3, 0.0f));
 }
@@ -56,16 +56,16 @@ TEST(ResampleFrame, EmptyCases) {
 TEST(ResampleFrame, CarriedAndDroppedHarmonics) {
   // Odd 7: harmonics 1, 2 and 3 all carried.
   expect_near(resample_frame(cosines(7, 0.5f, {{1, 1.0f}, {2, 0.5f}, {3, 0.25f}}), 16),
-             cosines(16, 0.5f, {{1, 1.0f}, {2, 0.5f}, {3, 0.25f}}), 1e-5f, "7 to 16");
+              cosines(16, 0.5f, {{1, 1.0f}, {2, 0.5f}, {3, 0.25f}}), 1e-5f, "7 to 16");
   // Even 8: the Nyquist harmonic 4 is dropped.
   expect_near(resample_frame(cosines(8, 0.0f, {{1, 1.0f}, {4, 0.5f}}), 16), cosines(16, 0.0f, {{1, 1.0f}}), 1e-5f,
-             "8 to 16");
+              "8 to 16");
   // Down to an even length: the target's Nyquist component goes too.
-  expect_near(resample_frame(cosines(16, 0.0f, {{1, 1.0f}, {4, 0.5f}, {6, 0.25f}}), 8),
-             cosines(8, 0.0f, {{1, 1.0f}}), 1e-5f, "16 to 8");
+  expect_near(resample_frame(cosines(16, 0.0f, {{1, 1.0f}, {4, 0.5f}, {6, 0.25f}}), 8), cosines(8, 0.0f, {{1, 1.0f}}),
+              1e-5f, "16 to 8");
   // Down to an odd length keeps every harmonic below its half.
   expect_near(resample_frame(cosines(600, 0.0f, {{1, 1.0f}, {100, 0.5f}}), 257),
-             cosines(257, 0.0f, {{1, 1.0f}, {100, 0.5f}}), 1e-4f, "600 to 257");
+              cosines(257, 0.0f, {{1, 1.0f}, {100, 0.5f}}), 1e-4f, "600 to 257");
 }
 
 TEST(BandlimitFrame, KeepsTheBandAsked) {

@@ -64,8 +64,8 @@ TEST(SurgeRead, RoundTripsBothSampleFormats) {
   auto ints = read_surge_wt(encodeSurge(samples, 2, true).value());
   ASSERT_TRUE(ints.ok());
   // Flags 12 read back with the divisor 32768.
-  EXPECT_EQ(ints->samples(), (std::vector<float>{32767.0f / 32768.0f, -8192.0f / 32768.0f, 16384.0f / 32768.0f,
-                                                 -32767.0f / 32768.0f}));
+  EXPECT_EQ(ints->samples(),
+            (std::vector<float>{32767.0f / 32768.0f, -8192.0f / 32768.0f, 16384.0f / 32768.0f, -32767.0f / 32768.0f}));
 }
 
 TEST(SurgeRead, Int16Divisors) {

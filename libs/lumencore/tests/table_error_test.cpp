@@ -16,8 +16,8 @@ TEST(LibraryError, TextFormAndKindNames) {
   const Case cases[] = {
       {Error::invalid_format("missing data chunk"), "invalid format: missing data chunk", "InvalidFormat", 0},
       {Error::unsupported("12-bit PCM"), "unsupported: 12-bit PCM", "Unsupported", 1},
-      {Error::invalid_argument("frame size must be > 0"), "invalid argument: frame size must be > 0",
-       "InvalidArgument", 2},
+      {Error::invalid_argument("frame size must be > 0"), "invalid argument: frame size must be > 0", "InvalidArgument",
+       2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.error.text(), c.text);

@@ -50,7 +50,7 @@ ByteVec srge_body(std::int32_t frameSize) {
 }
 
 ByteVec wt3d_body(std::uint32_t frameSize, std::uint32_t cols, std::uint32_t rows, std::uint32_t layers,
-                 const ByteVec& names = {}, std::uint32_t version = 1) {
+                  const ByteVec& names = {}, std::uint32_t version = 1) {
   ByteVec body;
   for (std::uint32_t v : {version, frameSize, cols, rows, layers, 7u, static_cast<std::uint32_t>(names.size())}) {
     testing::put_u32(body, v);
@@ -325,8 +325,8 @@ TEST(DecodeWav, ClmValues) {
       {"<!>0", std::nullopt},
       {"<!>", std::nullopt},
       {"2048", std::nullopt},
-      {"<!>99999999999999999999999", std::nullopt},  // overflows 64 bits
-      {std::string("<!>1024 \xC3\x28", 9), std::nullopt},  // not valid UTF-8
+      {"<!>99999999999999999999999", std::nullopt},             // overflows 64 bits
+      {std::string("<!>1024 \xC3\x28", 9), std::nullopt},       // not valid UTF-8
       {std::string("<!>1024 \xED\xA0\x80", 10), std::nullopt},  // an encoded surrogate
       {"<!>1024 caf\xC3\xA9", 1024},
   };
@@ -393,8 +393,8 @@ TEST(DecodeWav, Wt3dShapes) {
   cutNames[24] = 0xFF;  // names length far beyond the body: cut to what follows
   const Case cases[] = {
       {"grid with names", chunk("wt3d", wt3d_body(2, 2, 1, 2, ab)), 8, Wt3dShape{{"A", "B"}, 2, 2, 1, 2, 7}, 2},
-      {"names dropped on count mismatch", chunk("wt3d", wt3d_body(2, 2, 1, 3, ab)), 12,
-       Wt3dShape{{}, 2, 2, 1, 3, 7}, 2},
+      {"names dropped on count mismatch", chunk("wt3d", wt3d_body(2, 2, 1, 3, ab)), 12, Wt3dShape{{}, 2, 2, 1, 3, 7},
+       2},
       {"names cut at the body", chunk("wt3d", cutNames), 8, Wt3dShape{{"A", "B"}, 2, 2, 1, 2, 7}, 2},
       {"a block of 2^23 NULs names no layer", chunk("wt3d", wt3d_body(4, 2, 1, 1, ByteVec(std::size_t{1} << 23, 0))), 8,
        Wt3dShape{{}, 4, 2, 1, 1, 7}, 4},
@@ -404,13 +404,20 @@ TEST(DecodeWav, Wt3dShapes) {
       {"empty names between NULs", chunk("wt3d", wt3d_body(1, 1, 1, 3, ByteVec{'x', 0, 0, 'y', 0})), 3,
        Wt3dShape{{"x", "", "y"}, 1, 1, 1, 3, 7}, 1},
       {"invalid UTF-8 replaced", chunk("wt3d", wt3d_body(1, 1, 1, 1, ByteVec{'a', 0xFF, 'b', 0})), 1,
-       Wt3dShape{{"a\xEF\xBF\xBD" "b"}, 1, 1, 1, 1, 7}, 1},
+       Wt3dShape{{"a\xEF\xBF\xBD"
+                  "b"},
+                 1,
+                 1,
+                 1,
+                 1,
+                 7},
+       1},
       {"product differs: dropped, clm used", mismatchWithClm, 8, std::nullopt, 4},
       {"second wt3d never examined", unusableThenGood, 8, std::nullopt, std::nullopt},
       {"zero rows unusable", chunk("wt3d", wt3d_body(4, 2, 0, 1)), 8, std::nullopt, std::nullopt},
       {"short body unusable", chunk("wt3d", ByteVec(27, 1)), 8, std::nullopt, std::nullopt},
-      {"overflowing product dropped",
-       chunk("wt3d", wt3d_body(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu)), 8, std::nullopt, std::nullopt},
+      {"overflowing product dropped", chunk("wt3d", wt3d_body(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu)), 8,
+       std::nullopt, std::nullopt},
       {"product wrapping to the count dropped", chunk("wt3d", wt3d_body(0x80000000u, 0x80000000u, 4, 2)), 0,
        std::nullopt, std::nullopt},
   };

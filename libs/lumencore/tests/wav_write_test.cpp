@@ -15,7 +15,8 @@ using testing::u16_at;
 using testing::u32_at;
 
 std::string tag_at(const ByteVec& bytes, std::size_t at) {
-  return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+  return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
 }
 
 // Chunk ids and body sizes in file order.
@@ -74,7 +75,13 @@ TEST(EncodeWav, ChunkSetsBySizeAndFlags) {
   const Case cases[] = {
       {"frame size above 9999: no clm", 12000, 12000, 16, true, 0, 0, {{"fmt ", 16}, {"srge", 8}, {"data", 24000}}},
       {"untagged", 64, 64, 16, false, 0, 0, {{"fmt ", 16}, {"data", 128}}},
-      {"small frame size padded to four digits", 8, 8, 16, true, 0, 0,
+      {"small frame size padded to four digits",
+       8,
+       8,
+       16,
+       true,
+       0,
+       0,
        {{"fmt ", 16}, {"clm ", 38}, {"srge", 8}, {"data", 16}}},
       {"grid", 24, 4, 16, true, 2, 3, {{"fmt ", 16}, {"clm ", 38}, {"srge", 8}, {"wt3d", 28}, {"data", 48}}},
       {"grid needs both rows and layers", 24, 4, 16, false, 2, 0, {{"fmt ", 16}, {"data", 48}}},

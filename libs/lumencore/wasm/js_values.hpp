@@ -59,7 +59,8 @@ inline constexpr std::size_t kMaxAttributeInput = kMaxTransformLength / 8;
 inline std::optional<val> frame_too_long(std::uint64_t length, std::size_t limit = kMaxTransformLength,
                                          const char* what = "frame") {
   if (length <= limit) return std::nullopt;
-  return val(Error::invalid_argument(std::string(what) + " of " + std::to_string(length) + " samples is too long").text());
+  return val(
+      Error::invalid_argument(std::string(what) + " of " + std::to_string(length) + " samples is too long").text());
 }
 
 /// The refusal of a script array longer than `limit` values, before it is
@@ -104,18 +105,18 @@ inline val floats_or_failure(const OpResult<std::vector<float>>& r) { return r ?
 
 // Declares `name` as a span over a copy of the script array `source`, or
 // returns the out-of-memory failure from the enclosing function.
-#define LT_COPY_FLOATS(name, source)          \
-  auto name##Copy = copy_in<float>(source);   \
-  if (!name##Copy) return val(kOutOfMemory);  \
+#define LT_COPY_FLOATS(name, source)         \
+  auto name##Copy = copy_in<float>(source);  \
+  if (!name##Copy) return val(kOutOfMemory); \
   const std::span<const float> name = name##Copy->span()
 
 // As LT_COPY_FLOATS, for a frame that the operation transforms: longer frames
 // than `limit` are refused before they are copied.
-#define LT_COPY_FRAME(name, source, limit)                             \
+#define LT_COPY_FRAME(name, source, limit)                                  \
   if (auto refusal = script_frame_too_long(source, limit)) return *refusal; \
   LT_COPY_FLOATS(name, source)
 
-#define LT_COPY_BYTES(name, source)                 \
-  auto name##Copy = copy_in<std::uint8_t>(source);  \
-  if (!name##Copy) return val(kOutOfMemory);        \
+#define LT_COPY_BYTES(name, source)                \
+  auto name##Copy = copy_in<std::uint8_t>(source); \
+  if (!name##Copy) return val(kOutOfMemory);       \
   const std::span<const std::uint8_t> name = name##Copy->span()

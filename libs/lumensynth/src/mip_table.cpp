@@ -25,8 +25,7 @@ std::optional<std::size_t> checked_product(std::size_t a, std::size_t b) {
 
 // The table's layout without its blocks: levels, grid and block size. Null
 // when the samples don't make a table of that frame size and grid.
-std::shared_ptr<MipTable> layout(std::size_t sampleCount, std::size_t frameSize, std::size_t rows,
-                                 std::size_t layers) {
+std::shared_ptr<MipTable> layout(std::size_t sampleCount, std::size_t frameSize, std::size_t rows, std::size_t layers) {
   if (frameSize < 2 || sampleCount == 0 || sampleCount % frameSize != 0) return nullptr;
   const std::size_t r = std::max<std::size_t>(rows, 1);
   const std::size_t l = std::max<std::size_t>(layers, 1);
@@ -109,8 +108,7 @@ MipTablePtr mip_table_from_samples(std::span<const float> samples, std::size_t f
   return t;
 }
 
-MipTablePtr build_mip_table(const std::vector<std::vector<float>>& frames, std::size_t rows,
-                            std::size_t layers) {
+MipTablePtr build_mip_table(const std::vector<std::vector<float>>& frames, std::size_t rows, std::size_t layers) {
   if (frames.empty() || frames[0].size() < 2) return nullptr;
   const std::size_t n = frames[0].size();
   std::vector<float> samples;
@@ -123,7 +121,8 @@ MipTablePtr build_mip_table(const std::vector<std::vector<float>>& frames, std::
 
 MipTablePtr mip_table_from_chains(std::span<const float> chains, std::size_t frameSize, std::size_t rows,
                                   std::size_t layers) {
-  const std::uint64_t chain = lumencore::mip_set_length(frameSize, static_cast<std::uint32_t>(mip_level_count(frameSize)));
+  const std::uint64_t chain =
+      lumencore::mip_set_length(frameSize, static_cast<std::uint32_t>(mip_level_count(frameSize)));
   if (frameSize < 2 || chain == 0 || chains.size() % chain != 0) return nullptr;
   const auto samples = checked_product(chains.size() / static_cast<std::size_t>(chain), frameSize);
   if (!samples) return nullptr;

@@ -38,9 +38,7 @@ void step_envelope(float& level, EnvStage& stage, const Adsr& adsr, float dt) {
         stage = EnvStage::Sustain;
       }
       break;
-    case EnvStage::Sustain:
-      level = adsr.s;
-      break;
+    case EnvStage::Sustain: level = adsr.s; break;
     case EnvStage::Release:
       level -= dt / std::fmax(adsr.r, 0.001f);
       if (!(level > 0.0f)) {
@@ -48,8 +46,7 @@ void step_envelope(float& level, EnvStage& stage, const Adsr& adsr, float dt) {
         stage = EnvStage::Off;
       }
       break;
-    case EnvStage::Off:
-      break;
+    case EnvStage::Off: break;
   }
 }
 
@@ -148,12 +145,11 @@ std::uint32_t active_routes(const ModMatrix& m) {
   return mask;
 }
 
-VoiceTargets modulate_voice(const Synth& s, const Voice& v, const std::array<float, 3>& P,
-                            std::uint32_t active_mask) {
+VoiceTargets modulate_voice(const Synth& s, const Voice& v, const std::array<float, 3>& P, std::uint32_t active_mask) {
   const float key = std::clamp((static_cast<float>(v.note) - 60.0f) / 72.0f, -1.0f, 1.0f);
-  const std::array<float, kModSources> value{
-      s.lfoVal[0], s.lfoVal[1], s.lfoVal[2], v.env,      v.env2,    v.vel,
-      s.heard[kWheel], s.heard[kPressure], key, s.heard[kCcA], s.heard[kCcB], s.heard[kCcC]};
+  const std::array<float, kModSources> value{s.lfoVal[0], s.lfoVal[1],   s.lfoVal[2],     v.env,
+                                             v.env2,      v.vel,         s.heard[kWheel], s.heard[kPressure],
+                                             key,         s.heard[kCcA], s.heard[kCcB],   s.heard[kCcC]};
   const ModMatrix& mm = s.synth.mod;
   const std::array<const Route*, kModSources> routes{&mm.lfo[0], &mm.lfo[1], &mm.lfo[2], &mm.env,
                                                      &mm.env2,   &mm.vel,    &mm.wheel,  &mm.pressure,
@@ -179,8 +175,7 @@ VoiceTargets modulate_voice(const Synth& s, const Voice& v, const std::array<flo
   VoiceTargets t;
   // 2^0 is exactly 1: unbent notes skip the exponential.
   t.f = pitch == 0.0f ? v.freq : v.freq * std::exp2(pitch / 12.0f);
-  t.F = {clamp_or_low(P[0] + dx, 0.0f, 1.0f), clamp_or_low(P[1] + dy, 0.0f, 1.0f),
-         clamp_or_low(P[2] + dz, 0.0f, 1.0f)};
+  t.F = {clamp_or_low(P[0] + dx, 0.0f, 1.0f), clamp_or_low(P[1] + dy, 0.0f, 1.0f), clamp_or_low(P[2] + dz, 0.0f, 1.0f)};
   const float ea = mm.env.amp;
   const float E = (1.0f - ea) * (v.gate ? 1.0f : v.env) + ea * v.env;
   t.I = 0.25f * (0.35f + 0.65f * v.vel) * E * std::fmax(0.0f, amp);

@@ -16,7 +16,7 @@ namespace lumensynth::moving {
 // of them) and the two neighbouring samples of the cycle.
 struct Spot {
   std::size_t x0 = 0, y0 = 0, z0 = 0;  // y0 and z0 stay 0 below 2 and 3 axes
-  std::array<float, 8> w;  // only the first 2^D are set; left unset to keep the per-sample path lean
+  std::array<float, 8> w;              // only the first 2^D are set; left unset to keep the per-sample path lean
   std::size_t i = 0, j = 0;
   float frac = 0.0f;
 };
@@ -231,8 +231,7 @@ LUMENSYNTH_HOT void locate_chunk3(const GridView& g, const std::array<float, 3>&
     __m128 fx, fy, fz;
     four::axis(_mm_add_ps(_mm_set1_ps(L[0]), _mm_mul_ps(_mm_set1_ps(F[0] - L[0]), uv)), g.cols, g.col_max, x0, fx);
     four::axis(_mm_add_ps(_mm_set1_ps(L[1]), _mm_mul_ps(_mm_set1_ps(F[1] - L[1]), uv)), g.rows, g.row_max, y0, fy);
-    four::axis(_mm_add_ps(_mm_set1_ps(L[2]), _mm_mul_ps(_mm_set1_ps(F[2] - L[2]), uv)), g.layers, g.layer_max, z0,
-               fz);
+    four::axis(_mm_add_ps(_mm_set1_ps(L[2]), _mm_mul_ps(_mm_set1_ps(F[2] - L[2]), uv)), g.layers, g.layer_max, z0, fz);
     const __m128 gx0 = _mm_sub_ps(one, fx);
     const __m128 gy0 = _mm_sub_ps(one, fy);
     const __m128 gz0 = _mm_sub_ps(one, fz);

@@ -91,8 +91,8 @@ FilterCoefs filter_coefs(const Filter& filter, float dcut, float dres, float sam
   return c;
 }
 
-void filter_and_mix(FilterType type, const FilterCoefs& c, const float* x, std::size_t m, float& ic1,
-                    float& ic2, float* out) {
+void filter_and_mix(FilterType type, const FilterCoefs& c, const float* x, std::size_t m, float& ic1, float& ic2,
+                    float* out) {
   VoiceMixer mix{out, type, c, ic1, ic2};
   if (type == FilterType::off) {
     for (std::size_t t = 0; t < m; ++t) out[t] += x[t];
@@ -108,10 +108,9 @@ namespace {
 // filter_coefs for one voice, reusing the voice's last coefficients when they
 // were made from the very same numbers.
 FilterCoefs voice_filter_coefs(Voice& v, const Filter& filter, float dcut, float dres, float sampleRate) {
-  const std::array<std::uint32_t, 5> from{std::bit_cast<std::uint32_t>(filter.cutoff),
-                                          std::bit_cast<std::uint32_t>(filter.resonance),
-                                          std::bit_cast<std::uint32_t>(dcut), std::bit_cast<std::uint32_t>(dres),
-                                          std::bit_cast<std::uint32_t>(sampleRate)};
+  const std::array<std::uint32_t, 5> from{
+      std::bit_cast<std::uint32_t>(filter.cutoff), std::bit_cast<std::uint32_t>(filter.resonance),
+      std::bit_cast<std::uint32_t>(dcut), std::bit_cast<std::uint32_t>(dres), std::bit_cast<std::uint32_t>(sampleRate)};
   if (v.coefs_valid && v.coefs_from == from) return FilterCoefs{v.coef_k, v.coef_a1, v.coef_a2, v.coef_a3};
   const FilterCoefs c = filter_coefs(filter, dcut, dres, sampleRate);
   v.coefs_from = from;
@@ -124,8 +123,8 @@ FilterCoefs voice_filter_coefs(Voice& v, const Filter& filter, float dcut, float
 }
 
 // The end of every read: scales it by the gain ramp and stores it.
-[[gnu::always_inline]] inline void finish_read(float* buf, std::size_t t, float sample, float u,
-                                               const VoiceTargets& tg, float R) {
+[[gnu::always_inline]] inline void finish_read(float* buf, std::size_t t, float sample, float u, const VoiceTargets& tg,
+                                               float R) {
   sample *= R + (tg.I - R) * u;
   // One bad voice must not silence the others.
   buf[t] = std::isfinite(sample) ? sample : 0.0f;
@@ -173,8 +172,7 @@ float still_samples(float* buf, std::size_t m, const float* u, const VoiceTarget
 // needOld, sets `old` to the crossfade source's.
 template <bool Fading, class Read>
 float moving_samples(float* buf, std::size_t m, const float* u, const std::array<float, 3>& start,
-                     const VoiceTargets& targets, float R, float z, float x0, float step, float phase,
-                     Read&& read) {
+                     const VoiceTargets& targets, float R, float z, float x0, float step, float phase, Read&& read) {
   // Locals that no store through buf can alias (see above).
   const VoiceTargets tg = targets;
   const std::array<float, 3> L = start;
@@ -316,9 +314,8 @@ float moving_voice(const MovingArgs& a, const GridView& view, const GridView* ol
 // phase.
 // `from` is the crossfade source (or null), `x0` the crossfade progress at the
 // chunk start and `step` its increase per sample; u[t] = (t + 1) / m.
-void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTable& table,
-                        const MipTable* from, float x0, float step, std::size_t m, const float* u,
-                        float* buf) {
+void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTable& table, const MipTable* from,
+                        float x0, float step, std::size_t m, const float* u, float* buf) {
   const std::size_t level = mip_level_for(table, tg.f, s.sampleRate);
   const GridView view = grid_view(LevelView{&table, table.offsets[level], table.lengths[level]});
   GridView oldView;
@@ -340,8 +337,8 @@ void render_voice_chunk(Synth& s, Voice& v, const VoiceTargets& tg, const MipTab
     const ReadPoint oldRp = from ? read_point(oldView, tg.F) : rp;
     // When both tables give this point from the very same frames (a one-frame
     // edit elsewhere in the grid), the blend of equal values is that value.
-    const bool shared = from && oldRp.count == rp.count && oldRp.len == rp.len && oldRp.base == rp.base &&
-                        oldRp.weight == rp.weight;
+    const bool shared =
+        from && oldRp.count == rp.count && oldRp.len == rp.len && oldRp.base == rp.base && oldRp.weight == rp.weight;
     if (from && !shared) {
       phase = still_samples<true>(buf, m, u, tg, R, z, rp, oldRp, x0, step, phase);
     } else {

@@ -95,8 +95,7 @@ bool read_bool(const json& v, bool& out, std::string& err) {
 }
 
 template <class E, std::size_t N>
-bool read_enum(const json& v, E& out, const std::array<const char*, N>& names, const char* what,
-               std::string& err) {
+bool read_enum(const json& v, E& out, const std::array<const char*, N>& names, const char* what, std::string& err) {
   const std::string* name = nullptr;
   std::string holder;
   if (v.is_string()) {

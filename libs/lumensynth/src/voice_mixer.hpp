@@ -112,8 +112,7 @@ struct FilterLanes {
         const __m128 x = _mm_setr_ps(in[b][t], in[b + 1][t], in[b + 2][t], in[b + 3][t]);
         const __m128 w = _mm_sub_ps(x, v2[g]);
         const __m128 band = _mm_add_ps(_mm_mul_ps(va1[g], v1[g]), _mm_mul_ps(va2[g], w));
-        const __m128 low =
-            _mm_add_ps(_mm_add_ps(v2[g], _mm_mul_ps(va2[g], v1[g])), _mm_mul_ps(va3[g], w));
+        const __m128 low = _mm_add_ps(_mm_add_ps(v2[g], _mm_mul_ps(va2[g], v1[g])), _mm_mul_ps(va3[g], w));
         v1[g] = _mm_sub_ps(_mm_mul_ps(two, band), v1[g]);
         v2[g] = _mm_sub_ps(_mm_mul_ps(two, low), v2[g]);
         __m128 o;

@@ -9,9 +9,7 @@
 
 namespace lumensynth {
 
-float key_frequency(std::uint8_t key) {
-  return 440.0f * std::exp2((static_cast<float>(key) - 69.0f) / 12.0f);
-}
+float key_frequency(std::uint8_t key) { return 440.0f * std::exp2((static_cast<float>(key) - 69.0f) / 12.0f); }
 
 Synth::Synth(float rate) {
   // max(r, 1), with NaN taken as 1
@@ -83,23 +81,16 @@ void Synth::handle_midi(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, C
         note_off(d1);
       }
       return;
-    case 0x8:
-      note_off(d1);
-      return;
-    case 0xA:
-      controls[kPressure] = std::min(static_cast<float>(d2) / 127.0f, 1.0f);
-      return;
-    case 0xD:
-      controls[kPressure] = std::min(static_cast<float>(d1) / 127.0f, 1.0f);
-      return;
+    case 0x8: note_off(d1); return;
+    case 0xA: controls[kPressure] = std::min(static_cast<float>(d2) / 127.0f, 1.0f); return;
+    case 0xD: controls[kPressure] = std::min(static_cast<float>(d1) / 127.0f, 1.0f); return;
     case 0xE: {
       const float raw = static_cast<float>(d2 * 128 + d1) / 8192.0f - 1.0f;
       const float b = std::clamp(raw, -1.0f, 1.0f) * 2.0f;
       bend = std::isfinite(b) ? b : 0.0f;
       return;
     }
-    case 0xB:
-      break;
+    case 0xB: break;
     default:  // 0xC program change
       return;
   }

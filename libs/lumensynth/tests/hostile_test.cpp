@@ -24,8 +24,8 @@ std::vector<float*> all_floats(Settings& s) {
     out.push_back(&l.sync);
   }
   ModMatrix& m = s.mod;
-  for (Route* r : {&m.lfo[0], &m.lfo[1], &m.lfo[2], &m.env, &m.env2, &m.vel, &m.wheel, &m.pressure, &m.key,
-                   &m.cc[0], &m.cc[1], &m.cc[2]}) {
+  for (Route* r : {&m.lfo[0], &m.lfo[1], &m.lfo[2], &m.env, &m.env2, &m.vel, &m.wheel, &m.pressure, &m.key, &m.cc[0],
+                   &m.cc[1], &m.cc[2]}) {
     for (float* f : {&r->x, &r->y, &r->z, &r->cutoff, &r->res, &r->pitch, &r->amp}) out.push_back(f);
   }
   out.push_back(&s.filter.cutoff);
@@ -34,8 +34,11 @@ std::vector<float*> all_floats(Settings& s) {
   return out;
 }
 
-constexpr float kBad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity(), 1e30f, -1e30f,
+constexpr float kBad[] = {std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          1e30f,
+                          -1e30f,
                           std::numeric_limits<float>::denorm_min()};
 
 void expect_finite(const std::vector<float>& out, const char* what, std::size_t field, float bad) {

@@ -12,9 +12,7 @@ namespace {
 constexpr float kDt = 32.0f / 48000.0f;
 }
 
-TEST(Modulation, SmoothingCoefficient) {
-  EXPECT_FLOAT_EQ(smoothing_coefficient(kDt, 0.005f), 0.12482667f);
-}
+TEST(Modulation, SmoothingCoefficient) { EXPECT_FLOAT_EQ(smoothing_coefficient(kDt, 0.005f), 0.12482667f); }
 
 TEST(Modulation, PositionsStartAtTargetsThenGlide) {
   Synth s(48000.0f);
@@ -60,9 +58,9 @@ TEST(Modulation, TempoSourceAndClamp) {
   const struct {
     bool hostValid;
     float host, settings, played;
-  } cases[] = {{false, 0.0f, 120.0f, 120.0f}, {false, 0.0f, 5.0f, 20.0f},  {false, 0.0f, 2000.0f, 999.0f},
-               {true, 90.0f, 120.0f, 90.0f},  {true, 1e6f, 120.0f, 999.0f},
-               {false, 0.0f, std::numeric_limits<float>::quiet_NaN(), 20.0f}};
+  } cases[] = {{false, 0.0f, 120.0f, 120.0f},  {false, 0.0f, 5.0f, 20.0f},
+               {false, 0.0f, 2000.0f, 999.0f}, {true, 90.0f, 120.0f, 90.0f},
+               {true, 1e6f, 120.0f, 999.0f},   {false, 0.0f, std::numeric_limits<float>::quiet_NaN(), 20.0f}};
   for (const auto& c : cases) {
     Synth s(48000.0f);
     s.playing = true;
@@ -215,8 +213,8 @@ TEST(ModMatrix, RoutesAndEnvelopeWeight) {
   v.env = 0.5f;
   s.lfoVal = {1.0f, -1.0f, 0.5f};
   s.synth.mod.lfo[0].x = 0.25f;
-  s.synth.mod.lfo[1].x = 0.5f;   // 1*0.25 - 0.5 = -0.25
-  s.synth.mod.lfo[2].y = 2.0f;   // pushes Y past 1: clamped
+  s.synth.mod.lfo[1].x = 0.5f;  // 1*0.25 - 0.5 = -0.25
+  s.synth.mod.lfo[2].y = 2.0f;  // pushes Y past 1: clamped
   s.synth.mod.lfo[0].cutoff = 0.5f;
   s.synth.mod.lfo[2].res = 0.2f;
   s.synth.mod.lfo[1].amp = 0.5f;  // amp = 1 - 0.5
@@ -227,7 +225,7 @@ TEST(ModMatrix, RoutesAndEnvelopeWeight) {
   EXPECT_FLOAT_EQ(t.dcut, 0.5f);
   EXPECT_FLOAT_EQ(t.dres, 0.1f);
   EXPECT_FLOAT_EQ(t.I, 0.25f * 0.5f * 0.5f);  // gain follows env 0.5 with weight 1
-  s.synth.mod.env.amp = 0.0f;  // full level while the key is held
+  s.synth.mod.env.amp = 0.0f;                 // full level while the key is held
   t = modulate_voice(s, v, {0.5f, 0.5f, 0.0f});
   EXPECT_FLOAT_EQ(t.I, 0.25f * 0.5f);
   v.gate = false;

@@ -215,12 +215,11 @@ TEST(Render, FilterSteadyGains) {
   // Cutoff 1 kHz. At the cutoff the low- and high-pass gain is 1/k, the band-pass gain 1.
   const float k02 = 2.0f - 1.96f * 0.2f;
   const Case cases[] = {
-      {FilterType::lowpass, 20.0f, 0.2f, 1.0f, 0.01f},     {FilterType::lowpass, 1000.0f, 0.2f, 1.0f / k02, 0.01f},
-      {FilterType::lowpass, 12000.0f, 0.2f, 0.0f, 0.02f},  {FilterType::highpass, 20.0f, 0.2f, 0.0f, 0.01f},
-      {FilterType::highpass, 1000.0f, 0.2f, 1.0f / k02, 0.01f},
-      {FilterType::highpass, 12000.0f, 0.2f, 1.0f, 0.02f}, {FilterType::bandpass, 1000.0f, 0.2f, 1.0f, 0.01f},
-      {FilterType::bandpass, 1000.0f, 1.0f, 1.0f, 0.01f},  {FilterType::lowpass, 1000.0f, 1.0f, 25.0f, 0.5f},
-      {FilterType::bandpass, 20.0f, 0.2f, 0.0f, 0.05f},
+      {FilterType::lowpass, 20.0f, 0.2f, 1.0f, 0.01f},          {FilterType::lowpass, 1000.0f, 0.2f, 1.0f / k02, 0.01f},
+      {FilterType::lowpass, 12000.0f, 0.2f, 0.0f, 0.02f},       {FilterType::highpass, 20.0f, 0.2f, 0.0f, 0.01f},
+      {FilterType::highpass, 1000.0f, 0.2f, 1.0f / k02, 0.01f}, {FilterType::highpass, 12000.0f, 0.2f, 1.0f, 0.02f},
+      {FilterType::bandpass, 1000.0f, 0.2f, 1.0f, 0.01f},       {FilterType::bandpass, 1000.0f, 1.0f, 1.0f, 0.01f},
+      {FilterType::lowpass, 1000.0f, 1.0f, 25.0f, 0.5f},        {FilterType::bandpass, 20.0f, 0.2f, 0.0f, 0.05f},
   };
   for (const auto& c : cases) {
     const FilterCoefs co = filter_coefs({c.type, 1000.0f, c.resonance}, 0.0f, 0.0f, 48000.0f);
@@ -260,7 +259,7 @@ TEST(Render, BadVoiceDoesNotSilenceTheOthers) {
   s.voices[1].phase = std::numeric_limits<float>::quiet_NaN();
   const auto out = render(s, 32);
   for (float x : out) EXPECT_NEAR(x, 0.25f, 1e-4f);  // voice 0 alone
-  EXPECT_EQ(s.voices[1].phase, 0.0f);                 // the bad phase is dropped
+  EXPECT_EQ(s.voices[1].phase, 0.0f);                // the bad phase is dropped
   const auto after = render(s, 32);
   EXPECT_NEAR(after[31], 0.5f, 1e-4f);  // both voices again
 }
@@ -388,8 +387,8 @@ TEST(Render, MovingPositionRampsAcrossTheChunk) {
           expected = old + (expected - old) * x;
         }
         EXPECT_NEAR(out[t], 0.25f * expected, 2e-4f * scale)
-            << c.now.cols << "x" << c.now.rows << "x" << c.now.layers << " from " << c.before.cols << " chunk "
-            << chunk << " t " << t;
+            << c.now.cols << "x" << c.now.rows << "x" << c.now.layers << " from " << c.before.cols << " chunk " << chunk
+            << " t " << t;
       }
     }
   }
@@ -447,7 +446,7 @@ TEST(Render, EightCornerSumMatchesTheOrderedScalarSum) {
 
 TEST(Render, CrossfadeAfterAOneFrameEditElsewhereChangesNothing) {
   for (bool moving : {false, true}) {
-    const auto a = fixtures::sine_table(6, 64, 2, 1);  // 3 x 2
+    const auto a = fixtures::sine_table(6, 64, 2, 1);                           // 3 x 2
     const auto b = with_frame_replaced(*a, 2, fixtures::flat_frame(64, 0.5f));  // column 2 of row 0
     ASSERT_TRUE(b);
     Synth plain(48000.0f);

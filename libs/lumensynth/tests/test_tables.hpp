@@ -29,8 +29,7 @@ inline MipTablePtr sine_table(std::size_t count = 1, std::size_t n = 256, std::s
 }
 
 // count flat frames; frame i holds the value i + 1 (so a read tells which frames were mixed).
-inline MipTablePtr numbered_table(std::size_t count, std::size_t n = 16, std::size_t rows = 1,
-                                  std::size_t layers = 1) {
+inline MipTablePtr numbered_table(std::size_t count, std::size_t n = 16, std::size_t rows = 1, std::size_t layers = 1) {
   std::vector<std::vector<float>> frames;
   for (std::size_t i = 0; i < count; ++i) frames.push_back(flat_frame(n, static_cast<float>(i + 1)));
   return build_mip_table(frames, rows, layers);

@@ -27,9 +27,9 @@ TEST(VectorPaths, FourAtATimeSpotsMatchOneAtATime) {
     std::array<float, 3> L, F;
   };
   const Ramp ramps[] = {
-      {{0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}},    {{1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}},
+      {{0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}},     {{1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}},
       {{0.37f, 0.52f, 0.61f}, {0.41f, 0.5f, 0.7f}}, {{-0.5f, 0.3f, 2.0f}, {1.5f, nan, 0.25f}},
-      {{0.5f, 0.5f, 0.5f}, {0.5f, inf, -inf}},       {{1.0f / 3.0f, 2.0f / 3.0f, 0.999999f}, {0.0f, 1.0f, 0.5f}},
+      {{0.5f, 0.5f, 0.5f}, {0.5f, inf, -inf}},      {{1.0f / 3.0f, 2.0f / 3.0f, 0.999999f}, {0.0f, 1.0f, 0.5f}},
   };
   // A one-column grid, a flat one and a full cube; a short level and a long one.
   const MipTablePtr tables[] = {fixtures::sine_table(1 * 1 * 3, 64, 1, 3), fixtures::sine_table(4 * 3 * 2, 64, 3, 2),

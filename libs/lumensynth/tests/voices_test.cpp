@@ -203,8 +203,8 @@ TEST(Voices, ModeAndIgnoredMessages) {
   s.note_on(60, 1.0f);
   s.note_on(62, 1.0f);
   const Synth before = s;
-  const std::array<std::uint8_t, 3> ignored[] = {
-      {0xB0, 121, 0}, {0xB0, 122, 0}, {0xB0, 124, 0}, {0xC0, 5, 0}, {0xF8, 0, 0}, {0xFE, 0, 0}, {0x3C, 0x40, 0}};
+  const std::array<std::uint8_t, 3> ignored[] = {{0xB0, 121, 0}, {0xB0, 122, 0}, {0xB0, 124, 0}, {0xC0, 5, 0},
+                                                 {0xF8, 0, 0},   {0xFE, 0, 0},   {0x3C, 0x40, 0}};
   for (const auto& m : ignored) s.handle_midi(m[0], m[1], m[2], mem);
   for (std::size_t i = 0; i < kVoiceCount; ++i) EXPECT_EQ(s.voices[i].stage, before.voices[i].stage);
   EXPECT_EQ(s.controls, before.controls);

@@ -11,11 +11,11 @@
 namespace lumentide::plugin {
 
 enum class GuardMode : std::uint8_t {
-  Normal,         // refused unless Initialised
-  DuringInit,     // also answers while init runs (get_extension)
-  Quiet,          // like Normal, but a refusal or failure is not logged
-  Realtime,       // like Normal, but a refusal or failure is counted for the
-                  // main thread to log once per kind (audio-thread callbacks)
+  Normal,      // refused unless Initialised
+  DuringInit,  // also answers while init runs (get_extension)
+  Quiet,       // like Normal, but a refusal or failure is not logged
+  Realtime,    // like Normal, but a refusal or failure is counted for the
+               // main thread to log once per kind (audio-thread callbacks)
 };
 
 // The instance behind a clap_plugin record whatever its state, or the refusal
@@ -26,8 +26,7 @@ Outcome<PluginInstance*> record_instance(const clap_plugin_t* plugin) noexcept;
 Outcome<PluginInstance*> checked_instance(const clap_plugin_t* plugin, GuardMode mode) noexcept;
 
 // Refusal of an audio-thread call (and of deactivate) on an inactive instance.
-inline constexpr const char* kNotActiveText =
-    "Plugin was not activated before calling a audio-thread method";
+inline constexpr const char* kNotActiveText = "Plugin was not activated before calling a audio-thread method";
 
 // Logs a failure for this record: through the instance's host when the record
 // leads to one, else to standard error.
@@ -71,9 +70,7 @@ R guarded(const clap_plugin_t* plugin, R refused, GuardMode mode, Body&& body) n
 // The same for callbacks that answer nothing.
 template <class Body>
 void guarded_void(const clap_plugin_t* plugin, GuardMode mode, Body&& body) noexcept {
-  guarded<Done>(plugin, Done{}, mode, [&](PluginInstance& instance) -> Outcome<Done> {
-    return body(instance);
-  });
+  guarded<Done>(plugin, Done{}, mode, [&](PluginInstance& instance) -> Outcome<Done> { return body(instance); });
 }
 
 }  // namespace lumentide::plugin

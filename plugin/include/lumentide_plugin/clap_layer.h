@@ -21,8 +21,7 @@ namespace lumentide::plugin {
 // allocate; texts built at run time (stream error codes) own their bytes.
 class Failure {
  public:
-  Failure(clap_log_severity severity, const char* fixed_text) noexcept
-      : severity_(severity), fixed_(fixed_text) {}
+  Failure(clap_log_severity severity, const char* fixed_text) noexcept : severity_(severity), fixed_(fixed_text) {}
   Failure(clap_log_severity severity, std::string text)
       : severity_(severity), fixed_(nullptr), owned_(std::move(text)) {}
 
@@ -43,12 +42,8 @@ class Failure {
 inline Failure error(const char* text) noexcept { return Failure(CLAP_LOG_ERROR, text); }
 inline Failure error(std::string text) { return Failure(CLAP_LOG_ERROR, std::move(text)); }
 // Refusals of calls that break CLAP's rules (life cycle, null pointers).
-inline Failure host_misbehaving(const char* text) noexcept {
-  return Failure(CLAP_LOG_HOST_MISBEHAVING, text);
-}
-inline Failure host_misbehaving(std::string text) {
-  return Failure(CLAP_LOG_HOST_MISBEHAVING, std::move(text));
-}
+inline Failure host_misbehaving(const char* text) noexcept { return Failure(CLAP_LOG_HOST_MISBEHAVING, text); }
+inline Failure host_misbehaving(std::string text) { return Failure(CLAP_LOG_HOST_MISBEHAVING, std::move(text)); }
 
 // "Plugin method was called with null <what> pointer". The texts for the names
 // used by the shell are fixed so that refusing one does not allocate.

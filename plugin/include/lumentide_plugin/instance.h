@@ -80,12 +80,8 @@ class PluginMainThread {
 class ReportBacklog {
  public:
   void mark(std::size_t index) noexcept { rows_[index].store(1, std::memory_order_relaxed); }
-  bool is_marked(std::size_t index) const noexcept {
-    return rows_[index].load(std::memory_order_relaxed) != 0;
-  }
-  bool take(std::size_t index) noexcept {
-    return rows_[index].exchange(0, std::memory_order_relaxed) != 0;
-  }
+  bool is_marked(std::size_t index) const noexcept { return rows_[index].load(std::memory_order_relaxed) != 0; }
+  bool take(std::size_t index) noexcept { return rows_[index].exchange(0, std::memory_order_relaxed) != 0; }
 
  private:
   std::array<std::atomic<std::uint8_t>, PARAM_COUNT> rows_{};
@@ -119,8 +115,7 @@ struct PluginRecord {
 };
 
 // create_plugin's work after the id check: a new, uninitialised instance.
-const clap_plugin_t* create_plugin_instance(const clap_host_t* host,
-                                            const clap_plugin_descriptor_t* desc);
+const clap_plugin_t* create_plugin_instance(const clap_host_t* host, const clap_plugin_descriptor_t* desc);
 
 // The instance's extension tables, for get_extension.
 const clap_plugin_params_t* params_extension() noexcept;

@@ -113,8 +113,8 @@ ProgramImage embedded_editor_program() {
   const unsigned char* start = lumentide_editor_program_start;
   const unsigned char* end = lumentide_editor_program_end;
   if (start != nullptr && end != nullptr && end > start) {
-    image.bytes = std::span<const std::byte>(reinterpret_cast<const std::byte*>(start),
-                                             static_cast<std::size_t>(end - start));
+    image.bytes =
+        std::span<const std::byte>(reinterpret_cast<const std::byte*>(start), static_cast<std::size_t>(end - start));
   }
   return image;
 }
@@ -161,8 +161,7 @@ std::optional<EditorProcess> EditorProcess::start(const ProgramImage& image, std
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, null_fd.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, host_stdout.get() >= 0 ? host_stdout.get() : null_fd.get(),
-                                   STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, host_stdout.get() >= 0 ? host_stdout.get() : null_fd.get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errors_write.get(), STDERR_FILENO);
   posix_spawn_file_actions_adddup2(&actions, theirs.get(), wire::kChannelFd);
   posix_spawn_file_actions_adddup2(&actions, host_stderr.get() >= 0 ? host_stderr.get() : null_fd.get(),
@@ -207,7 +206,10 @@ std::optional<EditorProcess> EditorProcess::start(const ProgramImage& image, std
 }
 
 EditorProcess::EditorProcess(EditorProcess&& other) noexcept
-    : pid_(other.pid_), channel_(other.channel_), errors_(other.errors_), pidfd_(other.pidfd_),
+    : pid_(other.pid_),
+      channel_(other.channel_),
+      errors_(other.errors_),
+      pidfd_(other.pidfd_),
       ended_(std::move(other.ended_)) {
   other.pid_ = -1;
   other.channel_ = other.errors_ = other.pidfd_ = -1;

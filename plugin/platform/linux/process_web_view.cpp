@@ -24,7 +24,8 @@ std::string loader_complaint(const std::string& text) {
   std::size_t end = text.find_last_not_of("\r\n \t");
   if (end == std::string::npos) return {};
   const std::size_t start = text.find_last_of('\n', end);
-  std::string line = text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+  std::string line =
+      text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
   constexpr std::string_view kLoader = "error while loading shared libraries";
   if (const std::size_t at = line.find(kLoader); at != std::string::npos) line.erase(0, at);
   return line;
@@ -88,14 +89,12 @@ struct Handshake {
         }
       }
       switch (received) {
-        case wire::FrameStream::Receive::Open:
-          break;
+        case wire::FrameStream::Receive::Open: break;
         case wire::FrameStream::Receive::TooLarge:
           process.end(std::chrono::milliseconds(0));
           return "the editor's process sent a message that was refused";
         case wire::FrameStream::Receive::Closed:
-        case wire::FrameStream::Receive::Failed:
-          return ended();
+        case wire::FrameStream::Receive::Failed: return ended();
       }
     }
   }
@@ -116,8 +115,8 @@ struct Handshake {
 
 }  // namespace
 
-WebViewCreation ProcessWebView::create(const ProgramImage& program, const WebContext& context,
-                                       WebViewSettings settings, std::chrono::milliseconds timeout) {
+WebViewCreation ProcessWebView::create(const ProgramImage& program, const WebContext& context, WebViewSettings settings,
+                                       std::chrono::milliseconds timeout) {
   std::string why;
   std::optional<EditorProcess> process = EditorProcess::start(program, why);
   if (!process) return {nullptr, why};
@@ -232,8 +231,7 @@ void ProcessWebView::service() {
   const WakeInterest before = wake_interest();
   const std::weak_ptr<char> alive = life_;
   switch (incoming_.receive(process_.channel(), kReceiveBudget)) {
-    case wire::FrameStream::Receive::Open:
-      break;
+    case wire::FrameStream::Receive::Open: break;
     case wire::FrameStream::Receive::TooLarge:
       fail("The editor's process sent a message over the size limit; the editor was closed");
       return;
@@ -307,7 +305,7 @@ bool ProcessWebView::handle(const wire::Frame& frame) {
       std::vector<std::string> headers;
       for (const HttpHeader& header : response.headers) {
         if (header.name.size() == 12 && std::equal(header.name.begin(), header.name.end(), "Content-Type",
-                                                     [](char a, char b) { return (a | 0x20) == (b | 0x20); })) {
+                                                   [](char a, char b) { return (a | 0x20) == (b | 0x20); })) {
           content_type = std::string(header.value);
         } else {
           headers.emplace_back(header.name);
@@ -363,8 +361,7 @@ bool ProcessWebView::handle(const wire::Frame& frame) {
       if (answer) answer(std::move(paths));
       return !alive.expired();
     }
-    default:
-      break;
+    default: break;
   }
   refuse_malformed();
   return !alive.expired();

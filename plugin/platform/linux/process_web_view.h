@@ -21,8 +21,8 @@ class ProcessWebView final : public WebView {
  public:
   // Starts the editor's process, asks it to open the view, and waits (running
   // nothing else) until it answers, at most `timeout`.
-  static WebViewCreation create(const ProgramImage& program, const WebContext& context,
-                                WebViewSettings settings, std::chrono::milliseconds timeout = kStartTimeout);
+  static WebViewCreation create(const ProgramImage& program, const WebContext& context, WebViewSettings settings,
+                                std::chrono::milliseconds timeout = kStartTimeout);
   ~ProcessWebView() override;
   ProcessWebView(const ProcessWebView&) = delete;
   ProcessWebView& operator=(const ProcessWebView&) = delete;

@@ -52,10 +52,10 @@ TEST(EditorWire, ShortOrSurplusFieldsAreNotComplete) {
   const auto u32 = [](std::uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
   const Case cases[] = {
       {u32(3) + "abc", true},
-      {u32(4) + "abc", false},             // text cut short
-      {u32(3) + "abcd", false},            // a byte left over
-      {u32(0xFFFFFFFF), false},            // a length far beyond the frame
-      {"", false},                         // nothing at all
+      {u32(4) + "abc", false},   // text cut short
+      {u32(3) + "abcd", false},  // a byte left over
+      {u32(0xFFFFFFFF), false},  // a length far beyond the frame
+      {"", false},               // nothing at all
   };
   for (const Case& c : cases) {
     FieldReader fields(c.fields);

@@ -40,8 +40,8 @@ WebViewSettings settings_for(Heard& heard) {
   settings.protocol = "lumentide";
   settings.start_address = "http://lumentide.localhost/index.html";
   settings.bounds = {0, 0, 800, 600};
-  settings.page_message_handler =
-      std::make_shared<const PageMessageHandler>([&heard](std::string_view text) { heard.messages.emplace_back(text); });
+  settings.page_message_handler = std::make_shared<const PageMessageHandler>(
+      [&heard](std::string_view text) { heard.messages.emplace_back(text); });
   settings.fault_handler =
       std::make_shared<const FaultHandler>([&heard](std::string_view text) { heard.faults.emplace_back(text); });
   settings.on_wake_interest = [&heard] { ++heard.interest_changes; };
@@ -174,7 +174,7 @@ TEST(EditorProcess, AFrameOverTheLimitEndsTheProcess) {
   EXPECT_TRUE(static_cast<ProcessWebView&>(*view).gone());
   EXPECT_FALSE(view->wake_interest().read || view->wake_interest().write);
   EXPECT_TRUE(testhost::child_processes().empty());  // ended and reaped at once
-  EXPECT_TRUE(view->evaluate_script("to nobody"));     // harmless now
+  EXPECT_TRUE(view->evaluate_script("to nobody"));   // harmless now
 }
 
 TEST(EditorProcess, AProcessThatDiesIsReapedAndReportedOnce) {
@@ -220,7 +220,6 @@ TEST(EditorProcess, AStuckProcessIsKilledWhenTheViewCloses) {
   view.reset();  // it ignores the end of the channel: killed after the grace time
   EXPECT_EQ(testhost::child_processes().count(pid), 0u);
 }
-
 
 TEST(EditorProcess, AWaitingTableOrStateIsReplacedByANewerOne) {
   FakeMode mode("echo");

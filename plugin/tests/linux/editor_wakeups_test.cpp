@@ -37,7 +37,7 @@ TEST(EditorGuiExtension, TheHostWatchesWhatTheWebViewAsksFor) {
     const clap_window_t parent = clap_window_of(0x4321);
     ASSERT_TRUE(gui->set_parent(p, &parent));
     FakeWebViewRecord& page = *fake.fake.web_views->views.back();
-    EXPECT_EQ(page.services, 1);  // what came with the answer is handled at once
+    EXPECT_EQ(page.services, 1);                               // what came with the answer is handled at once
     EXPECT_TRUE(host.fds().empty() && host.timers().empty());  // nothing wanted yet
 
     page.want({fd, true, false});

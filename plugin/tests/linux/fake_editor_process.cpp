@@ -77,8 +77,8 @@ int main() {
   }
   send_all(wire::FrameBuilder(wire::Kind::Opened).finish());
   if (mode == "garbage") {
-    send_all(wire::FrameBuilder(static_cast<wire::Kind>(200)).bytes("what").finish());  // unknown kind
-    send_all(wire::FrameBuilder(wire::Kind::PageMessage).u32(1000).finish());          // text cut short
+    send_all(wire::FrameBuilder(static_cast<wire::Kind>(200)).bytes("what").finish());     // unknown kind
+    send_all(wire::FrameBuilder(wire::Kind::PageMessage).u32(1000).finish());              // text cut short
     send_all(wire::FrameBuilder(wire::Kind::DialogAnswer).u32(99).list({"/x"}).finish());  // never asked
     send_all(page_message(R"({"type":"tick"})"));
   } else if (mode == "oversized") {

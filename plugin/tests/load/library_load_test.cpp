@@ -53,8 +53,8 @@ std::string command_output(const std::string& command) {
 
 const void* CLAP_ABI no_extension(const clap_host_t*, const char*) { return nullptr; }
 void CLAP_ABI no_request(const clap_host_t*) {}
-const clap_host_t kHost = {CLAP_VERSION, nullptr, "scanner", "", "", "1.0", no_extension, no_request, no_request,
-                           no_request};
+const clap_host_t kHost = {CLAP_VERSION, nullptr,      "scanner",  "",         "",
+                           "1.0",        no_extension, no_request, no_request, no_request};
 
 // Saves the instance's state and loads it back, which prepares its table anew.
 bool reload_state(const clap_plugin_t* plugin) {

@@ -69,8 +69,8 @@ namespace {
 
 TEST(Threads, EditorChangesReachTheHostWhileProcessing) {
   Host host;
-  const clap_plugin_t* p = lumentide::plugin::create_plugin_instance(
-      host.clap(), &lumentide::plugin::plugin_descriptor());
+  const clap_plugin_t* p =
+      lumentide::plugin::create_plugin_instance(host.clap(), &lumentide::plugin::plugin_descriptor());
   ASSERT_TRUE(p->init(p));
   auto* instance = static_cast<lumentide::plugin::PluginInstance*>(p->plugin_data);
   ASSERT_TRUE(p->activate(p, 48000.0, 1, 128));

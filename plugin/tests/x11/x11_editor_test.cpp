@@ -248,9 +248,9 @@ TEST_F(X11Editor, ADroppedWavBecomesTheTable) {
   ASSERT_TRUE(session.run_until([&] { return source.finished; }, std::chrono::seconds(10)));
   EXPECT_TRUE(source.data_sent);
 
-  ASSERT_TRUE(session.run_until(
-      [&] { return session.eval("String(window.__probe.some(m => m.type === 'table'))") == "true"; },
-      std::chrono::seconds(15)));
+  ASSERT_TRUE(
+      session.run_until([&] { return session.eval("String(window.__probe.some(m => m.type === 'table'))") == "true"; },
+                        std::chrono::seconds(15)));
   EXPECT_EQ(session.eval("window.__probe.find(m => m.type === 'table').name"), "dropped saw");
   EXPECT_EQ(session.eval("String(window.__probe.find(m => m.type === 'table').table.frameSize)"), "2048");
   // The plug-in's own table changed: its saved state names the file.

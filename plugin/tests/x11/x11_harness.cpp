@@ -237,8 +237,9 @@ int EditorSession::refused_navigations() {
 
 bool EditorSession::wait_for_page() {
   return run_until([&] {
-    return eval("document.readyState === 'complete' && typeof window.__ltPlugin === 'object' "
-                "&& typeof window.ipc === 'object' ? 'yes' : 'no'") == "yes";
+    return eval(
+               "document.readyState === 'complete' && typeof window.__ltPlugin === 'object' "
+               "&& typeof window.ipc === 'object' ? 'yes' : 'no'") == "yes";
   });
 }
 

@@ -40,7 +40,8 @@ std::vector<float> noise_samples(std::size_t count, std::uint32_t seed) {
 std::string state_with(testhost::Plugin& plugin, const std::string& name, const std::vector<float>& samples) {
   const std::string fresh = plugin.save();
   return fresh.substr(0, fresh.find("\"table\":")) + "\"table\":{\"name\":\"" + name +
-         "\",\"frameSize\":2048,\"rows\":1,\"layers\":1,\"data\":\"" + lumentide::encode_samples_base64(samples) + "\"}}";
+         "\",\"frameSize\":2048,\"rows\":1,\"layers\":1,\"data\":\"" + lumentide::encode_samples_base64(samples) +
+         "\"}}";
 }
 
 // The "data" member of a saved state's table.
@@ -57,9 +58,7 @@ fs::path write_wav(const fs::path& path, const std::vector<float>& samples) {
   return path;
 }
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator's count (its interface; GCC ships no header for it).
@@ -96,7 +95,8 @@ class X11Limits : public X11Editor {
   static BudgetFiles budget_files(const std::string& road, std::uint32_t seed) {
     BudgetFiles files{noise_samples(kMaxTableSamples, seed), {}, {}};
     files.largest = write_wav(data_home_ / ("largest " + road + ".wav"), files.samples);
-    files.larger = write_wav(data_home_ / ("larger " + road + ".wav"), noise_samples(kMaxTableSamples + kFrameSize, seed + 1));
+    files.larger =
+        write_wav(data_home_ / ("larger " + road + ".wav"), noise_samples(kMaxTableSamples + kFrameSize, seed + 1));
     return files;
   }
 
@@ -135,10 +135,13 @@ TEST_F(X11Limits, TheLargestTableThroughAStateShowsInTheEditorAndIsSavedBackByte
       "      .find((v) => v && Array.isArray(v.frames) && typeof v.load === 'function' && 'frameSize' in v);"
       "    if (!store) continue;"
       "    const bytes = new Uint8Array(store.frames.length * store.frameSize * 4);"
-      "    store.frames.forEach((f, i) => bytes.set(new Uint8Array(f.buffer, f.byteOffset, f.byteLength), i * f.byteLength));"
+      "    store.frames.forEach((f, i) => bytes.set(new Uint8Array(f.buffer, f.byteOffset, f.byteLength), i * "
+      "f.byteLength));"
       "    let text = '';"
-      "    for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));"
-      "    const message = JSON.stringify({ type: 'table', frameSize: store.frameSize, rows: 1, layers: 1, data: btoa(text) });"
+      "    for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + "
+      "0x8000));"
+      "    const message = JSON.stringify({ type: 'table', frameSize: store.frameSize, rows: 1, layers: 1, data: "
+      "btoa(text) });"
       "    window.ipc.postMessage(message);"
       "    window.__posted = String(message.length);"
       "    return;"
@@ -162,12 +165,12 @@ TEST_F(X11Limits, TheLargestTableDroppedOnTheEditorShowsAndOneFrameMoreIsRefused
   open(session, "5 frames");
   // A drop on the editor is loaded by the plug-in (the page never sees the file).
   ASSERT_TRUE(drop_files(session, {larger}));
-  ASSERT_TRUE(session.run_until([&] {
-    return session.eval("String(window.__probe.some((m) => m.type === 'error'))") == "true";
-  }));
+  ASSERT_TRUE(session.run_until(
+      [&] { return session.eval("String(window.__probe.some((m) => m.type === 'error'))") == "true"; }));
   EXPECT_EQ(session.eval("window.__probe.find((m) => m.type === 'error').message"),
             std::string(lumentide::kTableTooLarge));
-  EXPECT_TRUE(session.run_until([&] { return session.eval(kToasts).find(lumentide::kTableTooLarge) != std::string::npos; }));
+  EXPECT_TRUE(
+      session.run_until([&] { return session.eval(kToasts).find(lumentide::kTableTooLarge) != std::string::npos; }));
   EXPECT_EQ(session.eval(kFrameCount), "5 frames");
 
   const Clock::time_point start = Clock::now();
@@ -184,7 +187,8 @@ TEST_F(X11Limits, TheLargestTableDroppedOnTheEditorShowsAndOneFrameMoreIsRefused
 // chooser is the plug-in's, answered here with `file`.
 bool pick_in_page(EditorSession& session, const fs::path& file) {
   session.eval("document.querySelector('[aria-haspopup=menu]').click(); 'opened'");
-  const std::string item = "[...document.querySelectorAll('[role=menuitem]')].find((b) => b.textContent.includes('Wavetable file'))";
+  const std::string item =
+      "[...document.querySelectorAll('[role=menuitem]')].find((b) => b.textContent.includes('Wavetable file'))";
   if (!session.run_until([&] { return session.eval("String(Boolean(" + item + "))") == "true"; })) return false;
   session.eval(item + ".click(); 'chosen'");
   return session.choose_file(file.string());
@@ -202,23 +206,24 @@ TEST_F(X11Limits, TheLargestTablePickedInThePageRoundTripsAndOneFrameMoreIsRefus
   ASSERT_TRUE(pick_in_page(session, largest));
   ASSERT_TRUE(session.run_until([&] { return session.eval(kFrameCount) == kLargest; }, std::chrono::seconds(60)));
   std::printf("[ figure ] largest WAV picked until the page shows it: %.2f s\n", seconds_since(start));
-  ASSERT_TRUE(session.run_until([&] { return saved_data(session.plugin().save()) == expected; }, std::chrono::seconds(60)));
+  ASSERT_TRUE(
+      session.run_until([&] { return saved_data(session.plugin().save()) == expected; }, std::chrono::seconds(60)));
   std::printf("[ figure ] ... until the plug-in holds it: %.2f s\n", seconds_since(start));
   // The table's name comes in a message of its own, which may come after the samples.
-  EXPECT_TRUE(session.run_until(
-      [&] { return session.plugin().save().find("\"name\":\"largest pick\"") != std::string::npos; },
-      std::chrono::seconds(60)));
+  EXPECT_TRUE(
+      session.run_until([&] { return session.plugin().save().find("\"name\":\"largest pick\"") != std::string::npos; },
+                        std::chrono::seconds(60)));
 
   // One frame more: the page says so and keeps its table; the plug-in's stays.
   ASSERT_TRUE(pick_in_page(session, larger));
-  EXPECT_TRUE(session.run_until(
-      [&] { return session.eval(kToasts).find(lumentide::kTableTooLarge) != std::string::npos; }, std::chrono::seconds(60)));
+  EXPECT_TRUE(
+      session.run_until([&] { return session.eval(kToasts).find(lumentide::kTableTooLarge) != std::string::npos; },
+                        std::chrono::seconds(60)));
   EXPECT_EQ(session.eval(kFrameCount), kLargest);
   EXPECT_EQ(saved_data(session.plugin().save()), expected);
   EXPECT_TRUE(session.host().log_texts().empty());
   session.gui()->destroy(session.p());
 }
-
 
 TEST_F(X11Limits, AStoppedEditorProcessKeepsTheHostFromGrowingWithEachStateLoad) {
   EditorSession session(scope_, window_);
@@ -229,7 +234,8 @@ TEST_F(X11Limits, AStoppedEditorProcessKeepsTheHostFromGrowingWithEachStateLoad)
   // of about 44.7 MB, which the stopped process does not read.
   std::vector<std::string> states;
   for (std::uint32_t seed = 10; seed < 16; ++seed) {
-    states.push_back(state_with(session.plugin(), "State " + std::to_string(seed), noise_samples(kMaxTableSamples, seed)));
+    states.push_back(
+        state_with(session.plugin(), "State " + std::to_string(seed), noise_samples(kMaxTableSamples, seed)));
   }
   const std::size_t init_size = states[0].size();
   std::size_t before = 0;

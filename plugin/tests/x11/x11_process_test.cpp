@@ -146,7 +146,8 @@ std::string big_table_script() {
          "  for (let i = 0; i < samples.length; ++i) samples[i] = Math.sin(i * 0.001) * ((i % 2048) / 2048);"
          "  const bytes = new Uint8Array(samples.buffer);"
          "  let text = '';"
-         "  for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));"
+         "  for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i "
+         "+ 32768));"
          "  const message = JSON.stringify({ type: 'table', frameSize: 2048, rows: 1, layers: 1, data: btoa(text) });"
          "  window.__sentLength = message.length;"
          "  window.ipc.postMessage(message);"
@@ -178,8 +179,9 @@ TEST_F(X11Editor, A256FrameTableCrossesInBothDirections) {
   EXPECT_EQ(session.eval("String(" + init + ".table.data.length)"), std::to_string(4 * ((256 * 2048 * 4 + 2) / 3)));
   EXPECT_EQ(session.eval("String(" + init + ".table.frameSize)"), "2048");
   // The page is still answered at once afterwards.
-  const std::string live_after = "String(window.__probe.slice(window.__probe.findIndex((m) => m.type === 'init') + 1)"
-                                 ".some((m) => m.type === 'live'))";
+  const std::string live_after =
+      "String(window.__probe.slice(window.__probe.findIndex((m) => m.type === 'init') + 1)"
+      ".some((m) => m.type === 'live'))";
   ASSERT_TRUE(session.run_until([&] { return session.eval(live_after) == "true"; }));
   session.gui()->destroy(session.p());
 }

@@ -53,8 +53,11 @@ std::string with_engine(const std::string& call) {
   return "window.__done = 'no'; (async () => {"
          "  for (const link of document.querySelectorAll('link[rel=modulepreload]')) {"
          "    const module = await import(link.href);"
-         "    const engine = Object.values(module).find((v) => v && typeof v.startPreview === 'function' && typeof v.noteOn === 'function');"
-         "    if (engine) { " + call + "; window.__done = 'yes'; return; }"
+         "    const engine = Object.values(module).find((v) => v && typeof v.startPreview === 'function' && typeof "
+         "v.noteOn === 'function');"
+         "    if (engine) { " +
+         call +
+         "; window.__done = 'yes'; return; }"
          "  }"
          "})(); 'started'";
 }
@@ -100,8 +103,8 @@ class X11Session : public X11Editor {
   // Drags the mouse through points given in the frame editor's own share of
   // its width and height, with real X input events.
   void draw(EditorSession& session, const std::vector<std::pair<double, double>>& points) {
-    const nlohmann::json box = nlohmann::json::parse(session.eval(
-        "JSON.stringify(document.querySelector('[data-testid=frame-editor]').getBoundingClientRect())"));
+    const nlohmann::json box = nlohmann::json::parse(
+        session.eval("JSON.stringify(document.querySelector('[data-testid=frame-editor]').getBoundingClientRect())"));
     Display* display = window_.display();
     int ox = 0, oy = 0;
     Window child = 0;
@@ -161,9 +164,8 @@ TEST_F(X11Session, AShapeButtonPressedInThePageMarksTheHostsStateDirty) {
   const nlohmann::json stored = stored_table(session.plugin());
   session.eval("document.getElementById('side-tab-edit').click(); 'ok'");
   const std::string square = "button.shape[aria-label=square]";
-  ASSERT_TRUE(session.run_until([&] {
-    return session.eval("String(!!document.querySelector('" + square + "')?.offsetWidth)") == "true";
-  }));
+  ASSERT_TRUE(session.run_until(
+      [&] { return session.eval("String(!!document.querySelector('" + square + "')?.offsetWidth)") == "true"; }));
   click(session, square);
   ASSERT_TRUE(session.run_until([&] { return session.host().dirty_marks.load() > 0; }));
   EXPECT_NE(stored_table(session.plugin()), stored);
@@ -176,7 +178,8 @@ TEST_F(X11Session, AHostParameterChangeReachesTheSoundPanelWithinTwoTicks) {
   open(session);
   session.eval("document.getElementById('side-tab-play').click(); 'ok'");
   const std::string low =
-      "document.querySelector('[data-testid=sound-panel] button[title^=\"Low-pass\"]')?.getAttribute('aria-pressed') ?? ''";
+      "document.querySelector('[data-testid=sound-panel] button[title^=\"Low-pass\"]')?.getAttribute('aria-pressed') "
+      "?? ''";
   ASSERT_TRUE(session.run_until([&] { return session.eval(low) == "false"; }));
   session.install_probe();
   testhost::EventList in;
@@ -190,8 +193,10 @@ TEST_F(X11Session, AHostParameterChangeReachesTheSoundPanelWithinTwoTicks) {
   // "params" came with one of the first two ticks after the change, right after that tick's "live".
   const std::string at = "window.__probe.findIndex((m) => m.type === 'params')";
   EXPECT_EQ(session.eval("String(window.__probe[" + at + " - 1].type)"), "live");
-  EXPECT_LE(std::atoi(session.eval("String(window.__probe.slice(" + mark + ", " + at + ")"
-                                   ".filter((m) => m.type === 'live').length)")
+  EXPECT_LE(std::atoi(session
+                          .eval("String(window.__probe.slice(" + mark + ", " + at +
+                                ")"
+                                ".filter((m) => m.type === 'live').length)")
                           .c_str()),
             2);
   session.gui()->destroy(session.p());
@@ -221,9 +226,9 @@ TEST_F(X11Session, APreviewPlaysButSavingOrClosingDuringItKeepsTheUsersTable) {
   open(session);
   const nlohmann::json stored = stored_table(session.plugin());
   const std::vector<float> user_sound = render_note(session.plugin());
-  session.eval(with_engine(
-      "await engine.startPreview(Array.from({ length: 3 }, (_, i) => Float32Array.from({ length: 512 },"
-      " (_, t) => (t < 256 ? 1 : -1) * (i + 1) / 3)), 1, 48)"));
+  session.eval(
+      with_engine("await engine.startPreview(Array.from({ length: 3 }, (_, i) => Float32Array.from({ length: 512 },"
+                  " (_, t) => (t < 256 ? 1 : -1) * (i + 1) / 3)), 1, 48)"));
   ASSERT_TRUE(done(session));
   // The preview sounds (its note plays through the preview's table)...
   float loudest = 0.0f;

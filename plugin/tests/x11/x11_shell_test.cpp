@@ -85,7 +85,8 @@ TEST_F(X11Editor, TheHostWindowShowsTheApplicationShell) {
   EXPECT_TRUE(session.run_until([&] {
     colours = window_.distinct_colours();
     return window_pixel(window_.display(), window_.id(), width - 4, 4) == bar && colours > 40;
-  })) << colours << " colours";
+  })) << colours
+      << " colours";
   std::printf("colours %zu\n", colours);
   if (!shots.empty()) save_window_png(window_.display(), window_.id(), shots / "editor-shell.png");
   session.gui()->destroy(session.p());
@@ -97,19 +98,25 @@ TEST_F(X11Editor, PartsLoadedWhenFirstOpenedAreServed) {
   EditorSession session(scope_, window_);
   ASSERT_TRUE(session.open());
   std::string state;
-  ASSERT_TRUE(session.run_until([&] { return (state = session.eval(kShellState)) == "shell"; },
-                                std::chrono::seconds(60)))
+  ASSERT_TRUE(
+      session.run_until([&] { return (state = session.eval(kShellState)) == "shell"; }, std::chrono::seconds(60)))
       << state;
 
-  session.eval("[...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Settings').click(); 'asked'");
+  session.eval(
+      "[...document.querySelectorAll('button')].find(b => b.textContent.trim() === 'Settings').click(); 'asked'");
   EXPECT_TRUE(session.run_until(
-      [&] { return session.eval("document.querySelector('[role=dialog]')?.getAttribute('aria-label') ?? ''") == "Settings"; },
+      [&] {
+        return session.eval("document.querySelector('[role=dialog]')?.getAttribute('aria-label') ?? ''") == "Settings";
+      },
       std::chrono::seconds(30)))
       << session.eval("document.querySelector('[role=dialog]')?.outerHTML.slice(0, 200) ?? 'no dialog'");
   session.eval("document.getElementById('side-tab-play').click(); 'asked'");
   EXPECT_TRUE(session.run_until(
       [&] {
-        return session.eval("[...document.querySelectorAll('[aria-labelledby=side-tab-play] h3')].map(h => h.textContent).join()")
+        return session
+                   .eval(
+                       "[...document.querySelectorAll('[aria-labelledby=side-tab-play] h3')].map(h => "
+                       "h.textContent).join()")
                    .find("Filter") != std::string::npos;
       },
       std::chrono::seconds(30)));
@@ -139,8 +146,8 @@ TEST_F(X11Editor, ACrashOfThePageProcessIsReportedAndReopenWorks) {
   session.gui()->destroy(session.p());
   ASSERT_TRUE(session.open());
   std::string state;
-  EXPECT_TRUE(session.run_until([&] { return (state = session.eval(kShellState)) == "shell"; },
-                                std::chrono::seconds(60)))
+  EXPECT_TRUE(
+      session.run_until([&] { return (state = session.eval(kShellState)) == "shell"; }, std::chrono::seconds(60)))
       << state;
   EXPECT_EQ(session.host().log().size(), 1u);
   session.gui()->destroy(session.p());

@@ -38,7 +38,18 @@ function bench3d(kind: string, runs: number, thin = 0.5) {
   const draw = (i: number) => {
     const fit = fitCanvas(canvas)!;
     const angle = { yaw: defaultAngle.yaw + i * 0.003, pitch: defaultAngle.pitch };
-    const scene = buildScene3d({ frames, cols, layers, selected: 3, angle, width: fit.width, height: fit.height, levelColors: false, palette, peak });
+    const scene = buildScene3d({
+      frames,
+      cols,
+      layers,
+      selected: 3,
+      angle,
+      width: fit.width,
+      height: fit.height,
+      levelColors: false,
+      palette,
+      peak,
+    });
     paintScene3d(fit.ctx, scene, null, thin);
     return fit.ctx;
   };

@@ -61,9 +61,7 @@ export function readSettings(value: unknown): SynthSettings | null {
   const lenient = {
     ...value,
     adsr2: value.adsr2 === undefined ? value.adsr : value.adsr2,
-    mod: isRecord(mod)
-      ? { ...mod, lfo: mod.lfo === undefined ? [{}, {}, {}] : mod.lfo, env: mod.env === undefined ? {} : mod.env }
-      : mod,
+    mod: isRecord(mod) ? { ...mod, lfo: mod.lfo === undefined ? [{}, {}, {}] : mod.lfo, env: mod.env === undefined ? {} : mod.env } : mod,
   };
   try {
     return readRecord(settingsFields, lenient) as unknown as SynthSettings;

@@ -6,14 +6,7 @@
 // once every announced chain has come and been cleaned. Belongs to the thread
 // that renders.
 
-import {
-  cleanSamples,
-  fillsGrid,
-  readShape,
-  withFrames,
-  type PlayTable,
-  type TableShape,
-} from './playTable';
+import { cleanSamples, fillsGrid, readShape, withFrames, type PlayTable, type TableShape } from './playTable';
 import { isRecord } from './records';
 
 /** Whether `shape` is that of `table` (frame size, levels and grid). */

@@ -7,21 +7,8 @@
 // Everything here belongs to the thread that renders (the audio rendering
 // thread in the page). Rendering allocates nothing; messages may allocate.
 
-import {
-  PARAM_NAMES,
-  type ModReport,
-  type OscReport,
-  type PositionReport,
-} from './messages';
-import {
-  RANDOM_SEED,
-  STAGE_ATTACK,
-  STAGE_RELEASE,
-  TWO_PI,
-  clampLow,
-  stepEnvelope,
-  type ChunkClock,
-} from './modulation';
+import { PARAM_NAMES, type ModReport, type OscReport, type PositionReport } from './messages';
+import { RANDOM_SEED, STAGE_ATTACK, STAGE_RELEASE, TWO_PI, clampLow, stepEnvelope, type ChunkClock } from './modulation';
 import { readTable, withFrame, type PlayTable } from './playTable';
 import {
   ROUTE_AMP,

@@ -47,7 +47,12 @@ describe('mip levels and names', () => {
   });
 
   it('reads modulation sources by id', () => {
-    const values = { ...defaultModValues(), lfo: [0.1, 0.2, 0.3] as [number, number, number], env2: 0.5, cc: [0, 0, 0.7] as [number, number, number] };
+    const values = {
+      ...defaultModValues(),
+      lfo: [0.1, 0.2, 0.3] as [number, number, number],
+      env2: 0.5,
+      cc: [0, 0, 0.7] as [number, number, number],
+    };
     expect(['lfo1', 'env2', 'cc2', 'key', 'nothing', 'lfo3'].map((id) => readModValue(values, id))).toEqual([0.2, 0.5, 0.7, 0, 0, 0]);
   });
 });

@@ -35,8 +35,7 @@ function harness(rate = RATE) {
     }
     return out;
   };
-  const of = <T extends OscReport['type']>(type: T) =>
-    reports.filter((r): r is Extract<OscReport, { type: T }> => r.type === type);
+  const of = <T extends OscReport['type']>(type: T) => reports.filter((r): r is Extract<OscReport, { type: T }> => r.type === type);
   return { osc, params, reports, run, of };
 }
 

@@ -150,10 +150,22 @@ const scenarios: Scenario[] = [
     events: [
       on(0, 48),
       on(0.05, 84, 0.5),
-      synth(0.25, settingsWith((s) => (s.filter = { type: 'highpass', cutoff: 3000, resonance: 0.7 }))),
-      synth(0.45, settingsWith((s) => (s.filter = { type: 'bandpass', cutoff: 20000, resonance: 1 }))),
-      synth(0.65, settingsWith((s) => (s.filter = { type: 'lowpass', cutoff: 5, resonance: 0 }))),
-      synth(0.75, settingsWith((s) => (s.filter = { type: 'off', cutoff: 2000, resonance: 0.2 }))),
+      synth(
+        0.25,
+        settingsWith((s) => (s.filter = { type: 'highpass', cutoff: 3000, resonance: 0.7 })),
+      ),
+      synth(
+        0.45,
+        settingsWith((s) => (s.filter = { type: 'bandpass', cutoff: 20000, resonance: 1 })),
+      ),
+      synth(
+        0.65,
+        settingsWith((s) => (s.filter = { type: 'lowpass', cutoff: 5, resonance: 0 })),
+      ),
+      synth(
+        0.75,
+        settingsWith((s) => (s.filter = { type: 'off', cutoff: 2000, resonance: 0.2 })),
+      ),
       off(0.9, 48),
       off(0.9, 84),
     ],
@@ -274,7 +286,11 @@ afterAll(() => {
       `| ${r.name} | ${r.spansNative.length} | ${r.rmsError.toExponential(1)} | ${r.onsetError.toExponential(1)} | ${r.maxError.toExponential(1)} | ${r.peak.toFixed(3)} |`,
   );
   console.log(
-    ['| scenario | sounding spans (equal) | max RMS error | max error, first 0.2 s | max error | peak |', '|---|---|---|---|---|---|', ...rows].join('\n'),
+    [
+      '| scenario | sounding spans (equal) | max RMS error | max error, first 0.2 s | max error | peak |',
+      '|---|---|---|---|---|---|',
+      ...rows,
+    ].join('\n'),
   );
 });
 

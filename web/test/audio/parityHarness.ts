@@ -15,9 +15,7 @@ import { WavetableOsc } from '../../src/worklet/wavetableOsc';
 export const QUANTUM = 128;
 
 /** The native renderer, built by the release preset before the page's tests run. */
-export const rendererPath = fileURLToPath(
-  new URL('../../../build/release/tools/render/lumentide-render', import.meta.url),
-);
+export const rendererPath = fileURLToPath(new URL('../../../build/release/tools/render/lumentide-render', import.meta.url));
 
 export function requireRenderer(): void {
   if (!existsSync(rendererPath)) {

@@ -49,7 +49,12 @@ describe('on-screen keyboard', () => {
     const notes = keys.map((k) => k.note).sort((a, b) => a - b);
     expect(notes[0]).toBe(48);
     expect(notes.at(-1)).toBe(72);
-    expect(keys.filter((k) => k.black).map((k) => k.note % 12).sort((a, b) => a - b)).toEqual([1, 1, 3, 3, 6, 6, 8, 8, 10, 10]);
+    expect(
+      keys
+        .filter((k) => k.black)
+        .map((k) => k.note % 12)
+        .sort((a, b) => a - b),
+    ).toEqual([1, 1, 3, 3, 6, 6, 8, 8, 10, 10]);
     expect(keys.filter((k) => k.label !== null).map((k) => [k.note, k.label])).toEqual([
       [48, 'C3'],
       [60, 'C4'],

@@ -30,7 +30,9 @@ describe('Build for', () => {
     expect(deviceNote(buildDevice('piston-honda')!)).toBe(
       'Piston Honda Mk III reads a 8 × 8 × 8 volume of 256-sample waves, so the shape is set for it. Exports as the card set 1.wav–8.wav, one layer per file.',
     );
-    expect(deviceNote(buildDevice('swn')!)).toMatch(/^4ms SWN reads a 3 × 3 × 3 volume of 512-sample waves, so the shape is set for it\. Each axis wraps/);
+    expect(deviceNote(buildDevice('swn')!)).toMatch(
+      /^4ms SWN reads a 3 × 3 × 3 volume of 512-sample waves, so the shape is set for it\. Each axis wraps/,
+    );
   });
 
   it('sets the layout, the size and, for devices that normalise every wave, normalising', () => {

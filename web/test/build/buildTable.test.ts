@@ -89,7 +89,17 @@ describe('buildTable', () => {
 
   it('a basic-waveform axis fills its slices in layer, row, column order', () => {
     // Y runs through the waveforms; X and Z apply nothing, so every cell of a row is the row's waveform.
-    const s = settings({ dims: 3, cols: 3, rows: 5, layers: 2, centered: false, xAttr: attrNone, yAttr: attrBasic, yRange: 1, zAttr: attrNone });
+    const s = settings({
+      dims: 3,
+      cols: 3,
+      rows: 5,
+      layers: 2,
+      centered: false,
+      xAttr: attrNone,
+      yAttr: attrBasic,
+      yRange: 1,
+      zAttr: attrNone,
+    });
     const built = buildTable(s, undefined, n);
     expect(built.frames).toHaveLength(30);
     expect(built.layers).toBe(2);
@@ -121,7 +131,21 @@ describe('buildTable', () => {
 function wholeGrid(s: BuildSettings, seed: Float32Array): Float32Array[] {
   const { cols, rows, layers } = builtShape(s);
   const [x, y, z] = axisSettings(s);
-  const flat = propagate(seed, cols, rows, layers, x.attr, x.range, y.attr, y.range, z.attr, z.range, s.centered, s.normalize, s.noiseSeed >>> 0);
+  const flat = propagate(
+    seed,
+    cols,
+    rows,
+    layers,
+    x.attr,
+    x.range,
+    y.attr,
+    y.range,
+    z.attr,
+    z.range,
+    s.centered,
+    s.normalize,
+    s.noiseSeed >>> 0,
+  );
   return splitFrames(flat, seed.length);
 }
 
@@ -134,8 +158,14 @@ describe('the build one library call at a time', () => {
       `attribute ${attr} along a row, from the start`,
       { dims: 1, cols: 7, xAttr: attr, xRange: attr % 2 ? -0.9 : 0.73, centered: false },
     ]),
-    ['a centred grid, not normalised', { dims: 2, cols: 5, rows: 3, xAttr: 4, xRange: 0.8, yAttr: 5, yRange: -0.6, centered: true, normalize: false }],
-    ['a volume with noise on Z', { dims: 3, cols: 3, rows: 2, layers: 4, xAttr: 0, xRange: 0.3, yAttr: 12, yRange: 0.9, zAttr: 9, zRange: 0.7, noiseSeed: 987654 }],
+    [
+      'a centred grid, not normalised',
+      { dims: 2, cols: 5, rows: 3, xAttr: 4, xRange: 0.8, yAttr: 5, yRange: -0.6, centered: true, normalize: false },
+    ],
+    [
+      'a volume with noise on Z',
+      { dims: 3, cols: 3, rows: 2, layers: 4, xAttr: 0, xRange: 0.3, yAttr: 12, yRange: 0.9, zAttr: 9, zRange: 0.7, noiseSeed: 987654 },
+    ],
     ['an axis applying nothing, normalised', { dims: 2, cols: 4, rows: 2, xAttr: attrNone, yAttr: 6, yRange: 1, centered: false }],
     ['no axis applying anything, not normalised', { dims: 2, cols: 2, rows: 2, xAttr: attrNone, yAttr: attrNone, normalize: false }],
     ['odd ranges and a single column', { dims: 2, cols: 1, rows: 9, xAttr: 3, xRange: 0.5, yAttr: 15, yRange: 0.3333, centered: true }],

@@ -22,7 +22,13 @@ function classicTable(n = 256): TableModel {
 
 function build(table: TableModel, over: Partial<BuildSettings>) {
   const settings = { ...defaultBuildSettings(), ...over };
-  const outcome = computeBuild({ settings, classic: false, classicCount: 64, seedFrame: table.current ?? null, frameSize: table.frameSize });
+  const outcome = computeBuild({
+    settings,
+    classic: false,
+    classicCount: 64,
+    seedFrame: table.current ?? null,
+    frameSize: table.frameSize,
+  });
   if (outcome.result === null) throw new Error(outcome.error);
   return { settings, result: outcome.result };
 }

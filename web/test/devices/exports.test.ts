@@ -36,8 +36,25 @@ const text = (bytes: Uint8Array, at: number, length: number) => String.fromCharC
 describe('the profile table', () => {
   it('lists the 19 devices in the dialog’s order', () => {
     expect(deviceProfiles.map((p) => p.id)).toEqual([
-      'disting-nt', 'disting-ex', 'deluge', 'serum', 'vital', 'surge-xt', 'bitwig', 'ableton', 'phase-plant', 'pigments',
-      'hive', 'modwave', 'microfreak', 'iridium', 'fireball', 'waveedit', 'piston-honda', 'swn', 'polyend-tracker',
+      'disting-nt',
+      'disting-ex',
+      'deluge',
+      'serum',
+      'vital',
+      'surge-xt',
+      'bitwig',
+      'ableton',
+      'phase-plant',
+      'pigments',
+      'hive',
+      'modwave',
+      'microfreak',
+      'iridium',
+      'fireball',
+      'waveedit',
+      'piston-honda',
+      'swn',
+      'polyend-tracker',
     ]);
     expect(profile('disting-nt').frameSizes).toEqual([8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 600]);
     expect(profile('surge-xt').frameSizes[0]).toBe(2);
@@ -156,6 +173,13 @@ describe('export names', () => {
       expect(genericExportFileName(name)).not.toMatch(/[\\/]|^\./);
     }
     expect(genericExportFileName('')).toBe('wavetable.wav');
-    expect(['a/b.wav', '../a.wav', '/a.wav', 'a\\b.wav', 'C:a.wav', ''].map(isSafeExportPath)).toEqual([true, false, false, false, false, false]);
+    expect(['a/b.wav', '../a.wav', '/a.wav', 'a\\b.wav', 'C:a.wav', ''].map(isSafeExportPath)).toEqual([
+      true,
+      false,
+      false,
+      false,
+      false,
+      false,
+    ]);
   });
 });

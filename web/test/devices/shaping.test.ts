@@ -62,7 +62,9 @@ describe('frame counts', () => {
   it('resamples a volume trilinearly, layer by layer and row by row', () => {
     // Frame value = x + 10 y + 100 z: linear on every axis, so the result is exact.
     const from = { cols: 2, rows: 2, layers: 2 };
-    const cube = Array.from({ length: 8 }, (_, i) => new Float32Array(4).fill((i % 2) + 10 * (Math.floor(i / 2) % 2) + 100 * Math.floor(i / 4)));
+    const cube = Array.from({ length: 8 }, (_, i) =>
+      new Float32Array(4).fill((i % 2) + 10 * (Math.floor(i / 2) % 2) + 100 * Math.floor(i / 4)),
+    );
     const out = resampleVolume(cube, from, { cols: 3, rows: 3, layers: 3 });
     expect(out).toHaveLength(27);
     expect(out[(1 * 3 + 2) * 3 + 1][0]).toBeCloseTo(0.5 + 10 + 50, 5); // x 1 → 0.5, y 2 → 1, z 1 → 0.5
@@ -174,16 +176,27 @@ describe('file checks', () => {
     const samples = new Float32Array(3 * 512).fill(0.5);
     const wav = encodeWav(samples, 512, 48000, 24, true, 0, 0);
     expect(inspectTableFile(wav, 'T.wav')).toEqual({
-      length: 1536, frameSize: 512, surgeFrameSize: 512, frames: 3, bits: 24, sampleRate: 48000, channels: 1, tagged: true,
+      length: 1536,
+      frameSize: 512,
+      surgeFrameSize: 512,
+      frames: 3,
+      bits: 24,
+      sampleRate: 48000,
+      channels: 1,
+      tagged: true,
     });
     const wt = encodeSurge(samples, 256, true);
     expect(inspectTableFile(wt, 'T.wt')).toMatchObject({ frameSize: 256, frames: 6, bits: 32, tagged: true });
     expect(readBackForProfile(wt, 'T.wt', profile('surge-xt'))).toHaveLength(6);
     const plain = encodeWav(new Float32Array(2048 * 2), 1, 44100, 16, false, 0, 0);
     expect(readBackForProfile(plain, 'P.wav', profile('deluge')).map((f) => f.length)).toEqual([2048, 2048]);
-    expect(readBackForProfile(encodeWav(new Float32Array(1000), 1, 44100, 16, false, 0, 0), 'Q.wav', profile('serum')).map((f) => f.length)).toEqual([1000]);
+    expect(
+      readBackForProfile(encodeWav(new Float32Array(1000), 1, 44100, 16, false, 0, 0), 'Q.wav', profile('serum')).map((f) => f.length),
+    ).toEqual([1000]);
     expect(() => inspectTableFile(new Uint8Array(20), 'bad.wav')).toThrow('invalid format: not a RIFF/WAVE file');
-    expect(() => readBackForProfile(encodeSurge(new Float32Array(0), 256, false), 'E.wt', profile('surge-xt'))).toThrow('“E.wt” holds no whole frames.');
+    expect(() => readBackForProfile(encodeSurge(new Float32Array(0), 256, false), 'E.wt', profile('surge-xt'))).toThrow(
+      '“E.wt” holds no whole frames.',
+    );
   });
 });
 

@@ -22,7 +22,13 @@ const item = (items: MenuItem[], label: string) => {
 function table(count: number, size = 64, rows = 1, layers = 1): TableModel {
   const t = tableStore;
   frameClipboard.frame = null;
-  t.load('Test', Array.from({ length: count }, (_, i) => wave(size, 1 + (i % 3), 0.5, i / 100)), undefined, rows, layers);
+  t.load(
+    'Test',
+    Array.from({ length: count }, (_, i) => wave(size, 1 + (i % 3), 0.5, i / 100)),
+    undefined,
+    rows,
+    layers,
+  );
   return t;
 }
 
@@ -30,8 +36,26 @@ describe('frameMenuItems', () => {
   it('on a row offers the keyframe mark, clipboard, shapes, edits and row edits', () => {
     const t = table(3);
     expect(labels(frameMenuItems(1))).toEqual([
-      'Set as keyframe', '—', 'Copy wave', 'Paste wave', '—', '# Shape', 'Sine', 'Triangle', 'Saw', 'Square', 'Pulse',
-      '—', 'Invert', 'Reverse', 'Normalize', 'Remove DC', 'Clear', '—', 'Duplicate frame', 'Delete frame',
+      'Set as keyframe',
+      '—',
+      'Copy wave',
+      'Paste wave',
+      '—',
+      '# Shape',
+      'Sine',
+      'Triangle',
+      'Saw',
+      'Square',
+      'Pulse',
+      '—',
+      'Invert',
+      'Reverse',
+      'Normalize',
+      'Remove DC',
+      'Clear',
+      '—',
+      'Duplicate frame',
+      'Delete frame',
     ]);
     expect(t.selected).toBe(1); // not a target before: selected first
     expect(item(frameMenuItems(1), 'Paste wave').disabled).toBe(true);

@@ -50,5 +50,4 @@ describe('makeShape', () => {
     for (const shape of [...basicShapes, 'noise' as const]) expect(peak(makeShape(shape, n)), shape).toBeCloseTo(1, 6);
     expect(Math.abs(mean(makeShape('noise', n)))).toBeLessThan(1e-6);
   });
-
 });

@@ -79,6 +79,8 @@ describe('playing into the SWN', () => {
   });
 
   it('refuses anything but 27 waves of 512 samples', async () => {
-    await expect(playIntoSwn([new Float32Array(512)], () => fakeContext().context)).rejects.toThrow('A sphere needs 27 waves of 512 samples.');
+    await expect(playIntoSwn([new Float32Array(512)], () => fakeContext().context)).rejects.toThrow(
+      'A sphere needs 27 waves of 512 samples.',
+    );
   });
 });

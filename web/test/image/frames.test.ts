@@ -66,7 +66,7 @@ describe('imageToFrames', () => {
   });
 
   it('lines read through the pixel values, whatever the settings', () => {
-    const line = Float32Array.from({ length: 256 }, (_, x) => (x * 37) % 256 / 255);
+    const line = Float32Array.from({ length: 256 }, (_, x) => ((x * 37) % 256) / 255);
     for (const overrides of [{ gamma: 2.2 }, { invert: true, gamma: 0.4 }, {}]) {
       const settings = imageSettings({ ...overrides, frameSize: 256, seamless: 'none', normalize: false });
       const frame = lineToFrame(line, settings, 1.5, 0.1, 0);
@@ -109,7 +109,14 @@ describe('imageToFrames', () => {
   });
 
   it('refuses too many frames and maps that are not ready', () => {
-    const big = imageSettings({ dims: 3, axes: [{ role: 'image', count: 32 }, { role: 'contrast', count: 32 }, { role: 'smooth', count: 2 }] });
+    const big = imageSettings({
+      dims: 3,
+      axes: [
+        { role: 'image', count: 32 },
+        { role: 'contrast', count: 32 },
+        { role: 'smooth', count: 2 },
+      ],
+    });
     expect(() => imageToFrames(new Float32Array(32 * 2048), big)).toThrow('That makes 2048 frames; use fewer steps (at most 1024).');
     expect(() => imageToFrames(new Float32Array(10), imageSettings())).toThrow('The image is still being read.');
   });

@@ -147,8 +147,12 @@ describe('AIFF written by sox', () => {
     const decoded = await decodeAudioFile(aiff, 'import.aiff');
     expect(decoded.sampleRate).toBe(32000);
     expect(decoded.samples).toEqual(decodeWavFile(wav).samples);
-    await expect(decodeAudioFile(aiff.subarray(0, 60), 'cut.aif')).rejects.toThrow('“cut.aif” can’t be read as AIFF: the COMM chunk is cut short.');
-    await expect(decodeAudioFile(ascii('not audio at all'), 'x.aif')).rejects.toThrow('“x.aif” isn’t an audio format this system can decode.');
+    await expect(decodeAudioFile(aiff.subarray(0, 60), 'cut.aif')).rejects.toThrow(
+      '“cut.aif” can’t be read as AIFF: the COMM chunk is cut short.',
+    );
+    await expect(decodeAudioFile(ascii('not audio at all'), 'x.aif')).rejects.toThrow(
+      '“x.aif” isn’t an audio format this system can decode.',
+    );
   });
 });
 
@@ -160,16 +164,34 @@ describe('hostile AIFF files', () => {
     const cases: [string, Uint8Array, string][] = [
       ['not AIFF', ascii('RIFF\0\0\0\0WAVEfmt '), 'it isn’t an AIFF file'],
       ['a COMM cut short', form('AIFF', [chunk('COMM', comm({ frames: 4 }).subarray(0, 12))]), 'the COMM chunk is cut short'],
-      ['an AIFF-C COMM without compression', form('AIFC', [chunk('COMM', comm({ frames: 4 })), chunk('SSND', ssnd(tone))]), 'the COMM chunk is cut short'],
+      [
+        'an AIFF-C COMM without compression',
+        form('AIFC', [chunk('COMM', comm({ frames: 4 })), chunk('SSND', ssnd(tone))]),
+        'the COMM chunk is cut short',
+      ],
       ['zero channels', form('AIFF', [commOf({ channels: 0, frames: 4 }), chunk('SSND', ssnd(tone))]), 'it declares 0 channels'],
       ['negative channels', form('AIFF', [commOf({ channels: -2, frames: 4 }), chunk('SSND', ssnd(tone))]), 'it declares -2 channels'],
       ['zero-bit samples', form('AIFF', [commOf({ frames: 4, bits: 0 }), chunk('SSND', ssnd(tone))]), '0-bit samples aren’t supported'],
       ['33-bit samples', form('AIFF', [commOf({ frames: 4, bits: 33 }), chunk('SSND', ssnd(tone))]), '33-bit samples aren’t supported'],
-      ['μ-law', form('AIFC', [commOf({ frames: 4, compression: 'ulaw' }), chunk('SSND', ssnd(tone))]), 'its compression “ulaw” isn’t supported'],
+      [
+        'μ-law',
+        form('AIFC', [commOf({ frames: 4, compression: 'ulaw' }), chunk('SSND', ssnd(tone))]),
+        'its compression “ulaw” isn’t supported',
+      ],
       ['no COMM', form('AIFF', [chunk('SSND', ssnd(tone))]), 'it has no COMM chunk'],
       ['no SSND', form('AIFF', [commOf({ frames: 4 })]), 'it has no SSND chunk'],
       ['an SSND cut short', form('AIFF', [commOf({ frames: 4 }), chunk('SSND', new Uint8Array(5))]), 'the SSND chunk is cut short'],
-      ['an offset past the data', form('AIFF', [commOf({ frames: 4 }), chunk('SSND', ssnd(tone, 0).map((v, i) => (i === 3 ? 200 : v)))]), 'it holds no sound'],
+      [
+        'an offset past the data',
+        form('AIFF', [
+          commOf({ frames: 4 }),
+          chunk(
+            'SSND',
+            ssnd(tone, 0).map((v, i) => (i === 3 ? 200 : v)),
+          ),
+        ]),
+        'it holds no sound',
+      ],
       ['no sample frames', form('AIFF', [commOf({ frames: 0 }), chunk('SSND', ssnd(tone))]), 'it holds no sound'],
     ];
     for (const [what, bytes, message] of cases) expect(refusal(bytes), what).toBe(message);
@@ -223,7 +245,9 @@ describe('hostile AIFF files', () => {
       [huge, String(2 ** 1023)],
     ];
     for (const [rate, shown] of cases) {
-      expect(refusal(form('AIFF', [commOf({ frames: 4, rate }), chunk('SSND', ssnd(tone))]))).toBe(`its sample rate (${shown} Hz) isn’t usable`);
+      expect(refusal(form('AIFF', [commOf({ frames: 4, rate }), chunk('SSND', ssnd(tone))]))).toBe(
+        `its sample rate (${shown} Hz) isn’t usable`,
+      );
     }
   });
 });

@@ -30,7 +30,10 @@ describe('isImageFile', () => {
 
 describe('reading files', () => {
   it('probes the first 64 bytes and reads the whole file', async () => {
-    const file = fileOf(new Uint8Array(200).map((_, i) => i), 'a.wav');
+    const file = fileOf(
+      new Uint8Array(200).map((_, i) => i),
+      'a.wav',
+    );
     expect((await probeFile(file)).length).toBe(64);
     expect((await readFileBytes(file)).length).toBe(200);
   });

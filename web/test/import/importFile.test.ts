@@ -77,7 +77,9 @@ describe('importFile', () => {
     browser.calls.length = 0;
     const compressed = wavBytes({ samples: sine(64) });
     new DataView(compressed.buffer).setUint16(20, 0x55, true); // format tag: MPEG layer 3
-    await expect(importFile(compressed, 'Compressed.wav')).rejects.toThrow('“Compressed.wav” isn’t an audio format this system can decode.');
+    await expect(importFile(compressed, 'Compressed.wav')).rejects.toThrow(
+      '“Compressed.wav” isn’t an audio format this system can decode.',
+    );
     const mp3 = (await importFile(new Uint8Array(10), 'Song.mp3')) as SampleSource;
     expect(mp3).toMatchObject({ name: 'Song', sampleRate: 44100 });
     expect(browser.calls).toEqual(['Compressed.wav', 'Song.mp3']);

@@ -62,7 +62,9 @@ describe('WAV files written by sox', () => {
   });
 
   it('several recordings add one frame each; a sphere of equal repeats becomes 3 × 3 × 3', async () => {
-    const files = cases.map(([name], i) => fileOf(new Uint8Array(readFileSync(soxTone(`many-${name}`, 44100, 1, cases[i][3], 3000 + i))), name));
+    const files = cases.map(([name], i) =>
+      fileOf(new Uint8Array(readFileSync(soxTone(`many-${name}`, 44100, 1, cases[i][3], 3000 + i))), name),
+    );
     const table = new TableModel();
     table.load('Row', constantFrames(1, 2048));
     await importFiles(files, table);

@@ -3,15 +3,7 @@ import { makeShape } from '$lib/build/shapes';
 import { EffectDrag, effectChoices, effectLabel, effectText, effectTitle } from '$lib/inspector/effect';
 import { inspectorShapes, processOps, runProcess, shapeTitle, writeShape } from '$lib/inspector/frameOps';
 import { gridKeysHint } from '$lib/inspector/keyframes';
-import {
-  cellLit,
-  hoverText,
-  matrixShape,
-  rowCountChoices,
-  selectShape,
-  resizingLabel,
-  shapeSummary,
-} from '$lib/inspector/sizePicker';
+import { cellLit, hoverText, matrixShape, rowCountChoices, selectShape, resizingLabel, shapeSummary } from '$lib/inspector/sizePicker';
 import { positionText, scopeText, selectionHeader } from '$lib/inspector/texts';
 import { applyAttr } from '$lib/lumencore';
 import { TableModel } from '$lib/table/tableModel.svelte';
@@ -21,7 +13,13 @@ beforeAll(loadLibrary);
 
 function table(count = 8, size = 64, rows = 1, layers = 1): TableModel {
   const t = new TableModel();
-  t.load('T', Array.from({ length: count }, (_, i) => makeShape(i % 2 ? 'saw' : 'square', size)), undefined, rows, layers);
+  t.load(
+    'T',
+    Array.from({ length: count }, (_, i) => makeShape(i % 2 ? 'saw' : 'square', size)),
+    undefined,
+    rows,
+    layers,
+  );
   return t;
 }
 
@@ -90,7 +88,10 @@ describe('shapes and processing', () => {
   ] as const)('%s', (label, expected) => {
     const t = table();
     const before = t.frames[0];
-    runProcess(t, processOps.find((op) => op.label === label)!);
+    runProcess(
+      t,
+      processOps.find((op) => op.label === label)!,
+    );
     same(t.frames[0], expected(before));
     expect(t.frames[1]).not.toBe(undefined);
     expect(t.canUndo).toBe(true);
@@ -101,11 +102,20 @@ describe('shapes and processing', () => {
     const quiet = makeShape('sine', 64).map((v, i) => 0.25 * makeShape('sine', 64)[(i + 16) % 64] + 0.1);
     t.apply([quiet, t.frames[1]]);
     t.select(0);
-    runProcess(t, processOps.find((op) => op.label === 'Remove DC')!);
+    runProcess(
+      t,
+      processOps.find((op) => op.label === 'Remove DC')!,
+    );
     expect(Math.abs(t.frames[0].reduce((s, v) => s + v, 0))).toBeLessThan(1e-4);
-    runProcess(t, processOps.find((op) => op.label === 'Normalize')!);
+    runProcess(
+      t,
+      processOps.find((op) => op.label === 'Normalize')!,
+    );
     expect(Math.max(...t.frames[0].map(Math.abs))).toBeCloseTo(1, 5);
-    runProcess(t, processOps.find((op) => op.label === 'Align 0✕')!);
+    runProcess(
+      t,
+      processOps.find((op) => op.label === 'Align 0✕')!,
+    );
     expect(t.frames[0][0]).toBeGreaterThanOrEqual(0);
     expect(t.frames[0][63]).toBeLessThan(0);
     expect(processOps.map((op) => op.title('this frame'))).toEqual([

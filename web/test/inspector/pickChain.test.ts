@@ -10,7 +10,10 @@ const busy = <T>(_label: string, fn: () => T | Promise<T>) => Promise.resolve().
 
 function row(count = 64, size = 16): TableModel {
   const table = new TableModel();
-  table.load('Row', Array.from({ length: count }, (_, i) => wave(size, 1 + (i % 5), 1 - i / (2 * count))));
+  table.load(
+    'Row',
+    Array.from({ length: count }, (_, i) => wave(size, 1 + (i % 5), 1 - i / (2 * count))),
+  );
   return table;
 }
 
@@ -28,7 +31,11 @@ describe('the size picker’s pick chain', () => {
     const table = row();
     const original = table.frames;
     const labels: string[] = [];
-    const chain = new PickChain(table, (label, fn) => (labels.push(label), busy(label, fn)), () => {});
+    const chain = new PickChain(
+      table,
+      (label, fn) => (labels.push(label), busy(label, fn)),
+      () => {},
+    );
     chain.open();
     await chain.pick({ cols: 8, rows: 8, layers: 1 }, true);
     expect(tableShape(table)).toEqual({ cols: 8, rows: 8, layers: 1 });

@@ -66,7 +66,11 @@ describe('stored roots', () => {
     ['not json', false, ['browser']],
     ['[]', false, ['browser']],
     ['{"id":"x"}', false, ['browser']],
-    ['[{"id":"a","name":"A","kind":"folder","path":"/a"},{"id":"a","name":"B","kind":"folder","path":"/b"},{"id":"c","kind":"folder"}]', true, ['a']],
+    [
+      '[{"id":"a","name":"A","kind":"folder","path":"/a"},{"id":"a","name":"B","kind":"folder","path":"/b"},{"id":"c","kind":"folder"}]',
+      true,
+      ['a'],
+    ],
     ['[{"id":"f","name":"F","kind":"folder","path":""}]', true, []],
   ])('%s (desktop %s) gives %j', (stored, desktop, ids) => {
     const storage = memoryStorage();

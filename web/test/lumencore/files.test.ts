@@ -7,8 +7,7 @@ beforeAll(async () => {
   await init();
 });
 
-const text = (bytes: Uint8Array, at: number, length: number): string =>
-  String.fromCharCode(...bytes.subarray(at, at + length));
+const text = (bytes: Uint8Array, at: number, length: number): string => String.fromCharCode(...bytes.subarray(at, at + length));
 
 function surgeHeader(frameSize: number, frames: number, flags: number): Uint8Array {
   const out = new Uint8Array(12);
@@ -70,9 +69,7 @@ describe('encodeWav and decodeWav', () => {
 describe('encodeSurge and decodeSurge', () => {
   it('writes 16-bit samples clamped and rounded', () => {
     const bytes = encodeSurge(f32([1, -0.25, 1.5, NaN]), 4, true);
-    expect(Array.from(bytes)).toEqual([
-      0x76, 0x61, 0x77, 0x74, 4, 0, 0, 0, 1, 0, 12, 0, 0xff, 0x7f, 0x00, 0xe0, 0xff, 0x7f, 0x00, 0x00,
-    ]);
+    expect(Array.from(bytes)).toEqual([0x76, 0x61, 0x77, 0x74, 4, 0, 0, 0, 1, 0, 12, 0, 0xff, 0x7f, 0x00, 0xe0, 0xff, 0x7f, 0x00, 0x00]);
     const floats = encodeSurge(f32([1.5, NaN]), 2, false);
     expect(floats.length).toBe(20);
     expect(new DataView(floats.buffer).getFloat32(12, true)).toBe(1.5);
@@ -99,9 +96,7 @@ describe('encodeSurge and decodeSurge', () => {
   it('a header claiming 2^32 x 65535 samples is refused without growing memory', () => {
     const before = wasmMemoryBytes();
     for (const flags of [0, 0x0c]) {
-      expect(() => decodeSurge(surgeHeader(0xffffffff, 65535, flags))).toThrow(
-        new Error('invalid format: Surge .wt data is truncated'),
-      );
+      expect(() => decodeSurge(surgeHeader(0xffffffff, 65535, flags))).toThrow(new Error('invalid format: Surge .wt data is truncated'));
     }
     expect(wasmMemoryBytes()).toBe(before);
   });

@@ -8,7 +8,10 @@ beforeAll(async () => {
 });
 
 const frames = Array.from({ length: 5 }, (_, f) =>
-  Float32Array.from({ length: 256 }, (_, i) => Math.sin((2 * Math.PI * (1 + f) * i) / 256) + 0.3 * Math.cos((2 * Math.PI * 7 * i) / 256) + 0.05 * f),
+  Float32Array.from(
+    { length: 256 },
+    (_, i) => Math.sin((2 * Math.PI * (1 + f) * i) / 256) + 0.3 * Math.cos((2 * Math.PI * 7 * i) / 256) + 0.05 * f,
+  ),
 );
 
 describe('holdFrames', () => {

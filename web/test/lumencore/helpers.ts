@@ -25,8 +25,7 @@ export function sameBits(a: Float32Array, b: Float32Array): boolean {
   return x.every((v, i) => v === y[i]);
 }
 
-export const frameOf = (table: Float32Array, index: number, size: number): Float32Array =>
-  table.slice(index * size, (index + 1) * size);
+export const frameOf = (table: Float32Array, index: number, size: number): Float32Array => table.slice(index * size, (index + 1) * size);
 
 export const mean = (x: ArrayLike<number>): number => Array.from(x).reduce((s, v) => s + v, 0) / x.length;
 

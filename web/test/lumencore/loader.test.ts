@@ -20,21 +20,19 @@ describe('init', () => {
   it('names the status when the download fails, and can be retried', async () => {
     const missing = new Response('gone', { status: 404, statusText: 'Not Found' });
     await expect(init(missing)).rejects.toThrow(/HTTP status 404 Not Found/);
-    vi.stubGlobal('fetch', vi.fn(async () => new Response(null, { status: 503 })));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => new Response(null, { status: 503 })),
+    );
     await expect(init('https://example.test/lumencore.wasm')).rejects.toThrow(/HTTP status 503/);
     expect(isLoaded()).toBe(false);
   });
 
   it('falls back to the downloaded bytes with a warning, and fetches once', async () => {
-    const fetch = vi.fn(
-      async () => new Response(bytes, { status: 200, headers: { 'Content-Type': 'application/octet-stream' } }),
-    );
+    const fetch = vi.fn(async () => new Response(bytes, { status: 200, headers: { 'Content-Type': 'application/octet-stream' } }));
     vi.stubGlobal('fetch', fetch);
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const [first, second] = await Promise.all([
-      init('https://example.test/lumencore.wasm'),
-      init('https://example.test/lumencore.wasm'),
-    ]);
+    const [first, second] = await Promise.all([init('https://example.test/lumencore.wasm'), init('https://example.test/lumencore.wasm')]);
     expect(first).toBe(second);
     expect(fetch).toHaveBeenCalledTimes(1);
     expect(warn).toHaveBeenCalledTimes(1);

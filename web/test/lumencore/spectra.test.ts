@@ -127,8 +127,11 @@ describe('frames too long to transform', () => {
     ['frameFromSpectrum', () => frameFromSpectrum(f32([1]), f32([]), over), tooLong(over)],
     ['resampleTable to a long frame', () => resampleTable(new Float32Array(16), 16, over), tooLong(over)],
     ['a spectral blend', () => blendFrames(new Float32Array(0), 2 ** 21, new Float32Array(0), true), tooLong(2 ** 21)],
-    ['a frameless blend', () => blendFrames(new Float32Array(0), 0xffffffff, new Float32Array(0), false),
-      'invalid argument: result of 1 x 4294967295 samples is too large'],
+    [
+      'a frameless blend',
+      () => blendFrames(new Float32Array(0), 0xffffffff, new Float32Array(0), false),
+      'invalid argument: result of 1 x 4294967295 samples is too large',
+    ],
     // Fold and Drive transform eight times the frame.
     ['applyAttr', () => applyAttr(long(2 ** 17 + 1), 4, 0.5), tooLong(2 ** 17 + 1)],
     ['propagate', () => propagate(long(2 ** 17 + 1), 1, 1, 1, 4, 1, -1, 0, -1, 0, false, false, 0), tooLong(2 ** 17 + 1)],

@@ -48,12 +48,12 @@ describe('interpolation', () => {
     expect(mean(interpolateAt(low, lower, f32([0.5]), true))).toBeCloseTo(-0.3, 5);
   });
 
-  it.each([
-    () => interpolateFrames(a, new Float32Array(16), 2, true),
-    () => interpolateAt(a, new Float32Array(0), f32([0.5]), false),
-  ])('frames of different lengths throw the plain message %#', (call) => {
-    expect(call).toThrow(new Error('frames must share a length'));
-  });
+  it.each([() => interpolateFrames(a, new Float32Array(16), 2, true), () => interpolateAt(a, new Float32Array(0), f32([0.5]), false)])(
+    'frames of different lengths throw the plain message %#',
+    (call) => {
+      expect(call).toThrow(new Error('frames must share a length'));
+    },
+  );
 
   it('spectral morphs of one-sample frames are linear', () => {
     expect(Array.from(interpolateFrames(f32([0.25]), f32([0.75]), 1, true))).toEqual([0.5]);
@@ -75,7 +75,12 @@ describe('blendFrames', () => {
   it('three frames blend linearly, and cancelling weights share among the kept frames', () => {
     const r = blendFrames(table, 32, f32([1, 2, 1]), false);
     r.forEach((v, i) => expect(v).toBeCloseTo(0.25 * a[i] + 0.5 * b[i] + 0.25 * c[i], 6));
-    const four = concat(new Float32Array(4).fill(0.3), new Float32Array(4).fill(0.6), new Float32Array(4).fill(0.9), new Float32Array(4).fill(-5));
+    const four = concat(
+      new Float32Array(4).fill(0.3),
+      new Float32Array(4).fill(0.6),
+      new Float32Array(4).fill(0.9),
+      new Float32Array(4).fill(-5),
+    );
     for (const spectral of [false, true]) {
       for (const v of blendFrames(four, 4, f32([1, 1, 1, -3]), spectral)) expect(v).toBeCloseTo(0.6, 5);
     }

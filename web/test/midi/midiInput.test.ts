@@ -34,16 +34,37 @@ describe('messages', () => {
     ['note off', [[0x80, 61, 40]], [['noteOff', 61]]],
     ['controller 123 releases every note', [[0xb0, 123, 0]], [['noteOff', undefined]]],
     ['controller 120 releases every note', [[0xb5, 120, 0]], [['noteOff', undefined]]],
-    ['controller 1: its value, then the wheel', [[0xb0, 1, 127]], [['control', { cc: 1, value: 1 }], ['control', { wheel: 1 }]]],
+    [
+      'controller 1: its value, then the wheel',
+      [[0xb0, 1, 127]],
+      [
+        ['control', { cc: 1, value: 1 }],
+        ['control', { wheel: 1 }],
+      ],
+    ],
     [
       'controller 1 then 33: the fine wheel from both bytes',
       [
         [0xb0, 1, 127],
         [0xb0, 33, 127],
       ],
-      [['control', { cc: 1, value: 1 }], ['control', { wheel: 1 }], ['control', { cc: 1, value: 1, wheel: 1 }]],
+      [
+        ['control', { cc: 1, value: 1 }],
+        ['control', { wheel: 1 }],
+        ['control', { cc: 1, value: 1, wheel: 1 }],
+      ],
     ],
-    ['controller 7 pairs with 39', [[0xb0, 7, 64], [0xb0, 39, 0]], [['control', { cc: 7, value: 64 / 127 }], ['control', { cc: 7, value: (128 * 64) / 16383 }]]],
+    [
+      'controller 7 pairs with 39',
+      [
+        [0xb0, 7, 64],
+        [0xb0, 39, 0],
+      ],
+      [
+        ['control', { cc: 7, value: 64 / 127 }],
+        ['control', { cc: 7, value: (128 * 64) / 16383 }],
+      ],
+    ],
     ['controller 74', [[0xb0, 74, 127]], [['control', { cc: 74, value: 1 }]]],
     ['pitch bend at the centre', [[0xe0, 0, 64]], [['control', { bend: 0 }]]],
     ['pitch bend down', [[0xe0, 0, 0]], [['control', { bend: -1 }]]],
@@ -246,4 +267,3 @@ describe('desktop app', () => {
     expect(midi.inputs).toEqual(['Keys']);
   });
 });
-

@@ -22,7 +22,9 @@ const asFile = (name: string) => new File([new Uint8Array(1)], name);
 function model(tables: Record<string, SourceTable> = {}, readers: Record<string, GridReader> = {}) {
   return new MorphModel(size, {
     openImage: (file) => readers[file.name] ?? fail(file.name),
-    readTable: async (file) => tables[file.name] ?? Promise.reject(new Error(`${file.name} isn’t a wavetable (no frame size tag). Turn it into one with New → Sample first.`)),
+    readTable: async (file) =>
+      tables[file.name] ??
+      Promise.reject(new Error(`${file.name} isn’t a wavetable (no frame size tag). Turn it into one with New → Sample first.`)),
   });
 }
 const fail = (name: string): never => {

@@ -1,15 +1,6 @@
 // The axis model: shapes, per-role indices, counts and the picker's total line.
 import { describe, expect, it } from 'vitest';
-import {
-  axesCoordinates,
-  axesShape,
-  countsFor,
-  countText,
-  roleCount,
-  totalLine,
-  withFixedCounts,
-  type Axis,
-} from '$lib/sample/axes';
+import { axesCoordinates, axesShape, countsFor, countText, roleCount, totalLine, withFixedCounts, type Axis } from '$lib/sample/axes';
 import { sampleRolesFor } from '$lib/sample/methods';
 
 const axes = (...list: [string, number][]): Axis[] => list.map(([role, count]) => ({ role, count }));
@@ -63,6 +54,11 @@ describe('axes', () => {
   });
 
   it('count texts', () => {
-    expect([countText(64, 1, 1), countText(1, 1, 1), countText(8, 4, 1), countText(8, 4, 2)]).toEqual(['64 frames', '1 frame', '8 × 4', '8 × 4 × 2']);
+    expect([countText(64, 1, 1), countText(1, 1, 1), countText(8, 4, 1), countText(8, 4, 2)]).toEqual([
+      '64 frames',
+      '1 frame',
+      '8 × 4',
+      '8 × 4 × 2',
+    ]);
   });
 });

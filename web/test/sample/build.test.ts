@@ -94,7 +94,14 @@ describe('methods', () => {
 describe('layout', () => {
   it('two Time axes and a Method axis make a volume: cycles in the first layer, spectral in the second', () => {
     const result = buildSampleFrames(
-      layout({ dims: 3, axes: [{ role: 'time', count: 64 }, { role: 'time', count: 8 }, { role: 'method', count: 2 }] }),
+      layout({
+        dims: 3,
+        axes: [
+          { role: 'time', count: 64 },
+          { role: 'time', count: 8 },
+          { role: 'method', count: 2 },
+        ],
+      }),
       labelled,
     );
     expect([result.frames.length, result.cols, result.rows, result.layers]).toEqual([1024, 64, 8, 2]);
@@ -105,17 +112,44 @@ describe('layout', () => {
   });
 
   it('the Method axis follows the ticked methods in their fixed order', () => {
-    const result = buildSampleFrames(layout({ dims: 2, axes: [{ role: 'time', count: 2 }, { role: 'method', count: 2 }], methodAxis: ['slices', 'cycles'] }), labelled);
-    expect(result.frames.map((f) => f[0])).toEqual([1000, 1001, 3000, 3001]);
-    expect(() => buildSampleFrames(layout({ dims: 2, axes: [{ role: 'time', count: 2 }, { role: 'method', count: 1 }], methodAxis: [] }), labelled)).toThrow(
-      'Choose at least one method for the Method axis.',
+    const result = buildSampleFrames(
+      layout({
+        dims: 2,
+        axes: [
+          { role: 'time', count: 2 },
+          { role: 'method', count: 2 },
+        ],
+        methodAxis: ['slices', 'cycles'],
+      }),
+      labelled,
     );
+    expect(result.frames.map((f) => f[0])).toEqual([1000, 1001, 3000, 3001]);
+    expect(() =>
+      buildSampleFrames(
+        layout({
+          dims: 2,
+          axes: [
+            { role: 'time', count: 2 },
+            { role: 'method', count: 1 },
+          ],
+          methodAxis: [],
+        }),
+        labelled,
+      ),
+    ).toThrow('Choose at least one method for the Method axis.');
   });
 
   it('a Brightness axis shares each column’s snapshot and darkens down the rows', () => {
     const base = Float32Array.from({ length: 2048 }, (_, i) => (2 * i) / 2048 - 1); // every harmonic
-    const result = buildSampleFrames(layout({ dims: 2, axes: [{ role: 'time', count: 4 }, { role: 'brightness', count: 3 }] }), (_, n) =>
-      Array.from({ length: n }, () => base),
+    const result = buildSampleFrames(
+      layout({
+        dims: 2,
+        axes: [
+          { role: 'time', count: 4 },
+          { role: 'brightness', count: 3 },
+        ],
+      }),
+      (_, n) => Array.from({ length: n }, () => base),
     );
     expect([result.cols, result.rows]).toEqual([4, 3]);
     expect(Array.from(result.frames[3])).toEqual(Array.from(base));
@@ -137,7 +171,17 @@ describe('layout', () => {
       return labelled(m, n);
     };
     expect(() =>
-      buildSampleFrames(layout({ dims: 3, axes: [{ role: 'time', count: 32 }, { role: 'time', count: 32 }, { role: 'time', count: 2 }] }), count),
+      buildSampleFrames(
+        layout({
+          dims: 3,
+          axes: [
+            { role: 'time', count: 32 },
+            { role: 'time', count: 32 },
+            { role: 'time', count: 2 },
+          ],
+        }),
+        count,
+      ),
     ).toThrow('That makes 2048 frames; use fewer steps (at most 1024).');
     expect(calls).toBe(0);
   });
@@ -145,7 +189,14 @@ describe('layout', () => {
   it('each method is computed once for all the cells', () => {
     const calls: string[] = [];
     buildSampleFrames(
-      layout({ dims: 3, axes: [{ role: 'time', count: 4 }, { role: 'drive', count: 3 }, { role: 'method', count: 2 }] }),
+      layout({
+        dims: 3,
+        axes: [
+          { role: 'time', count: 4 },
+          { role: 'drive', count: 3 },
+          { role: 'method', count: 2 },
+        ],
+      }),
       (m, n) => {
         calls.push(`${m}×${n}`);
         return labelled(m, n);

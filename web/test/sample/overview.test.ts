@@ -91,7 +91,9 @@ describe('overview', () => {
       litMarker: -1,
     };
     const marks = (count: number) =>
-      overviewScene({ ...input, markers: Array.from({ length: count }, (_, k) => k / Math.max(1, count - 1)) }, colours).filter((r) => r.fill === 'marker');
+      overviewScene({ ...input, markers: Array.from({ length: count }, (_, k) => k / Math.max(1, count - 1)) }, colours).filter(
+        (r) => r.fill === 'marker',
+      );
     expect(marks(64).every((r) => r.y === 0 && r.h === 96)).toBe(true);
     const crowded = marks(512);
     expect(crowded).toHaveLength(1024);

@@ -136,7 +136,10 @@ describe('a spoken word (espeak-ng)', () => {
     for (let s = 0; s + span <= source.samples.length; s += Math.round(rate * 0.025)) {
       const piece = source.samples.subarray(s, s + span);
       const energy = piece.reduce((sum, v) => sum + v * v, 0);
-      if (energy > loudest && analyzer.analyze({ ...settings, range: { a: s / source.samples.length, b: (s + span) / source.samples.length } }).detectedPitch) {
+      if (
+        energy > loudest &&
+        analyzer.analyze({ ...settings, range: { a: s / source.samples.length, b: (s + span) / source.samples.length } }).detectedPitch
+      ) {
         [loudest, at] = [energy, s];
       }
     }
@@ -158,7 +161,11 @@ describe('a spoken word (espeak-ng)', () => {
     const step = 55;
     const steady: number[] = [];
     for (let j = 0; j + 3 * period < source.samples.length; j += step) {
-      const local = autocorrelationPeriod(source.samples.subarray(j, j + Math.round(2.6 * period)), Math.round(period * 0.8), Math.round(period * 1.2));
+      const local = autocorrelationPeriod(
+        source.samples.subarray(j, j + Math.round(2.6 * period)),
+        Math.round(period * 0.8),
+        Math.round(period * 1.2),
+      );
       steady.push(Math.abs(local / period - 1) < 0.015 ? 1 : 0);
     }
     let runStart = 0;
@@ -175,7 +182,9 @@ describe('a spoken word (espeak-ng)', () => {
     // Each frame is one period of the voice: wherever in the stretch it matches best, the period
     // after that place matches it too. With a pitch 10 % off it does not.
     const right = analyzer.analyze(held).result.frames.map((f) => nextPeriodMatch(f, stretch, period));
-    const wrong = analyzer.analyze({ ...held, userPitch: a.pitch * 1.1 }).result.frames.map((f) => nextPeriodMatch(f, stretch, period / 1.1));
+    const wrong = analyzer
+      .analyze({ ...held, userPitch: a.pitch * 1.1 })
+      .result.frames.map((f) => nextPeriodMatch(f, stretch, period / 1.1));
     expect(right).toHaveLength(8);
     for (const match of right) expect(match).toBeGreaterThan(0.5);
     expect(right.reduce((sum, v) => sum + v, 0) / right.length).toBeGreaterThan(0.8);

@@ -1,13 +1,6 @@
 // Finding the audible parts of a recording, joining them, and mapping back.
 import { describe, expect, it } from 'vitest';
-import {
-  audibleRange,
-  findSoundParts,
-  joinedToSourceIndex,
-  joinSoundParts,
-  rangeIndices,
-  selectRange,
-} from '$lib/sample/soundParts';
+import { audibleRange, findSoundParts, joinedToSourceIndex, joinSoundParts, rangeIndices, selectRange } from '$lib/sample/soundParts';
 
 const rate = 44100;
 
@@ -82,7 +75,15 @@ describe('joining parts', () => {
 
   it('short parts fade over half their length', () => {
     const ones = new Float32Array(100).fill(1);
-    const joined = joinSoundParts(ones, [{ start: 0, end: 10 }, { start: 50, end: 60 }], 0, 100);
+    const joined = joinSoundParts(
+      ones,
+      [
+        { start: 0, end: 10 },
+        { start: 50, end: 60 },
+      ],
+      0,
+      100,
+    );
     expect(Array.from(joined.samples.subarray(0, 10))).toEqual([0, 0.2, 0.4, 0.6, 0.8, 0.8, 0.6, 0.4, 0.2, 0].map(Math.fround));
   });
 

@@ -42,7 +42,8 @@ async function bridgeWith(
 
 const samples = (page: PluginPage, text: unknown) => page.bridge.base64ToFloats(text as string);
 const sameBits = (a: Float32Array, b: Float32Array) =>
-  a.length === b.length && new Uint32Array(a.buffer, a.byteOffset, a.length).every((v, i) => v === new Uint32Array(b.buffer, b.byteOffset, b.length)[i]);
+  a.length === b.length &&
+  new Uint32Array(a.buffer, a.byteOffset, a.length).every((v, i) => v === new Uint32Array(b.buffer, b.byteOffset, b.length)[i]);
 
 describe('tables and frames', () => {
   it('sends the page frames bit for bit, not the chains’ round-tripped first level', async () => {
@@ -146,7 +147,10 @@ describe('the plug-in’s own table coming back', () => {
       page.bridge.openReadyGate();
       seed(page, zeroed);
       port.postMessage(c.osc);
-      expect(page.messages().map((m) => m.type), c.name).toEqual(['table']);
+      expect(
+        page.messages().map((m) => m.type),
+        c.name,
+      ).toEqual(['table']);
     }
   });
 });

@@ -66,7 +66,8 @@ describe('the engine inside the plug-in', () => {
 });
 
 const sameBits = (a: Float32Array, b: Float32Array) =>
-  a.length === b.length && new Uint32Array(a.buffer, a.byteOffset, a.length).every((v, i) => v === new Uint32Array(b.buffer, b.byteOffset, b.length)[i]);
+  a.length === b.length &&
+  new Uint32Array(a.buffer, a.byteOffset, a.length).every((v, i) => v === new Uint32Array(b.buffer, b.byteOffset, b.length)[i]);
 
 describe('the audio bridge taking samples', () => {
   async function bridged(options: { previewing?: () => boolean } = {}) {

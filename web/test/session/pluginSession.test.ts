@@ -47,7 +47,16 @@ describe('"init"', () => {
       name: 'Glass',
       position: [0.2, 0.7, 0.5],
       synth: settings,
-      table: tableOf(page, [[0, 0.25, -0.25, 1], [1, 0.5, 0.5, 0], [0, 0, 0, 0], [2, 2, 2, 2]], 2),
+      table: tableOf(
+        page,
+        [
+          [0, 0.25, -0.25, 1],
+          [1, 0.5, 0.5, 0],
+          [0, 0, 0, 0],
+          [2, 2, 2, 2],
+        ],
+        2,
+      ),
     });
     expect(tableStore.name).toBe('Glass');
     expect([tableStore.frameCount, tableStore.rows, tableStore.layers, tableStore.frameSize]).toEqual([4, 2, 1, 4]);
@@ -80,7 +89,10 @@ describe('"init"', () => {
   ])('a table with %s is ignored or falls back to one row and layer', async (_, table, shape) => {
     const page = await started();
     const { tableStore } = page.tables;
-    tableStore.load('Start', Array.from({ length: 64 }, () => new Float32Array(8)));
+    tableStore.load(
+      'Start',
+      Array.from({ length: 64 }, () => new Float32Array(8)),
+    );
     page.reply({ type: 'init', name: 'X', position: [0, 0, 0], synth: settings, table });
     const now = tableStore.frameCount === 64 ? '64 frames' : `${tableStore.cols} × ${tableStore.rows} × ${tableStore.layers}`;
     expect(now).toBe(shape);
@@ -104,7 +116,14 @@ describe('later replies', () => {
 
   it('"table" loads a table from a file; "error" goes to the native error store unchanged', async () => {
     const page = await started();
-    page.reply({ type: 'table', name: 'Dropped', table: tableOf(page, [[1, 2], [3, 4]]) });
+    page.reply({
+      type: 'table',
+      name: 'Dropped',
+      table: tableOf(page, [
+        [1, 2],
+        [3, 4],
+      ]),
+    });
     expect(page.tables.tableStore.name).toBe('Dropped');
     expect(page.tables.tableStore.frameCount).toBe(2);
     page.reply({ type: 'error', message: 'That table’s frames don’t fit its shape.' });

@@ -9,7 +9,18 @@ beforeAll(loadLibrary);
 
 function press(key: string, ctrlKey = false) {
   let prevented = false;
-  const event = { key, ctrlKey, metaKey: false, shiftKey: false, altKey: false, repeat: false, target: null, defaultPrevented: false, isComposing: false, preventDefault: () => (prevented = true) };
+  const event = {
+    key,
+    ctrlKey,
+    metaKey: false,
+    shiftKey: false,
+    altKey: false,
+    repeat: false,
+    target: null,
+    defaultPrevented: false,
+    isComposing: false,
+    preventDefault: () => (prevented = true),
+  };
   onShellKeyDown(event as unknown as KeyboardEvent);
   return prevented;
 }

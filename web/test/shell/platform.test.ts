@@ -22,7 +22,14 @@ describe('desktop platform', () => {
     ]);
     expect(await p.midiInputs()).toEqual(['Keys', 'Knobs']);
     expect(await p.midiListen(['Keys'])).toEqual(['Keys']);
-    expect(await p.ask('Discard unsaved changes to the current table?', { title: 'Lumentide', kind: 'warning', okLabel: 'Discard', cancelLabel: 'Cancel' })).toBe(true);
+    expect(
+      await p.ask('Discard unsaved changes to the current table?', {
+        title: 'Lumentide',
+        kind: 'warning',
+        okLabel: 'Discard',
+        cancelLabel: 'Cancel',
+      }),
+    ).toBe(true);
     await p.removeFile('C:\\Tables\\Pad.wav');
     await p.setBackground('#0e1013');
     await p.showWindow();

@@ -43,7 +43,11 @@ describe('timing curves', () => {
 /** A row of `count` distinct waves with keyframes at `keyed`. */
 function row(count: number, keyed: number[]) {
   const table = new TableModel();
-  table.load('Spans', Array.from({ length: count }, (_, i) => wave(64, 1 + (i % 4), 0.5 + 0.05 * i)), marks(count, keyed));
+  table.load(
+    'Spans',
+    Array.from({ length: count }, (_, i) => wave(64, 1 + (i % 4), 0.5 + 0.05 * i)),
+    marks(count, keyed),
+  );
   return { table, spans: new SpanStore(table) };
 }
 
@@ -92,7 +96,11 @@ describe('span states', () => {
     rekeyed[4] = wave(64, 7);
     table.apply(rekeyed);
     expect(spans.stateOf(0, 4)).toBe('stale');
-    expect(chipText(0, 4, 'stale', spans.get(0, 4))).toEqual({ text: 'Refill', plus: false, title: 'A keyframe changed: refill frames 1 to 5' });
+    expect(chipText(0, 4, 'stale', spans.get(0, 4))).toEqual({
+      text: 'Refill',
+      plus: false,
+      title: 'A keyframe changed: refill frames 1 to 5',
+    });
     spans.fill(0, 4);
     expect(spans.stateOf(0, 4)).toBe('filled');
   });

@@ -1,15 +1,6 @@
 // The route amount slider and the LFO chip: keys, drags, texts, rates and sync lengths.
 import { describe, expect, it } from 'vitest';
-import {
-  amountKey,
-  amountText,
-  amountTitle,
-  dragValue,
-  fractionOf,
-  liveFraction,
-  pitchText,
-  valueAtFraction,
-} from '$lib/synth/amount';
+import { amountKey, amountText, amountTitle, dragValue, fractionOf, liveFraction, pitchText, valueAtFraction } from '$lib/synth/amount';
 import {
   lfoChipTitle,
   lfoSpeedText,
@@ -88,7 +79,9 @@ describe('amount slider pointer', () => {
   });
 
   it('sets the amount from the press position', () => {
-    expect([valueAtFraction(0.5, -1), valueAtFraction(0.75, -1), valueAtFraction(0, -1), valueAtFraction(1.2, -1)]).toEqual([0, 0.5, -1, 1]);
+    expect([valueAtFraction(0.5, -1), valueAtFraction(0.75, -1), valueAtFraction(0, -1), valueAtFraction(1.2, -1)]).toEqual([
+      0, 0.5, -1, 1,
+    ]);
     expect([valueAtFraction(0.3, 0), valueAtFraction(-0.1, 0)]).toEqual([0.3, 0]);
   });
 

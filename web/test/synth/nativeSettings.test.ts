@@ -81,7 +81,7 @@ describe('settings documents shared with the engine', () => {
 
   it('the page never loads a record the engine would refuse, however the stored one is damaged', () => {
     let seed = 7;
-    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
     const junk = [null, true, 'x', 'sine', 'lowpass', -1, 1.5, 300, 64, 1e300, [], {}, [1, 2, 3]];
     const damage = (value: unknown): unknown => {
       if (random() < 0.15) return junk[Math.floor(random() * junk.length)];

@@ -15,7 +15,13 @@ describe('route list', () => {
     mod.lfo[0].x = 0.3;
     expect(activePairs(mod)).toEqual([pair('lfo0', 'x'), pair('lfo0', 'z'), pair('env', 'amp'), pair('key', 'cutoff')]);
     const remembered = [pair('vel', 'pitch'), pair('key', 'cutoff')];
-    expect(shownPairs(remembered, mod)).toEqual([pair('vel', 'pitch'), pair('key', 'cutoff'), pair('lfo0', 'x'), pair('lfo0', 'z'), pair('env', 'amp')]);
+    expect(shownPairs(remembered, mod)).toEqual([
+      pair('vel', 'pitch'),
+      pair('key', 'cutoff'),
+      pair('lfo0', 'x'),
+      pair('lfo0', 'z'),
+      pair('env', 'amp'),
+    ]);
   });
 
   it('moves the amount to a changed source or target, in place', () => {

@@ -70,7 +70,12 @@ describe('stored settings', () => {
     ],
     [
       'members no record has are dropped',
-      withMinimal({ volume: 1, adsr: { a: 0.01, q: 2 }, filter: { type: 'lowpass', drive: 3 }, mod: { lfo: [{ w: 1 }, {}, {}], env: {}, aux: {} } }),
+      withMinimal({
+        volume: 1,
+        adsr: { a: 0.01, q: 2 },
+        filter: { type: 'lowpass', drive: 3 },
+        mod: { lfo: [{ w: 1 }, {}, {}], env: {}, aux: {} },
+      }),
       defaultsWith((s) => {
         s.adsr.a = 0.01;
         s.filter.type = 'lowpass';
@@ -81,7 +86,11 @@ describe('stored settings', () => {
       withMinimal({ adsr: { a: 1e300, d: 3.4e38 }, tempo: -1e39 }),
       defaultsWith((s) => (s.adsr.d = 3.4e38)),
     ],
-    ['values taken without range limits', withMinimal({ adsr: { s: 3 }, tempo: -5 }), defaultsWith((s) => ((s.adsr.s = 3), (s.tempo = -5)))],
+    [
+      'values taken without range limits',
+      withMinimal({ adsr: { s: 3 }, tempo: -5 }),
+      defaultsWith((s) => ((s.adsr.s = 3), (s.tempo = -5))),
+    ],
   ])('%s', (_name, text, expected) => {
     expect(settingsFromStoredText(text)).toStrictEqual(expected);
   });

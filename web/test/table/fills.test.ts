@@ -65,9 +65,7 @@ describe('fillGrid', () => {
   });
 
   it('needs two keyframes', () => {
-    expect(() => fillGrid(shapes(9), marks(9, [4]), 3, false)).toThrow(
-      'Mark at least two keyframes (K, or double-click a cell).',
-    );
+    expect(() => fillGrid(shapes(9), marks(9, [4]), 3, false)).toThrow('Mark at least two keyframes (K, or double-click a cell).');
   });
 
   it('blends two frames only strictly between 0 and 1', () => {

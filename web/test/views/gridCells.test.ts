@@ -3,7 +3,9 @@ import { KeptGridCells } from '$lib/views/gridCells';
 import { buildGridScene, type GridSceneInput } from '$lib/views/gridScene';
 import { gridPalette } from '../support/palettes';
 
-const frames = Array.from({ length: 16 }, (_, f) => Float32Array.from({ length: 32 }, (_, i) => Math.sin((2 * Math.PI * (1 + (f % 3)) * i) / 32)));
+const frames = Array.from({ length: 16 }, (_, f) =>
+  Float32Array.from({ length: 32 }, (_, i) => Math.sin((2 * Math.PI * (1 + (f % 3)) * i) / 32)),
+);
 const input: GridSceneInput = {
   frames,
   cols: 4,
@@ -35,7 +37,10 @@ describe('the grid view’s kept cells', () => {
     expect(repaints(kept, { selected: 5, multi: new Set([9]), keys: [false, false, true] })).toEqual({ all: false, cells: [2, 9] });
     const edited = frames.slice();
     edited[7] = Float32Array.from(frames[7], (v) => v / 2);
-    expect(repaints(kept, { selected: 5, multi: new Set([9]), keys: [false, false, true], frames: edited })).toEqual({ all: false, cells: [7] });
+    expect(repaints(kept, { selected: 5, multi: new Set([9]), keys: [false, false, true], frames: edited })).toEqual({
+      all: false,
+      cells: [7],
+    });
   });
 
   it('are all painted afresh on a new canvas size, transform or cell count', () => {

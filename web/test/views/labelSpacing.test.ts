@@ -44,7 +44,8 @@ describe('keeping labels apart', () => {
 });
 
 describe('the 3-D view’s labels', () => {
-  const frames = (count: number) => Array.from({ length: count }, (_, f) => Float32Array.from({ length: 64 }, (_, i) => Math.sin((2 * Math.PI * (1 + (f % 3)) * i) / 64)));
+  const frames = (count: number) =>
+    Array.from({ length: count }, (_, f) => Float32Array.from({ length: 64 }, (_, i) => Math.sin((2 * Math.PI * (1 + (f % 3)) * i) / 64)));
 
   it.each([
     ['a row, frame 2 selected, default angle', 64, 64, 1, 1, defaultAngle, 700, 160],
@@ -54,7 +55,17 @@ describe('the 3-D view’s labels', () => {
     ['a 16 × 4 layer in a short view', 64, 16, 1, 3, gridAngle, 560, 130],
     ['an 8 × 8 × 8 cube', 512, 8, 8, 9, viewPreset('default'), 500, 300],
   ])('are drawn apart: %s', (_, count, cols, layers, selected, angle, width, height) => {
-    const scene = buildScene3d({ frames: frames(count), cols, layers, selected, angle, width, height, levelColors: false, palette: palette3d });
+    const scene = buildScene3d({
+      frames: frames(count),
+      cols,
+      layers,
+      selected,
+      angle,
+      width,
+      height,
+      levelColors: false,
+      palette: palette3d,
+    });
     expect(apart(scene.labels)).toBe(true);
     const texts = scene.labels.map((l) => l.text);
     expect(texts).toContain('X');

@@ -36,7 +36,19 @@ describe('peaks kept per frame', () => {
   it('serve the grid view: a redraw reads no frame again', () => {
     const counted = Array.from({ length: 16 }, (_, k) => countedFrame(ramp(32, 1 + k)));
     const frames = counted.map((c) => c.frame);
-    const input = { frames, cols: 4, rows: 4, keys: [], multi: new Set<number>(), position: null, scanning: false, strips: true, width: 400, height: 300, palette: gridPalette };
+    const input = {
+      frames,
+      cols: 4,
+      rows: 4,
+      keys: [],
+      multi: new Set<number>(),
+      position: null,
+      scanning: false,
+      strips: true,
+      width: 400,
+      height: 300,
+      palette: gridPalette,
+    };
     const first = buildGridScene({ ...input, selected: 0 });
     const reads = counted.map((c) => c.reads());
     const second = buildGridScene({ ...input, selected: 5 });

@@ -9,7 +9,9 @@ import { palette3d } from '../support/palettes';
 const palette = palette3d;
 
 const sines = (count: number, size = 64) =>
-  Array.from({ length: count }, (_, f) => Float32Array.from({ length: size }, (_, i) => Math.sin((2 * Math.PI * (1 + (f % 3)) * i) / size)));
+  Array.from({ length: count }, (_, f) =>
+    Float32Array.from({ length: size }, (_, i) => Math.sin((2 * Math.PI * (1 + (f % 3)) * i) / size)),
+  );
 
 function scene(count: number, cols: number, extra: Partial<Parameters<typeof buildScene3d>[0]> = {}) {
   return buildScene3d({
@@ -135,11 +137,22 @@ describe('heat map', () => {
 
   it('is kept across edits: only the changed frames are read again, and it matches a new image', () => {
     const colours = { zero: [0, 0, 0], pos: [0, 200, 0], neg: [200, 0, 0], trace: [100, 100, 100] } as const;
-    for (const [cols, rows, grid] of [[1, 1, false], [4, 3, true]] as const) {
+    for (const [cols, rows, grid] of [
+      [1, 1, false],
+      [4, 3, true],
+    ] as const) {
       const counted = Array.from({ length: 12 }, (_, k) => countedFrame(sines(12, 64)[k]));
       const frames = counted.map((c) => c.frame);
       const keeper = new HeatImageKeeper();
-      const input = (list: readonly Float32Array[], peak = 1, levelColors = true) => ({ frames: list, cols, rows, grid, peak, colours, levelColors });
+      const input = (list: readonly Float32Array[], peak = 1, levelColors = true) => ({
+        frames: list,
+        cols,
+        rows,
+        grid,
+        peak,
+        colours,
+        levelColors,
+      });
       expect(keeper.update(input(frames)).changed).toBe(true);
       const reads = counted.map((c) => c.reads());
       expect(keeper.update(input(frames)).changed).toBe(false);

@@ -1,6 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import { readFileSync } from 'node:fs';
-import { chipBox, chipHeight, chipTop, roomUnderChips, scrollbarSize, thumbSize, thumbTop, tileHeight, tileTop } from '$lib/views/stripLayout';
+import {
+  chipBox,
+  chipHeight,
+  chipTop,
+  roomUnderChips,
+  scrollbarSize,
+  thumbSize,
+  thumbTop,
+  tileHeight,
+  tileTop,
+} from '$lib/views/stripLayout';
 
 describe('frame strip geometry', () => {
   it('keeps the chips clear of the tiles above and of the scrollbar below', () => {

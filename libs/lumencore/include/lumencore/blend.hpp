@@ -26,14 +26,14 @@ OpResult<std::vector<float>> interpolateAt(std::span<const float> a, std::span<c
 
 /// The `count` frames strictly between a and b at t = i / (count + 1), back to
 /// back. Frames of different lengths fail with "frames must share a length".
-OpResult<std::vector<float>> interpolateFrames(std::span<const float> a, std::span<const float> b,
-                                               std::uint32_t count, bool spectral);
+OpResult<std::vector<float>> interpolateFrames(std::span<const float> a, std::span<const float> b, std::uint32_t count,
+                                               bool spectral);
 
 /// A weighted blend of the table's frames (one weight per frame): weights at or
 /// below 1e-9 drop their frame; one kept frame is copied, two morph, three or
 /// more are summed (linear) or blend magnitudes and harmonic vectors (spectral).
 /// Errors: the table check; "need one weight per frame".
-OpResult<Frame> blendFrames(std::span<const float> frames, std::size_t frameSize,
-                            std::span<const float> weights, bool spectral);
+OpResult<Frame> blendFrames(std::span<const float> frames, std::size_t frameSize, std::span<const float> weights,
+                            bool spectral);
 
 }  // namespace lumencore

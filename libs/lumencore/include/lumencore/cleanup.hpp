@@ -17,8 +17,7 @@ Result<std::vector<float>> alignZeroCrossings(std::span<const float> samples, st
 
 /// Scales the table (or, with perFrame, each frame) so that its largest absolute
 /// value becomes `peak`; ranges whose peak is not above 1e-9 stay as they are.
-Result<std::vector<float>> normalize(std::span<const float> samples, std::size_t frameSize, bool perFrame,
-                                     float peak);
+Result<std::vector<float>> normalize(std::span<const float> samples, std::size_t frameSize, bool perFrame, float peak);
 
 /// Subtracts each frame's mean from its samples.
 Result<std::vector<float>> removeDc(std::span<const float> samples, std::size_t frameSize);

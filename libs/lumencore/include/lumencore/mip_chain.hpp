@@ -57,8 +57,8 @@ class MipChainWriter {
   // Small frames: the computed levels as one matrix applied to the frame
   // (column j holds what sample j adds to every computed sample).
   std::size_t rows_ = 0;
-  std::vector<float> matrix_;  // n x rows_
-  std::vector<float> sums_;    // rows_ samples of the frame being written
+  std::vector<float> matrix_;    // n x rows_
+  std::vector<float> sums_;      // rows_ samples of the frame being written
   std::vector<Complex> source_;  // half spectrum of the frame
   std::vector<Complex> bins_;    // half spectrum of one level
 };

@@ -35,9 +35,7 @@ class OpError {
     return *std::get_if<0>(&state_);
   }
   /// The text the page shows: the library error's text form, or the plain text.
-  std::string text() const {
-    return is_library_error() ? std::get<0>(state_).text() : std::get<1>(state_).message;
-  }
+  std::string text() const { return is_library_error() ? std::get<0>(state_).text() : std::get<1>(state_).message; }
 
   friend bool operator==(const OpError&, const OpError&) = default;
 

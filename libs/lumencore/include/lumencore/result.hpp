@@ -21,7 +21,8 @@ struct Done {
 
 template <class T, class E = Error>
 class [[nodiscard]] Result {
-  static_assert(!std::is_same_v<std::remove_cvref_t<T>, std::remove_cvref_t<E>>, "a result's value and error must differ");
+  static_assert(!std::is_same_v<std::remove_cvref_t<T>, std::remove_cvref_t<E>>,
+                "a result's value and error must differ");
 
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
@@ -37,13 +38,28 @@ class [[nodiscard]] Result {
   explicit operator bool() const noexcept { return ok(); }
 
   /// The value. Asking a failed result for its value is a programming error and aborts.
-  T& value() & { check(ok()); return *std::get_if<0>(&state_); }
-  const T& value() const& { check(ok()); return *std::get_if<0>(&state_); }
-  T&& value() && { check(ok()); return std::move(*std::get_if<0>(&state_)); }
+  T& value() & {
+    check(ok());
+    return *std::get_if<0>(&state_);
+  }
+  const T& value() const& {
+    check(ok());
+    return *std::get_if<0>(&state_);
+  }
+  T&& value() && {
+    check(ok());
+    return std::move(*std::get_if<0>(&state_));
+  }
 
   /// The error. Asking a successful result for its error is a programming error and aborts.
-  const E& error() const& { check(!ok()); return *std::get_if<1>(&state_); }
-  E&& error() && { check(!ok()); return std::move(*std::get_if<1>(&state_)); }
+  const E& error() const& {
+    check(!ok());
+    return *std::get_if<1>(&state_);
+  }
+  E&& error() && {
+    check(!ok());
+    return std::move(*std::get_if<1>(&state_));
+  }
 
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }

@@ -243,7 +243,7 @@ FilterCoefs filter_coefs(const Filter& filter, float dcut, float dres, float sam
 
 // Runs the filter over x[0..m) and adds its output to out[0..m); non-finite
 // outputs add nothing. Flushes the states after the chunk.
-void filter_and_mix(FilterType type, const FilterCoefs& c, const float* x, std::size_t m, float& ic1,
-                    float& ic2, float* out);
+void filter_and_mix(FilterType type, const FilterCoefs& c, const float* x, std::size_t m, float& ic1, float& ic2,
+                    float* out);
 
 }  // namespace lumensynth

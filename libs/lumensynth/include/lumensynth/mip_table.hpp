@@ -35,9 +35,7 @@ struct MipTable {
 
   std::size_t frame_count() const { return frames; }
   // Frame number of column x, row y, layer z.
-  std::size_t frame_index(std::size_t x, std::size_t y, std::size_t z) const {
-    return (z * rows + y) * cols + x;
-  }
+  std::size_t frame_index(std::size_t x, std::size_t y, std::size_t z) const { return (z * rows + y) * cols + x; }
   // The first sample of frame i's chain (level 0 first). Real-time safe.
   const float* frame(std::size_t i) const {
     const std::size_t within = i & ((std::size_t{1} << block_shift) - 1);
@@ -59,13 +57,12 @@ std::size_t mip_level_count(std::size_t n);
 // throws std::bad_alloc.
 
 // Frames of equal length (at least 2 samples); rows and layers of 0 count as 1.
-MipTablePtr build_mip_table(const std::vector<std::vector<float>>& frames, std::size_t rows,
-                            std::size_t layers);
+MipTablePtr build_mip_table(const std::vector<std::vector<float>>& frames, std::size_t rows, std::size_t layers);
 
 // All frames back to back; every frame's chain is written straight into the
 // table's blocks.
-MipTablePtr mip_table_from_samples(std::span<const float> samples, std::size_t frameSize,
-                                   std::size_t rows, std::size_t layers);
+MipTablePtr mip_table_from_samples(std::span<const float> samples, std::size_t frameSize, std::size_t rows,
+                                   std::size_t layers);
 
 // A table of frames of `frameSize` samples from their chains, already computed
 // (with non-finite samples replaced by 0), back to back.

@@ -15,11 +15,15 @@ namespace lumensynth {
 
 // A record of the settings: one that the table gives a field list.
 template <class R>
-concept SettingsRecord = requires { Fields<R>::count; };
+concept SettingsRecord = requires {
+  Fields<R>::count;
+};
 
 // An enumeration of the settings: one that the table gives JSON names.
 template <class E>
-concept SettingsEnum = requires { EnumNames<E>::names; };
+concept SettingsEnum = requires {
+  EnumNames<E>::names;
+};
 
 // The name the JSON form gives an enumeration's value ("sine", "lowpass"...);
 // a value past the list gives the first name.

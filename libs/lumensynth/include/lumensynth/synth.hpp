@@ -23,8 +23,8 @@ inline constexpr std::size_t kChunk = 32;
 enum class EnvStage : std::uint8_t { Attack = 0, Decay = 1, Sustain = 2, Release = 3, Off = 4 };
 
 struct Voice {
-  std::uint64_t age = 0;  // note counter value when this voice last started a note
-  float env = 0.0f;       // envelope 1 (amplitude) level
+  std::uint64_t age = 0;           // note counter value when this voice last started a note
+  float env = 0.0f;                // envelope 1 (amplitude) level
   EnvStage stage = EnvStage::Off;  // the voice is free while this is Off
   float env2 = 0.0f;
   EnvStage stage2 = EnvStage::Off;
@@ -77,17 +77,17 @@ struct Synth {
 
   Settings synth{};  // the settings being played
   std::array<Voice, kVoiceCount> voices{};
-  MipTablePtr table;     // the table being played
-  MipTablePtr fadeFrom;  // the previous table while a crossfade runs
-  MipTablePtr retired;   // a finished crossfade source waiting to be handed back
+  MipTablePtr table;      // the table being played
+  MipTablePtr fadeFrom;   // the previous table while a crossfade runs
+  MipTablePtr retired;    // a finished crossfade source waiting to be handed back
   std::uint64_t age = 0;  // note counter
   std::array<float, kChunk> voiceBuf{};
   float sampleRate = 1.0f;
   float fadePos = 0.0f;
-  std::array<float, 3> target{};      // position targets, 0..1
+  std::array<float, 3> target{};  // position targets, 0..1
   std::array<float, 3> baseSmooth{};
   bool smoothed = false;
-  std::array<float, 3> scanRates{};   // cycles per second; 0 = no scan
+  std::array<float, 3> scanRates{};  // cycles per second; 0 = no scan
   std::array<float, 3> scanPhase{};
   std::array<float, 3> lfoPhase{0.0f, 0.33f, 0.66f};
   std::array<float, 3> lfoHeld{};

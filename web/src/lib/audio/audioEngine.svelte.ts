@@ -210,7 +210,12 @@ export class AudioEngine {
   }
 
   setScanRate(x: number, y = 0, z = 0): void {
-    this.params.setRates(x, y, z, untrack(() => this.previewing));
+    this.params.setRates(
+      x,
+      y,
+      z,
+      untrack(() => this.previewing),
+    );
     if (x === 0 && y === 0 && z === 0) this.scanPosition = null;
   }
 

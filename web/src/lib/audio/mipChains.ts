@@ -132,12 +132,7 @@ export interface TransferPlan {
 
 export function transferPlan(last: SentTable | null, frames: readonly Float32Array[], rows: number, layers: number): TransferPlan {
   const n = frames[0].length;
-  const sameShape =
-    last !== null &&
-    last.n === n &&
-    last.frames.length === frames.length &&
-    last.rows === rows &&
-    last.layers === layers;
+  const sameShape = last !== null && last.n === n && last.frames.length === frames.length && last.rows === rows && last.layers === layers;
   const indices: number[] = [];
   frames.forEach((frame, index) => {
     if (!sameShape || frame !== last.frames[index]) indices.push(index);
@@ -197,7 +192,7 @@ export function* tableParts(
   partSamples: number,
 ): Generator<TablePartMessage> {
   const { indices } = plan;
-  for (let at = 0; at < indices.length; ) {
+  for (let at = 0; at < indices.length;) {
     const first = chain(frames[indices[at]]);
     const take = Math.min(indices.length - at, Math.max(1, Math.floor(partSamples / first.length)));
     const part: TablePartMessage = {

@@ -28,8 +28,7 @@ export const defaultServices = (): AudioServices => ({
 });
 
 /** Shown when the oscillator kept failing and was given up. */
-export const AUDIO_STOPPED =
-  'The audio stopped: the sound engine failed repeatedly. Reload the page to start it again.';
+export const AUDIO_STOPPED = 'The audio stopped: the sound engine failed repeatedly. Reload the page to start it again.';
 
 /** What the engine does when an output comes or goes. */
 export interface OutputEvents {

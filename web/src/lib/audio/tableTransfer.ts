@@ -7,15 +7,7 @@
 // messages posted meanwhile wait behind it and keep their order. Main thread only.
 
 import type { AudioOutput, OutputMessage } from './audioOutput';
-import {
-  sampleMessages,
-  tableParts,
-  tableStartMessage,
-  transferMessages,
-  transferPlan,
-  type MipCache,
-  type SentTable,
-} from './mipChains';
+import { sampleMessages, tableParts, tableStartMessage, transferMessages, transferPlan, type MipCache, type SentTable } from './mipChains';
 
 export interface PageTable {
   frames: readonly Float32Array[];

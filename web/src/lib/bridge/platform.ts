@@ -5,8 +5,7 @@ interface LumentideWindow {
   __LUMENTIDE_DESKTOP__?: unknown;
 }
 
-const win: (Window & LumentideWindow) | undefined =
-  typeof window === 'undefined' ? undefined : (window as Window & LumentideWindow);
+const win: (Window & LumentideWindow) | undefined = typeof window === 'undefined' ? undefined : (window as Window & LumentideWindow);
 
 /** Inside the plug-in's web view: the start-up flag is exactly `true` (a truthy text is not). */
 export const isPlugin: boolean = win !== undefined && win.__LUMENTIDE_PLUGIN__ === true;
@@ -18,7 +17,6 @@ const userAgent = typeof navigator === 'undefined' ? '' : navigator.userAgent;
 
 export const isMac: boolean = userAgent.includes('Mac');
 
-export const isIPad: boolean =
-  isDesktopApp && isMac && typeof navigator !== 'undefined' && navigator.maxTouchPoints > 1;
+export const isIPad: boolean = isDesktopApp && isMac && typeof navigator !== 'undefined' && navigator.maxTouchPoints > 1;
 
 export const isMacDesktop: boolean = isDesktopApp && isMac && !isIPad;

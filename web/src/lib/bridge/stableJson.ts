@@ -14,13 +14,7 @@ function write(input: unknown, key: string): string | undefined {
   if (value !== null && typeof value === 'object' && typeof (value as { toJSON?: unknown }).toJSON === 'function') {
     value = (value as { toJSON(key: string): unknown }).toJSON(key);
   }
-  if (
-    value === null ||
-    typeof value !== 'object' ||
-    value instanceof Number ||
-    value instanceof String ||
-    value instanceof Boolean
-  ) {
+  if (value === null || typeof value !== 'object' || value instanceof Number || value instanceof String || value instanceof Boolean) {
     return JSON.stringify(value);
   }
   if (Array.isArray(value)) {

@@ -37,11 +37,7 @@ export function builtText(result: Pick<BuildResult, 'frames' | 'rows' | 'layers'
  * Replaces the table with the result (one undo step; the name and origin stay) and
  * answers the toast. The old table's marks never carry over: a sweep has none.
  */
-export function createBuiltTable(
-  table: TableModel,
-  result: BuildResult,
-  options: { centered: boolean; device?: DeviceProfile },
-): string {
+export function createBuiltTable(table: TableModel, result: BuildResult, options: { centered: boolean; device?: DeviceProfile }): string {
   const frames = framesForDevice(result.frames, options.device);
   table.apply(frames, {
     rows: result.rows,

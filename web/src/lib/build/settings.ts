@@ -84,7 +84,17 @@ export const buildPresets: readonly BuildPreset[] = [
   },
   {
     name: 'Tone grid',
-    settings: { seed: 'saw', dims: 2, cols: 8, rows: 8, centered: true, xAttr: Attr.brightness, xRange: 0.8, yAttr: Attr.skew, yRange: 0.9 },
+    settings: {
+      seed: 'saw',
+      dims: 2,
+      cols: 8,
+      rows: 8,
+      centered: true,
+      xAttr: Attr.brightness,
+      xRange: 0.8,
+      yAttr: Attr.skew,
+      yRange: 0.9,
+    },
   },
   {
     name: 'Fold × drive',

@@ -23,15 +23,7 @@ export function wavePeak(frame: ArrayLike<number>): number {
  * pixel) from 0 up to and including n, where index n repeats the last sample. With
  * `move` false the path continues from its current point.
  */
-export function drawWave(
-  ctx: PathSink,
-  frame: ArrayLike<number>,
-  x: number,
-  y: number,
-  width: number,
-  scale: number,
-  move = true,
-): void {
+export function drawWave(ctx: PathSink, frame: ArrayLike<number>, x: number, y: number, width: number, scale: number, move = true): void {
   const n = frame.length;
   if (n === 0) return;
   const step = width > 0 ? Math.max(1, Math.floor(n / (2 * width))) : n;

@@ -159,11 +159,7 @@ export function readBackForProfile(bytes: Uint8Array, name: string, profile: Dev
     const wav = decodeWavFile(bytes);
     const count = wav.samples.length;
     const info = wavInfo(wav);
-    const size =
-      info.frameSize ??
-      detectFrameSize(info, name, profile) ??
-      profile.frameSizes.find((s) => count % s === 0) ??
-      count;
+    const size = info.frameSize ?? detectFrameSize(info, name, profile) ?? profile.frameSizes.find((s) => count % s === 0) ?? count;
     frames = size > 0 ? splitFrames(wav.samples, size) : [];
   }
   if (frames.length === 0) throw new Error(`“${name}” holds no whole frames.`);

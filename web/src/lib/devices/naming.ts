@@ -20,7 +20,10 @@ const reservedWindowsName = /^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\..*)?$/i;
 export function safeFileBase(name: string): string {
   let base = name.replace(unsafeCharacters, '_').trim();
   // Leading dots would hide the file (and ".." is the parent folder); trailing dots and spaces Windows drops.
-  base = base.replace(/^\.+/, '').replace(/[. ]+$/, '').trim();
+  base = base
+    .replace(/^\.+/, '')
+    .replace(/[. ]+$/, '')
+    .trim();
   if (base.length > maxBaseLength) base = base.slice(0, maxBaseLength).trim();
   if (base === '') return fallbackName;
   if (reservedWindowsName.test(base)) base = `${base}_`;

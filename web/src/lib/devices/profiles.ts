@@ -123,8 +123,7 @@ export const deviceProfiles: readonly DeviceProfile[] = [
     channels: 1,
     folder: '',
     maxFrames: 256,
-    notes:
-      'Point this at Serum’s User wavetable folder, or another subfolder of Tables. 2048-sample frames, up to 256.',
+    notes: 'Point this at Serum’s User wavetable folder, or another subfolder of Tables. 2048-sample frames, up to 256.',
   },
   {
     id: 'vital',
@@ -138,8 +137,7 @@ export const deviceProfiles: readonly DeviceProfile[] = [
     channels: 1,
     folder: '',
     maxFrames: 256,
-    notes:
-      'Point this at Vital’s User/Wavetables folder. WAVs are always sliced into 2048-sample frames; about 256 frames are used.',
+    notes: 'Point this at Vital’s User/Wavetables folder. WAVs are always sliced into 2048-sample frames; about 256 frames are used.',
   },
   {
     id: 'surge-xt',

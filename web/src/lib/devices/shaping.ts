@@ -73,9 +73,18 @@ export function resampleVolume(frames: Frame[], from: DeviceShape, to: DeviceSha
       for (let x = 0; x < to.cols; x++) {
         const sx = axisStep(x, to.cols, from.cols);
         sum.fill(0);
-        for (const [zi, wz] of [[sz.lower, 1 - sz.fraction], [sz.upper, sz.fraction]]) {
-          for (const [yi, wy] of [[sy.lower, 1 - sy.fraction], [sy.upper, sy.fraction]]) {
-            for (const [xi, wx] of [[sx.lower, 1 - sx.fraction], [sx.upper, sx.fraction]]) {
+        for (const [zi, wz] of [
+          [sz.lower, 1 - sz.fraction],
+          [sz.upper, sz.fraction],
+        ]) {
+          for (const [yi, wy] of [
+            [sy.lower, 1 - sy.fraction],
+            [sy.upper, sy.fraction],
+          ]) {
+            for (const [xi, wx] of [
+              [sx.lower, 1 - sx.fraction],
+              [sx.upper, sx.fraction],
+            ]) {
               const w = wz * wy * wx;
               if (w < negligibleWeight) continue;
               const corner = frames[(zi * from.rows + yi) * from.cols + xi];

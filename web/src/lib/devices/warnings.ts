@@ -7,9 +7,7 @@ const isVolume = (shape: DeviceShape) => shape.layers > 1;
 
 /** "8 × 8 × 4 volume" or "8 × 8 grid": only a shape of several layers is a volume. */
 export function tableShapeText(shape: DeviceShape): string {
-  return isVolume(shape)
-    ? `${shape.cols} × ${shape.rows} × ${shape.layers} volume`
-    : `${shape.cols} × ${shape.rows} grid`;
+  return isVolume(shape) ? `${shape.cols} × ${shape.rows} × ${shape.layers} volume` : `${shape.cols} × ${shape.rows} grid`;
 }
 
 /** "an" before a number read with a vowel sound (8, 11, 18, 80–89, 800–899…), else "a". */
@@ -36,7 +34,9 @@ export function exportWarnings(profile: DeviceProfile, shape: DeviceShape): stri
       const text = tableShapeText(target);
       const reads = `${NAME} reads ${articleFor(text)} ${text}`;
       if (n === count) {
-        warnings.push(`${reads}; this table’s ${plural(count, 'frame')} ${noun(count, 'fills', 'fill')} it in order, ${isVolume(target) ? 'layer by layer, ' : ''}row by row.`);
+        warnings.push(
+          `${reads}; this table’s ${plural(count, 'frame')} ${noun(count, 'fills', 'fill')} it in order, ${isVolume(target) ? 'layer by layer, ' : ''}row by row.`,
+        );
       } else {
         const own = isRow ? `${plural(count, 'frame')} in a row` : tableShapeText(shape);
         warnings.push(`${reads}; this table (${own}) is resampled to ${plural(n, 'frame')} in order.`);
@@ -45,11 +45,17 @@ export function exportWarnings(profile: DeviceProfile, shape: DeviceShape): stri
     return warnings;
   }
   if (n !== count && profile.frameCounts !== undefined) {
-    warnings.push(`${NAME} needs exactly ${profile.frameCounts.join(' or ')} ${noun(profile.frameCounts[profile.frameCounts.length - 1], 'frame')}, so this table’s ${count} ${noun(count, 'is', 'are')} resampled to ${n}.`);
+    warnings.push(
+      `${NAME} needs exactly ${profile.frameCounts.join(' or ')} ${noun(profile.frameCounts[profile.frameCounts.length - 1], 'frame')}, so this table’s ${count} ${noun(count, 'is', 'are')} resampled to ${n}.`,
+    );
   } else if (n !== count && profile.minFrames !== undefined && count < profile.minFrames) {
-    warnings.push(`${NAME} needs at least ${plural(profile.minFrames, 'frame')}, so this table’s ${count} ${noun(count, 'is', 'are')} resampled to ${n}.`);
+    warnings.push(
+      `${NAME} needs at least ${plural(profile.minFrames, 'frame')}, so this table’s ${count} ${noun(count, 'is', 'are')} resampled to ${n}.`,
+    );
   } else if (n < count) {
-    warnings.push(`${NAME} holds at most ${plural(profile.maxFrames ?? n, 'frame')}; this table has ${count}, so frames are picked evenly across it.`);
+    warnings.push(
+      `${NAME} holds at most ${plural(profile.maxFrames ?? n, 'frame')}; this table has ${count}, so frames are picked evenly across it.`,
+    );
   }
   if (!isRow) warnings.push(`${NAME} reads tables as one row, so the ${tableShapeText(shape)} goes as frames in order.`);
   return warnings;
@@ -57,8 +63,7 @@ export function exportWarnings(profile: DeviceProfile, shape: DeviceShape): stri
 
 /** The one-line description of a profile in the export dialog's target list. */
 export function profileBlurb(profile: DeviceProfile): string {
-  const format =
-    profile.format === 'wt' ? '.wt' : profile.format === 'z-files' ? plural(profile.zFiles?.count ?? 0, 'WAV file') : 'WAV';
+  const format = profile.format === 'wt' ? '.wt' : profile.format === 'z-files' ? plural(profile.zFiles?.count ?? 0, 'WAV file') : 'WAV';
   const bySize = Object.keys(profile.bitsBySize ?? {})
     .map(Number)
     .sort((a, b) => b - a);

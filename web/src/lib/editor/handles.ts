@@ -22,7 +22,6 @@ export const lastHandleX = 0.9999;
 // so that a handle exactly one gap away is free.
 const crowdTolerance = 1e-9;
 
-
 /** Whether phase `s` lies in the region (edges included); everything does without one. */
 export const inRegion = (region: Region | null, s: number): boolean => region === null || (s >= region.a && s <= region.b);
 

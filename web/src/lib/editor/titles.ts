@@ -38,4 +38,3 @@ export function boundsHint(selectingRegion: boolean, hasRegion: boolean, limitOn
   if (limitOn) parts.push('drag the square handles to move the limits (clips the frame) · click a limit line to add a handle');
   return parts.join(' · ');
 }
-

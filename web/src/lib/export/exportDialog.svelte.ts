@@ -122,7 +122,13 @@ export class ExportDialogModel {
       await nextFrame();
       await nextTurn();
       return await runExport(
-        { target: this.target, folder: this.folder, name: this.name, generic: { ...this.generic, kind: this.target.generic ?? 'other' }, ...this.#job() },
+        {
+          target: this.target,
+          folder: this.folder,
+          name: this.name,
+          generic: { ...this.generic, kind: this.target.generic ?? 'other' },
+          ...this.#job(),
+        },
         {
           setting: pageSetting(),
           notify: this.#notify,

@@ -50,7 +50,11 @@ export interface ExportWays {
 
 const towards = (saved: Saved) => (saved.where !== undefined && saved.where !== '' ? ` to ${saved.where}` : '');
 const extensionOf = (path: string) => (path.includes('.') ? path.slice(path.lastIndexOf('.') + 1) : '');
-const lastPart = (path: string) => path.split(/[/\\]/).filter((p) => p !== '').pop() ?? path;
+const lastPart = (path: string) =>
+  path
+    .split(/[/\\]/)
+    .filter((p) => p !== '')
+    .pop() ?? path;
 
 export async function runExport(job: ExportJob, ways: ExportWays): Promise<boolean> {
   const { target, table } = job;

@@ -16,7 +16,10 @@ export interface SwnTransfer {
 }
 
 /** The parts of an audio context the transfer uses. */
-export type TransferContext = Pick<AudioContext, 'currentTime' | 'destination' | 'resume' | 'close' | 'createBuffer' | 'createBufferSource'>;
+export type TransferContext = Pick<
+  AudioContext,
+  'currentTime' | 'destination' | 'resume' | 'close' | 'createBuffer' | 'createBufferSource'
+>;
 
 const newContext = (): TransferContext => new AudioContext();
 

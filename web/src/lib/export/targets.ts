@@ -66,11 +66,7 @@ export function targetFolders(target: ExportTarget, collections: readonly Device
  * Where the target's export goes: the stored choice when it is "ask" or one of
  * its linked folders, else its first linked folder, else "ask".
  */
-export function targetLocation(
-  target: ExportTarget,
-  collections: readonly DeviceCollection[],
-  stored: string | undefined,
-): string {
+export function targetLocation(target: ExportTarget, collections: readonly DeviceCollection[], stored: string | undefined): string {
   const folders = targetFolders(target, collections);
   if (stored === askLocation || folders.some((c) => c.id === stored)) return stored as string;
   return folders[0]?.id ?? askLocation;

@@ -13,8 +13,7 @@ export function levelScale(magnitudes: ArrayLike<number>, bars: number, floor = 
 }
 
 /** The harmonic under x in a box `width` wide holding `bars` bars (harmonics 1 … bars). */
-export const barAt = (x: number, width: number, bars: number): number =>
-  Math.min(Math.max(Math.floor((x / width) * bars) + 1, 1), bars);
+export const barAt = (x: number, width: number, bars: number): number => Math.min(Math.max(Math.floor((x / width) * bars) + 1, 1), bars);
 
 /**
  * The value under y in a box `height` high: in level mode the share of the scale on

@@ -7,7 +7,8 @@ import { minimizePeak, randomPhases, rebuildWithPhases } from './phases';
 import { noun, plural } from '$lib/text/plural';
 
 /** "this frame", or "the N selected frames" on a multi-selection. */
-export const phaseScope = (table: TableModel): string => (table.multi ? `the ${table.targets.length} selected ${noun(table.targets.length, 'frame')}` : 'this frame');
+export const phaseScope = (table: TableModel): string =>
+  table.multi ? `the ${table.targets.length} selected ${noun(table.targets.length, 'frame')}` : 'this frame';
 
 export const phaseToolTitles = (scope: string, multi: boolean) => ({
   align: `Start every harmonic of ${scope} in step: the sharpest peaks (sound barely changes)`,
@@ -19,11 +20,14 @@ export const phaseToolTitles = (scope: string, multi: boolean) => ({
 });
 
 export const phaseHint = (mode: HarmonicsMode): string =>
-  mode === 'phase' ? 'Phase shapes the wave and its peaks; on its own it barely changes the sound' : 'Drag across the bars to set harmonic levels';
+  mode === 'phase'
+    ? 'Phase shapes the wave and its peaks; on its own it barely changes the sound'
+    : 'Drag across the bars to set harmonic levels';
 
 /** The bars' title for the mode and the number of targets. */
 export function barsTitle(mode: HarmonicsMode, table: TableModel): string {
-  if (mode === 'phase') return 'Drag across the bars to set each harmonic’s phase (top +180°, center 0°, bottom −180°); levels stay as they are';
+  if (mode === 'phase')
+    return 'Drag across the bars to set each harmonic’s phase (top +180°, center 0°, bottom −180°); levels stay as they are';
   return table.multi
     ? `Drag across the bars to set harmonic levels in all ${table.targets.length} selected ${noun(table.targets.length, 'frame')}`
     : 'Drag across the bars to set each harmonic’s level';

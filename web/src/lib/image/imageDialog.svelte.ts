@@ -80,7 +80,9 @@ export class ImageDialogState {
       return;
     }
     if (this.#closed) return;
-    this.#log.info(`Image ${this.file.name}: read ${(bytes.length / 1048576).toFixed(1)} MB in ${Math.round(performance.now() - started)} ms`);
+    this.#log.info(
+      `Image ${this.file.name}: read ${(bytes.length / 1048576).toFixed(1)} MB in ${Math.round(performance.now() - started)} ms`,
+    );
     this.#port.post({ type: 'load', blob: new Blob([bytes as Uint8Array<ArrayBuffer>], { type: this.file.type }) });
   }
 

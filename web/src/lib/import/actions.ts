@@ -11,8 +11,7 @@ import type { SampleSource } from './types';
 import { plural } from '$lib/text/plural';
 
 /** The drop highlight's text. */
-export const dropHint =
-  'Drop WAV or .wt files (one replaces the table, several add frames) — or an image to turn into a table';
+export const dropHint = 'Drop WAV or .wt files (one replaces the table, several add frames) — or an image to turn into a table';
 
 /** What the import needs from the shell. */
 export interface ImportShell {

@@ -128,7 +128,7 @@ export function readAiff(bytes: Uint8Array): AiffAudio {
   let sound: Uint8Array | null = null;
   // The chunks, walked to the end of the bytes (a FORM size that is wrong is common
   // and harmless); a size past the end cuts that chunk's body to what is there.
-  for (let at = 12; bytes.length - at >= 8; ) {
+  for (let at = 12; bytes.length - at >= 8;) {
     const id = tagAt(bytes, at);
     const declared = new DataView(bytes.buffer, bytes.byteOffset + at + 4, 4).getUint32(0);
     const start = at + 8;

@@ -2,8 +2,7 @@
 import { isIPad, isPlugin } from '$lib/bridge/platform';
 import { pickFilesViaHost } from '$lib/bridge/pick';
 
-export const cloudHint =
-  'If it’s stored in iCloud or another cloud drive, download it first (in Finder: right-click → Download Now).';
+export const cloudHint = 'If it’s stored in iCloud or another cloud drive, download it first (in Finder: right-click → Download Now).';
 
 /** Files above this size are refused before they are read: their samples would not fit the library's memory. */
 export const maxFileBytes = 256 * 1024 * 1024;

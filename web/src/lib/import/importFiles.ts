@@ -15,9 +15,7 @@ export function sortByName<T extends { name: string }>(files: readonly T[]): T[]
 }
 
 function shapeText(table: TableModel): string {
-  return table.is3D
-    ? `a ${table.cols} × ${table.rows} × ${table.layers} volume`
-    : `a ${table.cols} × ${table.rows} grid`;
+  return table.is3D ? `a ${table.cols} × ${table.rows} × ${table.layers} volume` : `a ${table.cols} × ${table.rows} grid`;
 }
 
 /** Inside the plug-in, a table it would refuse is refused here, before the page takes it. */

@@ -1,14 +1,5 @@
 export { audioAccept, imageAccept, importAccept, tableAccept } from './accept';
-export {
-  cloudHint,
-  isImageFile,
-  maxFileBytes,
-  megabytes,
-  pickFiles,
-  probeFile,
-  readFileBytes,
-  stripExtension,
-} from './files';
+export { cloudHint, isImageFile, maxFileBytes, megabytes, pickFiles, probeFile, readFileBytes, stripExtension } from './files';
 export { decodeAudioFile, decodeSurgeFile, decodeWavFile, type DecodedAudioFile, type DecodedFile } from './decode';
 export { buildSwnSphere, detectSwnSphere, swnSphere } from './swn';
 export { fitFramesToSize, importFile, maxSingleFrameSource, recordingAsFrame } from './importFile';

@@ -103,7 +103,10 @@ export class EffectDrag {
       let frames: Frame[];
       try {
         // Frames to compute mean the module holds them.
-        frames = step.amount === 0 ? indices.slice(first, first + count).map((i) => base.get(i)!) : held!.applyAttr(first, count, step.effect, step.amount);
+        frames =
+          step.amount === 0
+            ? indices.slice(first, first + count).map((i) => base.get(i)!)
+            : held!.applyAttr(first, count, step.effect, step.amount);
       } catch (error) {
         // A failed computation ends the drag with the frames put back.
         if (this.#base === base) this.#close(false);

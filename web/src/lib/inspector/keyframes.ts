@@ -11,7 +11,8 @@ export function gridKeysHint(keys: readonly boolean[], cols: number, rows: numbe
   const base = 'Keyframes stay fixed; Fill rebuilds every other frame by morphing between them. Press K or double-click a cell to key it';
   const keyed = keys.filter(Boolean).length;
   if (keyed < 2) return `${base}.`;
-  const fill = findLattice(keys, cols, rows) !== null ? `lattice, ${volume ? 'trilinear' : 'bilinear'} fill` : 'scattered, distance-weighted fill';
+  const fill =
+    findLattice(keys, cols, rows) !== null ? `lattice, ${volume ? 'trilinear' : 'bilinear'} fill` : 'scattered, distance-weighted fill';
   return `${base} · ${fill}.`;
 }
 

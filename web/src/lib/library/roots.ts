@@ -57,5 +57,10 @@ export function saveRoots(roots: readonly LibraryRoot[]): void {
 
 /** A folder root's name: the last non-empty part of the path, or the whole path. */
 export function folderRootName(path: string): string {
-  return path.split(/[/\\]/).filter((part) => part !== '').pop() ?? path;
+  return (
+    path
+      .split(/[/\\]/)
+      .filter((part) => part !== '')
+      .pop() ?? path
+  );
 }

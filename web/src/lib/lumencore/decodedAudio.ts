@@ -9,8 +9,7 @@ const optional = (value: number): number | undefined => (value === ABSENT ? unde
 // Records the page forgets to free are released when their wrapper is collected.
 const unfreed = new FinalizationRegistry<RawDecodedAudio>((raw) => raw.delete());
 
-const disposeSymbol: symbol =
-  (Symbol as unknown as { dispose?: symbol }).dispose ?? Symbol.for('Symbol.dispose');
+const disposeSymbol: symbol = (Symbol as unknown as { dispose?: symbol }).dispose ?? Symbol.for('Symbol.dispose');
 
 export class DecodedAudio {
   #raw: RawDecodedAudio | null;

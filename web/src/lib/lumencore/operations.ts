@@ -13,9 +13,7 @@ type Operation = Exclude<keyof RawLumencore, 'decodeSurge' | 'decodeWav' | 'hold
 type Checked<F> = F extends (...args: infer A) => infer R ? (...args: A) => Exclude<R, Failure> : never;
 
 function checked<K extends Operation>(name: K): Checked<RawLumencore[K]> {
-  return ((...args: unknown[]) => check((lib()[name] as (...a: unknown[]) => unknown)(...args))) as Checked<
-    RawLumencore[K]
-  >;
+  return ((...args: unknown[]) => check((lib()[name] as (...a: unknown[]) => unknown)(...args))) as Checked<RawLumencore[K]>;
 }
 
 export const alignZeroCrossings = checked('alignZeroCrossings');

@@ -96,10 +96,7 @@ export interface RawLumencore {
 
 /** Options the Emscripten factory takes from us. */
 export interface ModuleOptions {
-  instantiateWasm(
-    imports: WebAssembly.Imports,
-    receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,
-  ): object;
+  instantiateWasm(imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void): object;
   print?(text: string): void;
   printErr?(text: string): void;
 }

@@ -62,8 +62,7 @@ function inputsOf(access: WebMidiAccess): WebMidiInput[] {
 const nameOf = (input: WebMidiInput): string => (typeof input.name === 'string' && input.name !== '' ? input.name : unnamedInput);
 
 /** Ids and names of the inputs, to tell when the set of devices changed. */
-const deviceSet = (access: WebMidiAccess): string =>
-  JSON.stringify(inputsOf(access).map((input) => [input.id, nameOf(input)]));
+const deviceSet = (access: WebMidiAccess): string => JSON.stringify(inputsOf(access).map((input) => [input.id, nameOf(input)]));
 
 export function webMidiSource(request: RequestMidiAccess): MidiSource {
   let access: WebMidiAccess | null = null;

@@ -12,9 +12,22 @@ export function fitTableToGrid(table: SourceTable, cols: number, rows: number, f
   if (table.cols === cols && table.rows === rows) return frames;
   if (table.rows === 1) {
     // A row is spread along the grid in reading order.
-    return spreadKeyframes(frames, frames.map(() => false), cols * rows, spectral).frames;
+    return spreadKeyframes(
+      frames,
+      frames.map(() => false),
+      cols * rows,
+      spectral,
+    ).frames;
   }
-  return resizeGrid(frames, frames.map(() => true), table.cols, table.rows, cols, rows, spectral).frames;
+  return resizeGrid(
+    frames,
+    frames.map(() => true),
+    table.cols,
+    table.rows,
+    cols,
+    rows,
+    spectral,
+  ).frames;
 }
 
 export interface Volume {
@@ -31,7 +44,12 @@ function emptyVolume(grids: readonly Frame[][], layers: number): { volume: Volum
 /** Morphs one cell through the layers: that cell's frame of every source, keyed, spread over the layers. */
 function spreadCell(grids: readonly Frame[][], layers: number, spectral: boolean, volume: Volume, cells: number, o: number): void {
   const column = grids.map((grid) => grid[o]);
-  const spread = spreadKeyframes(column, column.map(() => true), layers, spectral);
+  const spread = spreadKeyframes(
+    column,
+    column.map(() => true),
+    layers,
+    spectral,
+  );
   for (let t = 0; t < layers; t++) {
     volume.frames[t * cells + o] = spread.frames[t];
     volume.keys[t * cells + o] = spread.keys[t];

@@ -5,7 +5,15 @@
 import { stripExtension } from '$lib/import/files';
 import type { TableModel } from '$lib/table/tableModel.svelte';
 import type { Frame } from '$lib/table/frames';
-import { fitTableToGrid, maxMorphFrames, maxMorphSources, morphName, sourceLayers, spreadGridsOverLayersInSlices, type Volume } from './fit';
+import {
+  fitTableToGrid,
+  maxMorphFrames,
+  maxMorphSources,
+  morphName,
+  sourceLayers,
+  spreadGridsOverLayersInSlices,
+  type Volume,
+} from './fit';
 import { readTableFile, type SourceTable } from './readTableFile';
 import { plural } from '$lib/text/plural';
 
@@ -16,8 +24,7 @@ export interface GridReader {
 }
 
 export type MorphSource =
-  | { id: number; name: string; kind: 'image'; image: GridReader }
-  | { id: number; name: string; kind: 'table'; table: SourceTable };
+  { id: number; name: string; kind: 'image'; image: GridReader } | { id: number; name: string; kind: 'table'; table: SourceTable };
 
 export type MorphResult = { volume: Volume } | { error: string } | null;
 

@@ -37,7 +37,8 @@ export async function setupLogging(): Promise<void> {
   if (installed || typeof window === 'undefined') return;
   installed = true;
   if (platform.kind === 'desktop') {
-    const forward = (level: LogLevel, original: (...args: unknown[]) => void) =>
+    const forward =
+      (level: LogLevel, original: (...args: unknown[]) => void) =>
       (...args: unknown[]) => {
         original(...args);
         platform.log(level, args.map(argText).join(' '));

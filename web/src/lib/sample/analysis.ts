@@ -204,7 +204,15 @@ export class SampleAnalyzer {
         sliceMs: wholeIn(settings.sliceMs, 1, 500, 20),
       };
       return yield* sampleFrameSteps(
-        { method, dims: settings.dims, axes, methodAxis: settings.methodAxis, darkest: settings.darkest, mostDrive: settings.mostDrive, normalize },
+        {
+          method,
+          dims: settings.dims,
+          axes,
+          methodAxis: settings.methodAxis,
+          darkest: settings.darkest,
+          mostDrive: settings.mostDrive,
+          normalize,
+        },
         (m, count) => this.#methodFrames(m, input, count),
       );
     }

@@ -66,10 +66,7 @@ export function methodFrames(method: SnapshotMethodId, input: SnapshotInput, cou
   switch (method) {
     case 'cycles':
       if (!(input.pitch > 0)) throw new Error('Enter the pitch of the audio.');
-      return splitFrames(
-        extractCycles(input.samples, input.rate / input.pitch, count, input.frameSize, input.zeroCross),
-        input.frameSize,
-      );
+      return splitFrames(extractCycles(input.samples, input.rate / input.pitch, count, input.frameSize, input.zeroCross), input.frameSize);
     case 'spectral':
       if (!(input.pitch > 0)) throw new Error('Enter a fundamental frequency.');
       return spectralFrames(input, count);

@@ -8,7 +8,12 @@ const seconds = (value: number): string => value.toFixed(2);
  * "88,200 samples · 44100 Hz · 2.00s · using 0.00–2.00s (skipping 1.00s of silence) · 64 snapshots":
  * the skipped time only when above 0.01 s, the snapshots only for the snapshot methods.
  */
-export function metaLine(length: number, rate: number, selection: Pick<Selection, 'start' | 'end' | 'skippedSeconds'>, snapshots: number | null): string {
+export function metaLine(
+  length: number,
+  rate: number,
+  selection: Pick<Selection, 'start' | 'end' | 'skippedSeconds'>,
+  snapshots: number | null,
+): string {
   let text = `${plural(length, 'sample', undefined, length.toLocaleString())} · ${rate} Hz · ${seconds(length / rate)}s · using ${seconds(selection.start / rate)}–${seconds(selection.end / rate)}s `;
   if (selection.skippedSeconds > 0.01) text += `(skipping ${seconds(selection.skippedSeconds)}s of silence) `;
   if (snapshots !== null) text += `· ${plural(snapshots, 'snapshot')}`;

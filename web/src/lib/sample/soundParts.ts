@@ -17,13 +17,7 @@ export interface SampleRange {
  * The audible parts: windows of `windowMs` whose level (RMS) reaches `thresholdDb`
  * below the loudest window; up to `gapMs` of quiet windows inside a part are bridged.
  */
-export function findSoundParts(
-  samples: Float32Array,
-  rate: number,
-  thresholdDb = -45,
-  windowMs = 10,
-  gapMs = 40,
-): SoundPart[] {
+export function findSoundParts(samples: Float32Array, rate: number, thresholdDb = -45, windowMs = 10, gapMs = 40): SoundPart[] {
   const length = samples.length;
   const w = Math.max(16, Math.round((rate * windowMs) / 1000));
   const windows = Math.ceil(length / w);

@@ -18,7 +18,11 @@ export function canInsertInto(table: TableShape, dims: number): boolean {
  * Chooses the target; inserting takes the table's frame size and a row. Answers
  * false (and changes nothing) when the table takes no inserted frames.
  */
-export function chooseTarget(target: DialogTarget, table: TableShape & Pick<TableModel, 'frameSize'>, layout: { frameSize: number; dims: Dims }): boolean {
+export function chooseTarget(
+  target: DialogTarget,
+  table: TableShape & Pick<TableModel, 'frameSize'>,
+  layout: { frameSize: number; dims: Dims },
+): boolean {
   if (target === 'insert') {
     if (table.is2D) return false;
     layout.frameSize = table.frameSize;

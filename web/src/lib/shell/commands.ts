@@ -138,7 +138,6 @@ export function onShellKeyUp(event: KeyboardEvent): void {
   }
 }
 
-
 /** A select gives the focus back after each change, so that keys reach the shell again. */
 export function onShellChange(event: Event): void {
   const target = event.target as HTMLElement | null;

@@ -64,9 +64,13 @@ export function installLongPress(win: Window = window): void {
     true,
   );
   for (const type of ['pointerup', 'pointercancel'] as const) {
-    win.addEventListener(type, (event) => {
-      if (press !== null && event.pointerId === press.id && event.isTrusted) cancel();
-    }, true);
+    win.addEventListener(
+      type,
+      (event) => {
+        if (press !== null && event.pointerId === press.id && event.isTrusted) cancel();
+      },
+      true,
+    );
   }
   win.addEventListener(
     'click',

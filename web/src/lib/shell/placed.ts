@@ -28,7 +28,12 @@ export function placed(node: HTMLElement, params: PlacedParams) {
     const a = anchor.getBoundingClientRect();
     const own = node.getBoundingClientRect();
     const view = { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight };
-    const p = placePopover({ left: a.left, top: a.top, width: a.width, height: a.height }, { width: own.width, height: own.height }, view, current);
+    const p = placePopover(
+      { left: a.left, top: a.top, width: a.width, height: a.height },
+      { width: own.width, height: own.height },
+      view,
+      current,
+    );
     const zoom = cssZoom(node);
     node.style.left = `${p.left / zoom}px`;
     node.style.top = `${p.top / zoom}px`;

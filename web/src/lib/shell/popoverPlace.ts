@@ -40,7 +40,11 @@ export function placePopover(
   { sides = ['below', 'above'], align = 'end', gap = 4, margin = 8 }: PopoverOptions = {},
 ): PopoverPlace {
   const across =
-    align === 'start' ? anchor.left : align === 'center' ? anchor.left + (anchor.width - size.width) / 2 : anchor.left + anchor.width - size.width;
+    align === 'start'
+      ? anchor.left
+      : align === 'center'
+        ? anchor.left + (anchor.width - size.width) / 2
+        : anchor.left + anchor.width - size.width;
   const left = clamp(across, margin, Math.max(margin, view.width - margin - size.width));
   const lowest = view.height - margin - size.height;
   const at: Record<PopoverSide, PopoverPlace> = {

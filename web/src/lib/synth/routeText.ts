@@ -6,8 +6,6 @@ import { sourceLabel } from './synthSettings.svelte';
 import type { RouteTarget } from './types';
 import { isEnvAmp, targetOf, type SourceId } from './vocab';
 
-
-
 /** "LFO 1 → X", or the note on Env 1 → Amp. */
 export function routeLabel(source: SourceId, target: RouteTarget): string {
   if (isEnvAmp(source, target)) return 'Env 1 → Amp (0 = notes just gate on and off)';

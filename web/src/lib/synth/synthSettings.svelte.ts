@@ -9,15 +9,7 @@ import type { SynthSettings } from './types';
 import { sourceLabelFor } from './vocab';
 
 export { defaultSynthSettings, mergeModRoutes } from './settings';
-export {
-  axisColours,
-  lfoShapes,
-  lfoSyncLengths,
-  modSources,
-  modTargets,
-  pitchSemitones,
-  routeOf,
-} from './vocab';
+export { axisColours, lfoShapes, lfoSyncLengths, modSources, modTargets, pitchSemitones, routeOf } from './vocab';
 
 const prefName = 'synth';
 

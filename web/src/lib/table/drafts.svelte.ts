@@ -89,9 +89,7 @@ export class DraftStore implements StepHolder {
 
   relink(oldOrigin: TableOrigin, newOrigin: TableOrigin): void {
     this.list = this.list.map((d) =>
-      sameOrigin(d.state.origin, oldOrigin)
-        ? { ...d, state: { ...d.state, origin: newOrigin, name: nameFromPath(newOrigin.path) } }
-        : d,
+      sameOrigin(d.state.origin, oldOrigin) ? { ...d, state: { ...d.state, origin: newOrigin, name: nameFromPath(newOrigin.path) } } : d,
     );
   }
 

@@ -107,8 +107,7 @@ export function fillGrid(
   const result = frames.slice();
   const box = inBox ? keyedBox(keyed, cols, rows) : null;
   const inScope = (c: CellRange) =>
-    box === null ||
-    (c.x >= box.lo.x && c.x <= box.hi.x && c.y >= box.lo.y && c.y <= box.hi.y && c.z >= box.lo.z && c.z <= box.hi.z);
+    box === null || (c.x >= box.lo.x && c.x <= box.hi.x && c.y >= box.lo.y && c.y <= box.hi.y && c.z >= box.lo.z && c.z <= box.hi.z);
   const lattice = findLattice(keys.slice(0, count), cols, rows);
 
   if (lattice !== null) {
@@ -198,20 +197,14 @@ export function resizeGrid(
  * Spreads the keyframes (or, with fewer than two, every frame) over `count` frames,
  * morphing the gaps between neighbours with the library's in-between frames.
  */
-export function spreadKeyframes(
-  frames: readonly Frame[],
-  keys: readonly boolean[],
-  count: number,
-  spectral: boolean,
-): FramesWithKeys {
+export function spreadKeyframes(frames: readonly Frame[], keys: readonly boolean[], count: number, spectral: boolean): FramesWithKeys {
   const keyed = keyedIndices(keys, frames.length);
   const marked = keyed.length >= 2;
   const sources = marked ? keyed.map((i) => frames[i]) : frames.slice();
   if (!(count >= 1)) throw new Error(needOneFrame);
   const n = sources.length;
   if (n > count) {
-    const picked =
-      count === 1 ? [sources[0]] : Array.from({ length: count }, (_, t) => sources[Math.round((t * (n - 1)) / (count - 1))]);
+    const picked = count === 1 ? [sources[0]] : Array.from({ length: count }, (_, t) => sources[Math.round((t * (n - 1)) / (count - 1))]);
     return { frames: picked, keys: new Array<boolean>(count).fill(marked) };
   }
   if (n === 1) return { frames: new Array<Frame>(count).fill(sources[0]), keys: new Array<boolean>(count).fill(false) };

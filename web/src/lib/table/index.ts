@@ -1,14 +1,5 @@
 export { frameSizes, splitFrames, flattenFrames, cellOf, indexOf, type Frame, type CellCoords } from './frames';
-export {
-  blendTwo,
-  fillGrid,
-  findLattice,
-  keyBracket,
-  resizeGrid,
-  spreadKeyframes,
-  type Lattice,
-  type FramesWithKeys,
-} from './fills';
+export { blendTwo, fillGrid, findLattice, keyBracket, resizeGrid, spreadKeyframes, type Lattice, type FramesWithKeys } from './fills';
 export { reshapeTable, type Shape } from './reshape';
 export {
   TableModel,

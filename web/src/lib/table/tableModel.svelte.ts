@@ -188,7 +188,9 @@ export class TableModel implements StepHolder {
     const rows = options.rows ?? this.rows;
     const layers = options.layers ?? this.layers;
     if (!isCount(rows) || !isCount(layers) || count % (rows * layers) !== 0) {
-      throw new Error(`${plural(count, 'frame')} ${noun(count, "doesn't", "don't")} fill ${plural(rows, 'row')} × ${plural(layers, 'layer')}`);
+      throw new Error(
+        `${plural(count, 'frame')} ${noun(count, "doesn't", "don't")} fill ${plural(rows, 'row')} × ${plural(layers, 'layer')}`,
+      );
     }
     const oldKeys = this.keys;
     this.#push(this.#snapshot());
@@ -435,8 +437,7 @@ export class TableModel implements StepHolder {
     const keys = this.keys.slice();
     const cols = this.cols;
     for (const z of new Set([0, this.layers - 1]))
-      for (const y of new Set([0, this.rows - 1]))
-        for (const x of new Set([0, cols - 1])) keys[indexOf(x, y, z, cols, this.rows)] = true;
+      for (const y of new Set([0, this.rows - 1])) for (const x of new Set([0, cols - 1])) keys[indexOf(x, y, z, cols, this.rows)] = true;
     this.apply(this.frames, { keys });
   }
 

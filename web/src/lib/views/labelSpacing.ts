@@ -38,7 +38,8 @@ function fontSize(font: string): number {
 export function labelBox(label: Pick<SpacedLabel, 'text' | 'x' | 'y' | 'font' | 'align'>): Box {
   const size = fontSize(label.font);
   const width = label.text.length * size * 0.62;
-  const left = label.align === 'center' ? label.x - width / 2 : label.align === 'right' || label.align === 'end' ? label.x - width : label.x;
+  const left =
+    label.align === 'center' ? label.x - width / 2 : label.align === 'right' || label.align === 'end' ? label.x - width : label.x;
   return { left, top: label.y - size * 0.8, right: left + width, bottom: label.y + size * 0.2 };
 }
 

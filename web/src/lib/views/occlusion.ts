@@ -79,7 +79,6 @@ export class Horizon {
     bottom[at + i] = y1;
     this.count[c] = n + 1;
   }
-
 }
 
 let spare: Horizon | null = null;

@@ -9,7 +9,12 @@ export function paintGridScene(ctx: CanvasRenderingContext2D, scene: GridScene, 
 }
 
 /** Paints cells (each on its own area: cells never overlap). */
-export function paintGridCells(ctx: CanvasRenderingContext2D, cells: readonly GridCell[], keyColour: string, frames: readonly ArrayLike<number>[]): void {
+export function paintGridCells(
+  ctx: CanvasRenderingContext2D,
+  cells: readonly GridCell[],
+  keyColour: string,
+  frames: readonly ArrayLike<number>[],
+): void {
   ctx.lineJoin = 'round';
   for (const cell of cells) {
     const { x, y, w, h } = cell.rect;

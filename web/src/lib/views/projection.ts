@@ -133,9 +133,7 @@ export class Projection {
 /** The box that is fitted into the canvas: the lines with room for their labels. */
 export function fitBox(shape: Shape3d, metrics: SceneMetrics): { x: [number, number]; y: [number, number]; z: [number, number] } {
   const { waveHeight: h, depth: a } = metrics;
-  const y: [number, number] = shape.cube
-    ? [layerHeight(0, shape.layers) - h, layerHeight(shape.layers - 1, shape.layers) + h]
-    : [-h, h];
+  const y: [number, number] = shape.cube ? [layerHeight(0, shape.layers) - h, layerHeight(shape.layers - 1, shape.layers) + h] : [-h, h];
   return shape.grid
     ? { x: [-1.24, 1.14], y, z: [-a / 2 - 0.22 * a, a / 2] }
     : { x: [-1.18, 1], y, z: [-a / 2 - 0.06 * a, a / 2 + 0.16 * a] };
@@ -145,13 +143,7 @@ export function fitBox(shape: Shape3d, metrics: SceneMetrics): { x: [number, num
  * Fits the box's projected corners into the canvas with an 8 px margin, centred;
  * `panZoom` (views with the navigator) then zooms about the canvas centre and shifts.
  */
-export function fitProjection(
-  shape: Shape3d,
-  angle: ViewAngle,
-  width: number,
-  height: number,
-  panZoom: PanZoom | null = null,
-): Projection {
+export function fitProjection(shape: Shape3d, angle: ViewAngle, width: number, height: number, panZoom: PanZoom | null = null): Projection {
   const box = fitBox(shape, sceneMetrics(shape));
   let minX = Infinity;
   let maxX = -Infinity;

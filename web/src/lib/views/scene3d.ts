@@ -315,7 +315,9 @@ export function buildScene3d(input: Scene3dInput): Scene3d {
     };
   }
 
-  scene.labels = spaceLabels(shape.grid ? gridLabels(shape, proj, wh, A, below, selPlace, palette) : rowLabels(shape, proj, A, below, selected, palette));
+  scene.labels = spaceLabels(
+    shape.grid ? gridLabels(shape, proj, wh, A, below, selPlace, palette) : rowLabels(shape, proj, A, below, selected, palette),
+  );
   return scene;
 }
 
@@ -340,7 +342,17 @@ function placements1(shape: Shape3d, index: number): Placement {
 const selectedRank = 2;
 const axisRank = 1;
 
-function label(proj: Projection, text: string, x: number, y: number, z: number, colour: string, rank = 0, font = labelFont, align: CanvasTextAlign = 'center'): SceneLabel {
+function label(
+  proj: Projection,
+  text: string,
+  x: number,
+  y: number,
+  z: number,
+  colour: string,
+  rank = 0,
+  font = labelFont,
+  align: CanvasTextAlign = 'center',
+): SceneLabel {
   return { text, x: proj.px(x, y, z), y: proj.py(x, y, z), colour, font, align, rank };
 }
 
@@ -386,14 +398,34 @@ function gridLabels(
     out.push(label(proj, String(c + 1), (x0 + x1) / 2, y, labelZ, c === sel?.col ? accent : faint, c === sel?.col ? selectedRank : 0));
   }
   for (const r of thinnedNumbers(shape.rows, sel?.row ?? -1)) {
-    out.push(label(proj, String(r + 1), -1.16, floor, gridRowZ(r, shape.rows, A), r === sel?.row ? accent : faint, r === sel?.row ? selectedRank : 0));
+    out.push(
+      label(
+        proj,
+        String(r + 1),
+        -1.16,
+        floor,
+        gridRowZ(r, shape.rows, A),
+        r === sel?.row ? accent : faint,
+        r === sel?.row ? selectedRank : 0,
+      ),
+    );
   }
   out.push(label(proj, 'X', 1.1, y, labelZ, palette.axisX, axisRank, axisFont));
   out.push(label(proj, 'Y', -1.16, floor, frontZ - 0.2 * A, palette.axisY, axisRank, axisFont));
   if (shape.cube) {
     // Layer numbers up the back right edge, and Z above the top layer.
     for (const l of thinnedNumbers(shape.layers, sel?.layer ?? -1)) {
-      out.push(label(proj, String(l + 1), 1.08, layerHeight(l, shape.layers), backZ, l === sel?.layer ? accent : faint, l === sel?.layer ? selectedRank : 0));
+      out.push(
+        label(
+          proj,
+          String(l + 1),
+          1.08,
+          layerHeight(l, shape.layers),
+          backZ,
+          l === sel?.layer ? accent : faint,
+          l === sel?.layer ? selectedRank : 0,
+        ),
+      );
     }
     out.push(label(proj, 'Z', 1.08, layerHeight(shape.layers - 1, shape.layers) + wh + 0.12, backZ, palette.axisZ, axisRank, axisFont));
   }
