@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
+  clang-format  # the native code's layout, checked by scripts/test.sh
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libkissfft-dev dpf-source
   libfftw3-dev  # benchmarks only: the mip chain measured against FFTW's plans

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: native suites (release, then under the address/undefined and
-# thread sanitizers), bounded fuzz runs, and the page's unit and browser tests.
+# Runs every test: the formatting check, native suites (release, then under the
+# address/undefined and thread sanitizers), bounded fuzz runs, and the page's
+# type checks, unit and browser tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -10,6 +11,9 @@ bash scripts/web-deps.sh
 
 started=$(date +%s)
 step() { printf '\n==== %s (at %ss) ====\n' "$*" "$(( $(date +%s) - started ))"; }
+
+step "formatting"
+bash scripts/format.sh --check
 
 step "release build and tests"
 cmake --preset release
@@ -36,6 +40,8 @@ if [ -f web/index.html ] || [ -d web/test ]; then
   step "page tests"
   cd "$root/web"
   if [ -f index.html ]; then npm run build; fi
+  npx svelte-check --tsconfig ./tsconfig.json
+  npx tsc --noEmit -p tsconfig.json
   npx vitest run
   if [ -d e2e ]; then
     # Browser tests: Debian's chromium through playwright-core, page served from dist.
