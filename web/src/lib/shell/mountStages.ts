@@ -1,15 +1,16 @@
-// The shell mounts in two tasks: its frame, bars and side panels first, the centre's
-// table and editor panels (the views with their canvases) in the task after. At a cold
-// start, when every function runs for the first time, each task then stays short.
+// The shell mounts in three tasks: its frame and bars first, the centre's table and
+// editor panels (the views with their canvases) in the task after, the side panel's
+// content (the Inspector) in the task after that. At a cold start, when every
+// function runs for the first time, each task then stays short.
 
-let centreMounted: () => void = () => {};
+let shellDone: () => void = () => {};
 
-/** Resolves once the centre's panels are mounted and their first effects have run. */
-export const shellMounted = new Promise<void>((resolve) => (centreMounted = resolve));
+/** Resolves once the centre's and the side panel's content is mounted and their first effects have run. */
+export const shellMounted = new Promise<void>((resolve) => (shellDone = resolve));
 
-/** Called by the shell when the centre is in place. */
+/** Called by the shell when its last part is in place. */
 export function markShellMounted(): void {
-  centreMounted();
+  shellDone();
 }
 
 interface TaskScheduler {
