@@ -5,7 +5,7 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { withTable } from './pageTable.mjs';
 import { serveDist } from './server.mjs';
-import { loadTable, until, withPage } from './shellPage.mjs';
+import { loadTable, until, untilValue, withPage } from './shellPage.mjs';
 import { libraryFileBytes, libraryFiles, recordToasts, tableInfo, waitForToast } from './libraryPage.mjs';
 import { installFakeDesktop } from './desktopFake.mjs';
 
@@ -111,6 +111,15 @@ describe('browser library', () => {
     });
   });
 
+  // The files in the library's storage, polled: the browser removes the swap file of
+  // an aborted write (".crswap") a moment after the write fails.
+  const onlyFiles = (page, names) =>
+    untilValue(
+      async () => Object.keys(await libraryFiles(page)).sort(),
+      (found) => JSON.stringify(found) === JSON.stringify(names),
+      `the library to hold ${JSON.stringify(names)}`,
+    );
+
   it('with the browser storage full says so, and a failed save leaves no file behind, also after a reload', async () => {
     await withPage(server, { init: recordToasts }, async (page) => {
       await tree(page).waitFor();
@@ -121,7 +130,7 @@ describe('browser library', () => {
 
       await page.keyboard.press('Control+s');
       await waitForToast(page, full);
-      assert.deepEqual(await libraryFiles(page), {});
+      await onlyFiles(page, []);
 
       await loadTable(page, { name: 'Small', count: 4, size: 256 });
       await page.keyboard.press('Control+s');
@@ -143,7 +152,7 @@ describe('browser library', () => {
       await page.evaluate(() => (window.__toasts = []));
       await page.keyboard.press('Control+s');
       await waitForToast(page, full);
-      assert.deepEqual(Object.keys(await libraryFiles(page)), ['Small.wav']);
+      await onlyFiles(page, ['Small.wav']);
       assert.equal(await libraryFileBytes(page, 'Small.wav'), small);
 
       await page.reload();
@@ -155,7 +164,7 @@ describe('browser library', () => {
           .count(),
         1,
       );
-      assert.deepEqual(Object.keys(await libraryFiles(page)), ['Small.wav']);
+      await onlyFiles(page, ['Small.wav']);
     });
   });
 
