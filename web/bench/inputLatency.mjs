@@ -117,6 +117,17 @@ export async function pacedMoves(page, points, intervalMs = 8) {
   }
 }
 
+/** Drags from `from` to `to` in `moves` steps, swaying `sway` px up and down on the way. */
+export async function sweep(page, from, to, moves = 60, sway = 30) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  for (let i = 1; i <= moves; i++) {
+    const t = i / moves;
+    await page.mouse.move(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t + sway * Math.sin(t * 12));
+  }
+  await page.mouse.up();
+}
+
 /** Prints each case: the runs' medians, 95th percentiles, stages and longest tasks. */
 export function printLatencies(cases) {
   const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');

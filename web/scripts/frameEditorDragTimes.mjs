@@ -4,19 +4,9 @@
 //   node scripts/frameEditorDragTimes.mjs [--runs N] [--slow N] [--threads] [--trace] [--verbose]
 // (the options as in scripts/buildDragTimes.mjs).
 import { runGestures } from '../bench/gestureRuns.mjs';
+import { sweep } from '../bench/inputLatency.mjs';
 import { measureOptions } from '../bench/longTasks.mjs';
 import { editorPoint } from '../e2e/frameEditorPage.mjs';
-
-/** Drags from `from` to `to` in `moves` steps, swaying up and down on the way. */
-async function sweep(page, from, to, moves = 60) {
-  await page.mouse.move(from.x, from.y);
-  await page.mouse.down();
-  for (let i = 1; i <= moves; i++) {
-    const t = i / moves;
-    await page.mouse.move(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t + 30 * Math.sin(t * 12));
-  }
-  await page.mouse.up();
-}
 
 await runGestures(measureOptions(), {}, async (page, measure) => {
   await page.keyboard.press('Control+a');

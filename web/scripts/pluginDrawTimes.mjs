@@ -6,7 +6,8 @@
 // so the machine's other load does not stretch it) over the moves. Run after
 // `npm run build`:
 //   node scripts/pluginDrawTimes.mjs [--runs N]
-import { mainThread, traceEvents } from '../bench/longTasks.mjs';
+import { sweep } from '../bench/inputLatency.mjs';
+import { mainThreadTime, traceEvents } from '../bench/longTasks.mjs';
 import { editorPoint } from '../e2e/frameEditorPage.mjs';
 import { serveDist } from '../e2e/server.mjs';
 import { pluginTable } from '../e2e/sessionPage.mjs';
@@ -15,18 +16,6 @@ import { reply, until, withPage } from '../e2e/shellPage.mjs';
 const runsAt = process.argv.indexOf('--runs');
 const runs = runsAt > 0 ? Math.max(1, Number(process.argv[runsAt + 1]) || 1) : 3;
 const moves = 60;
-
-/** Thread milliseconds of the page's main-thread tasks in `events`. */
-function threadMs(events) {
-  const thread = mainThread(events);
-  if (thread === null) return 0;
-  const [pid, tid] = thread.split(':').map(Number);
-  let us = 0;
-  for (const e of events) {
-    if (e.pid === pid && e.tid === tid && e.ph === 'X' && e.name === 'RunTask' && typeof e.tdur === 'number') us += e.tdur;
-  }
-  return us / 1000;
-}
 
 const framePosts = (page) => page.evaluate(() => window.__posted.filter((t) => t.startsWith('{"type":"frame"')).length);
 
@@ -38,18 +27,12 @@ async function stroke(page) {
   const events = await traceEvents(
     page,
     async () => {
-      await page.mouse.move(from.x, from.y);
-      await page.mouse.down();
-      for (let i = 1; i <= moves; i++) {
-        const t = i / moves;
-        await page.mouse.move(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t + 40 * Math.sin(t * 12));
-      }
-      await page.mouse.up();
+      await sweep(page, from, to, moves, 40);
       await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
     },
     false,
   );
-  return { ms: threadMs(events) / moves, sent: (await framePosts(page)) - before };
+  return { ms: mainThreadTime(events) / moves, sent: (await framePosts(page)) - before };
 }
 
 const figures = { one: [], all: [] };
