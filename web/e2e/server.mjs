@@ -2,10 +2,13 @@
 // plug-in's protocol handler types its files.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
-import { join, normalize, sep } from 'node:path';
+import { join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-export const distDir = fileURLToPath(new URL('../dist/', import.meta.url));
+/** The built page: web/dist, or the folder LUMENTIDE_DIST names (a build made with `vite build --outDir`). */
+export const distDir = process.env.LUMENTIDE_DIST
+  ? resolve(process.env.LUMENTIDE_DIST) + sep
+  : fileURLToPath(new URL('../dist/', import.meta.url));
 
 const types = {
   html: 'text/html; charset=utf-8',
