@@ -49,8 +49,8 @@ int main() {
   settings.protocol = "lumentide";
   settings.page_message_handler =
       std::make_shared<const PageMessageHandler>([&run](std::string_view text) { run.messages.emplace_back(text); });
-  WebViewCreation made =
-      x11::ProcessWebView::create(x11::ProgramImage{{}, LUMENTIDE_FAKE_EDITOR_PATH}, WebContext{}, settings);
+  WebViewCreation made = linux_platform::ProcessWebView::create(
+      linux_platform::ProgramImage{{}, LUMENTIDE_FAKE_EDITOR_PATH}, WebContext{}, settings);
   if (!made.view) {
     std::fprintf(stderr, "the stand-in process did not start: %s\n", made.error.c_str());
     return 1;

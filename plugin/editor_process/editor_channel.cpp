@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-namespace lumentide::plugin::gtk {
+namespace lumentide::plugin::editor_process {
 namespace {
 
 constexpr std::size_t kBudget = std::size_t{4} << 20;  // per turn of the loop
@@ -42,17 +42,17 @@ void ProcessChannel::close_now() {
 gboolean ProcessChannel::on_readable(gint, GIOCondition, gpointer data) {
   auto* self = static_cast<ProcessChannel*>(data);
   if (self->closed_) return G_SOURCE_CONTINUE;
-  const wire::FrameStream::Receive result = self->incoming_.receive(self->fd_, kBudget);
-  if (result == wire::FrameStream::Receive::Open) {
-    while (std::optional<wire::Frame> frame = self->incoming_.next()) {
+  const editor_wire::FrameStream::Receive result = self->incoming_.receive(self->fd_, kBudget);
+  if (result == editor_wire::FrameStream::Receive::Open) {
+    while (std::optional<editor_wire::Frame> frame = self->incoming_.next()) {
       self->on_frame_(std::move(*frame));
       if (self->closed_) return G_SOURCE_CONTINUE;
     }
     return G_SOURCE_CONTINUE;
   }
   // Frames that arrived before the end are still taken.
-  if (result == wire::FrameStream::Receive::Closed) {
-    while (std::optional<wire::Frame> frame = self->incoming_.next()) {
+  if (result == editor_wire::FrameStream::Receive::Closed) {
+    while (std::optional<editor_wire::Frame> frame = self->incoming_.next()) {
       self->on_frame_(std::move(*frame));
       if (self->closed_) break;
     }
@@ -64,10 +64,10 @@ gboolean ProcessChannel::on_readable(gint, GIOCondition, gpointer data) {
 
 gboolean ProcessChannel::on_writable(gint, GIOCondition, gpointer data) {
   auto* self = static_cast<ProcessChannel*>(data);
-  const wire::SendQueue::Send sent = self->outgoing_.send(self->fd_, kBudget);
-  if (sent == wire::SendQueue::Send::Partial) return G_SOURCE_CONTINUE;
+  const editor_wire::SendQueue::Send sent = self->outgoing_.send(self->fd_, kBudget);
+  if (sent == editor_wire::SendQueue::Send::Partial) return G_SOURCE_CONTINUE;
   self->write_source_ = 0;
-  if (sent == wire::SendQueue::Send::Failed) self->close_now();
+  if (sent == editor_wire::SendQueue::Send::Failed) self->close_now();
   return G_SOURCE_REMOVE;
 }
 
@@ -75,10 +75,10 @@ void ProcessChannel::send(std::string frame) {
   if (closed_) return;
   outgoing_.push(std::move(frame));
   if (write_source_ != 0) return;  // already waiting for room
-  const wire::SendQueue::Send sent = outgoing_.send(fd_, kBudget);
-  if (sent == wire::SendQueue::Send::Failed) {
+  const editor_wire::SendQueue::Send sent = outgoing_.send(fd_, kBudget);
+  if (sent == editor_wire::SendQueue::Send::Failed) {
     close_now();
-  } else if (sent == wire::SendQueue::Send::Partial) {
+  } else if (sent == editor_wire::SendQueue::Send::Partial) {
     write_source_ = g_unix_fd_add(fd_, static_cast<GIOCondition>(G_IO_OUT | G_IO_ERR | G_IO_HUP),
                                   &ProcessChannel::on_writable, this);
   }
@@ -92,8 +92,8 @@ void ProcessChannel::drain(int limit_ms) {
     if (left <= 0) return;
     pollfd watch{fd_, POLLOUT, 0};
     ::poll(&watch, 1, static_cast<int>(left));
-    if (outgoing_.send(fd_, kBudget) == wire::SendQueue::Send::Failed) return;
+    if (outgoing_.send(fd_, kBudget) == editor_wire::SendQueue::Send::Failed) return;
   }
 }
 
-}  // namespace lumentide::plugin::gtk
+}  // namespace lumentide::plugin::editor_process

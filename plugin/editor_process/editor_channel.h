@@ -8,11 +8,11 @@
 
 #include "editor_wire.h"
 
-namespace lumentide::plugin::gtk {
+namespace lumentide::plugin::editor_process {
 
 class ProcessChannel {
  public:
-  using OnFrame = std::function<void(wire::Frame frame)>;
+  using OnFrame = std::function<void(editor_wire::Frame frame)>;
   // Takes `fd` (closed with the channel). `on_closed` runs once when the other
   // end goes, or sends what this end refuses.
   ProcessChannel(int fd, std::size_t max_frame, OnFrame on_frame, std::function<void()> on_closed);
@@ -34,10 +34,10 @@ class ProcessChannel {
   guint read_source_ = 0;
   guint write_source_ = 0;
   bool closed_ = false;
-  wire::FrameStream incoming_;
-  wire::SendQueue outgoing_;
+  editor_wire::FrameStream incoming_;
+  editor_wire::SendQueue outgoing_;
   OnFrame on_frame_;
   std::function<void()> on_closed_;
 };
 
-}  // namespace lumentide::plugin::gtk
+}  // namespace lumentide::plugin::editor_process

@@ -23,33 +23,34 @@
 
 namespace {
 
-namespace wire = lumentide::plugin::wire;
-using wire::kChannelFd;
-using wire::kHostStderrFd;
-namespace gtk = lumentide::plugin::gtk;
+namespace editor_wire = lumentide::plugin::editor_wire;
+using editor_wire::kChannelFd;
+using editor_wire::kHostStderrFd;
+namespace editor_process = lumentide::plugin::editor_process;
 
 constexpr int kOpenTimeoutMs = 10000;
 
 // Blocking use of the channel, only before the main loop runs.
-std::optional<wire::Frame> read_open_frame() {
-  wire::FrameStream stream(wire::kMaxFrameToEditor);
+std::optional<editor_wire::Frame> read_open_frame() {
+  editor_wire::FrameStream stream(editor_wire::kMaxFrameToEditor);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenTimeoutMs);
   for (;;) {
-    if (std::optional<wire::Frame> frame = stream.next()) return frame;
+    if (std::optional<editor_wire::Frame> frame = stream.next()) return frame;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd watch{kChannelFd, POLLIN, 0};
     ::poll(&watch, 1, static_cast<int>(left.count()));
-    if (stream.receive(kChannelFd, wire::kMaxFrameToEditor) != wire::FrameStream::Receive::Open) return std::nullopt;
+    if (stream.receive(kChannelFd, editor_wire::kMaxFrameToEditor) != editor_wire::FrameStream::Receive::Open)
+      return std::nullopt;
   }
 }
 
 void send_blocking(const std::string& frame) {
-  wire::SendQueue queue;
+  editor_wire::SendQueue queue;
   queue.push(frame);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (queue.send(kChannelFd, SIZE_MAX) == wire::SendQueue::Send::Partial &&
+  while (queue.send(kChannelFd, SIZE_MAX) == editor_wire::SendQueue::Send::Partial &&
          std::chrono::steady_clock::now() < deadline) {
     pollfd watch{kChannelFd, POLLOUT, 0};
     ::poll(&watch, 1, 100);
@@ -57,7 +58,7 @@ void send_blocking(const std::string& frame) {
 }
 
 int fail(const std::string& why) {
-  send_blocking(wire::FrameBuilder(wire::Kind::Failed).bytes(why).finish());
+  send_blocking(editor_wire::FrameBuilder(editor_wire::Kind::Failed).bytes(why).finish());
   return 1;
 }
 
@@ -115,11 +116,11 @@ int main(int argc, char** argv) {
   ::prctl(PR_SET_NAME, "lumentide-edit");
   ::signal(SIGPIPE, SIG_IGN);
 
-  const std::optional<wire::Frame> open = read_open_frame();
+  const std::optional<editor_wire::Frame> open = read_open_frame();
   if (!open) return 1;
 
   g_set_prgname("lumentide-editor");
-  gtk::prepare_web_engine();
+  editor_process::prepare_web_engine();
   // The view is placed inside an X11 window: GDK must speak X11 too.
   gdk_set_allowed_backends("x11");
   wait_for_display();
@@ -132,7 +133,8 @@ int main(int argc, char** argv) {
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   std::string why;
-  std::unique_ptr<gtk::EditorSession> session = gtk::EditorSession::open(*open, kChannelFd, loop, why);
+  std::unique_ptr<editor_process::EditorSession> session =
+      editor_process::EditorSession::open(*open, kChannelFd, loop, why);
   if (!session) {
     const int status = fail(why);
     g_main_loop_unref(loop);
@@ -140,7 +142,7 @@ int main(int argc, char** argv) {
   }
   // The view's window is in the host's: the plug-in can go on (set_parent
   // returns) while the web engine starts and the page loads.
-  session->channel().send(wire::FrameBuilder(wire::Kind::Opened).finish());
+  session->channel().send(editor_wire::FrameBuilder(editor_wire::Kind::Opened).finish());
   session->start_page();
   g_main_loop_run(loop);
   session.reset();  // closes the view and makes its window's end reach the X server

@@ -10,7 +10,7 @@
 
 #include "editor_session.h"
 
-namespace lumentide::plugin::gtk {
+namespace lumentide::plugin::editor_process {
 namespace {
 
 int connect_to(const std::string& path) {
@@ -33,9 +33,9 @@ EditorProbe::EditorProbe(const std::string& socket_path, EditorSession& session)
   const int fd = connect_to(socket_path);
   if (fd < 0) return;
   channel_ = std::make_unique<ProcessChannel>(
-      fd, wire::kMaxFrameToEditor, [this](wire::Frame frame) { on_frame(frame); }, [] {});
+      fd, editor_wire::kMaxFrameToEditor, [this](editor_wire::Frame frame) { on_frame(frame); }, [] {});
   const auto parent = static_cast<std::uint64_t>(session_.view().parent());
-  channel_->send(wire::FrameBuilder(wire::Kind::ProbeHello)
+  channel_->send(editor_wire::FrameBuilder(editor_wire::Kind::ProbeHello)
                      .u32(static_cast<std::uint32_t>(::getpid()))
                      .u32(static_cast<std::uint32_t>(parent))
                      .u32(static_cast<std::uint32_t>(parent >> 32))
@@ -46,22 +46,23 @@ EditorProbe::~EditorProbe() = default;
 
 void EditorProbe::answer(std::uint32_t id, bool ok, const std::string& text) {
   if (channel_)
-    channel_->send(wire::FrameBuilder(wire::Kind::ProbeResult).u32(id).u32(ok ? 1 : 0).bytes(text).finish());
+    channel_->send(
+        editor_wire::FrameBuilder(editor_wire::Kind::ProbeResult).u32(id).u32(ok ? 1 : 0).bytes(text).finish());
 }
 
-void EditorProbe::on_frame(const wire::Frame& frame) {
-  wire::FieldReader fields(frame.fields());
+void EditorProbe::on_frame(const editor_wire::Frame& frame) {
+  editor_wire::FieldReader fields(frame.fields());
   const std::uint32_t id = fields.u32();
   const std::string text(fields.bytes());
   if (!fields.complete()) return;
-  if (frame.kind == wire::Kind::ProbeEval) {
+  if (frame.kind == editor_wire::Kind::ProbeEval) {
     const std::weak_ptr<char> alive = life_;
     session_.view().evaluate_for_result(text, [this, alive, id](bool ok, std::string value) {
       if (!alive.expired()) answer(id, ok, value);
     });
-  } else if (frame.kind == wire::Kind::ProbeChooser) {
+  } else if (frame.kind == editor_wire::Kind::ProbeChooser) {
     answer_chooser(id, text, 500);
-  } else if (frame.kind == wire::Kind::ProbeState) {
+  } else if (frame.kind == editor_wire::Kind::ProbeState) {
     answer(id, true, std::to_string(session_.view().hooks().refused_navigations));
   }
 }
@@ -111,4 +112,4 @@ void EditorProbe::answer_chooser(std::uint32_t id, std::string path, int attempt
   answer(id, true, path.empty() ? "cancelled" : "chosen");
 }
 
-}  // namespace lumentide::plugin::gtk
+}  // namespace lumentide::plugin::editor_process

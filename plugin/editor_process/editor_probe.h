@@ -11,7 +11,7 @@
 
 #include "editor_channel.h"
 
-namespace lumentide::plugin::gtk {
+namespace lumentide::plugin::editor_process {
 
 inline constexpr const char* kProbeVariable = "LUMENTIDE_EDITOR_PROBE";
 
@@ -23,7 +23,7 @@ class EditorProbe {
   ~EditorProbe();
 
  private:
-  void on_frame(const wire::Frame& frame);
+  void on_frame(const editor_wire::Frame& frame);
   void answer(std::uint32_t id, bool ok, const std::string& text);
   void answer_chooser(std::uint32_t id, std::string path, int attempts_left);
   void retry_chooser(std::uint32_t id, std::string path, int attempts_left);
@@ -33,4 +33,4 @@ class EditorProbe {
   std::shared_ptr<char> life_ = std::make_shared<char>('\0');
 };
 
-}  // namespace lumentide::plugin::gtk
+}  // namespace lumentide::plugin::editor_process

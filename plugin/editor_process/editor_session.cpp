@@ -10,7 +10,7 @@
 #include "editor_probe.h"
 #endif
 
-namespace lumentide::plugin::gtk {
+namespace lumentide::plugin::editor_process {
 namespace {
 
 std::vector<std::string> to_texts(const std::vector<std::filesystem::path>& paths) {
@@ -19,17 +19,17 @@ std::vector<std::string> to_texts(const std::vector<std::filesystem::path>& path
   return texts;
 }
 
-std::string drop_frame(wire::Kind kind, const std::vector<std::filesystem::path>* paths, DropPosition at) {
-  wire::FrameBuilder frame(kind);
+std::string drop_frame(editor_wire::Kind kind, const std::vector<std::filesystem::path>* paths, DropPosition at) {
+  editor_wire::FrameBuilder frame(kind);
   if (paths != nullptr) frame.list(to_texts(*paths));
   return frame.f64(at.x).f64(at.y).finish();
 }
 
 }  // namespace
 
-std::unique_ptr<EditorSession> EditorSession::open(const wire::Frame& open, int channel_fd, GMainLoop* loop,
+std::unique_ptr<EditorSession> EditorSession::open(const editor_wire::Frame& open, int channel_fd, GMainLoop* loop,
                                                    std::string& why) {
-  wire::FieldReader fields(open.fields());
+  editor_wire::FieldReader fields(open.fields());
   ViewOptions options;
   const std::uint64_t low = fields.u32();
   const std::uint64_t high = fields.u32();
@@ -43,7 +43,7 @@ std::unique_ptr<EditorSession> EditorSession::open(const wire::Frame& open, int 
   const std::string scheme(fields.bytes());
   options.startup_script = std::string(fields.bytes());
   options.start_address = std::string(fields.bytes());
-  if (open.kind != wire::Kind::Open || !fields.complete() || scheme.empty()) {
+  if (open.kind != editor_wire::Kind::Open || !fields.complete() || scheme.empty()) {
     why = "the plug-in's request to open the editor was malformed";
     return nullptr;
   }
@@ -55,7 +55,7 @@ std::unique_ptr<EditorSession> EditorSession::open(const wire::Frame& open, int 
   self->hooks_->scheme = scheme;
   self->hooks_->asset = [self](WebKitURISchemeRequest* request) { self->on_asset_request(request); };
   self->hooks_->message = std::make_shared<const PageMessageHandler>([self](std::string_view text) {
-    self->channel_->send(wire::FrameBuilder(wire::Kind::PageMessage).bytes(text).finish());
+    self->channel_->send(editor_wire::FrameBuilder(editor_wire::Kind::PageMessage).bytes(text).finish());
   });
   self->hooks_->drop = std::make_shared<const DropHandler>([self](DropEvent event) {
     // The plug-in's answers are known in advance: files are taken until they leave.
@@ -63,13 +63,13 @@ std::unique_ptr<EditorSession> EditorSession::open(const wire::Frame& open, int 
         [self](const auto& e) -> bool {
           using Kind = std::decay_t<decltype(e)>;
           if constexpr (std::is_same_v<Kind, DropEnter>) {
-            self->channel_->send(drop_frame(wire::Kind::DropEnter, &e.paths, e.position));
+            self->channel_->send(drop_frame(editor_wire::Kind::DropEnter, &e.paths, e.position));
           } else if constexpr (std::is_same_v<Kind, DropOver>) {
-            self->channel_->send(drop_frame(wire::Kind::DropOver, nullptr, e.position));
+            self->channel_->send(drop_frame(editor_wire::Kind::DropOver, nullptr, e.position));
           } else if constexpr (std::is_same_v<Kind, DropDrop>) {
-            self->channel_->send(drop_frame(wire::Kind::DropDrop, &e.paths, e.position));
+            self->channel_->send(drop_frame(editor_wire::Kind::DropDrop, &e.paths, e.position));
           } else {
-            self->channel_->send(wire::FrameBuilder(wire::Kind::DropLeave).finish());
+            self->channel_->send(editor_wire::FrameBuilder(editor_wire::Kind::DropLeave).finish());
             return false;
           }
           return true;
@@ -77,14 +77,14 @@ std::unique_ptr<EditorSession> EditorSession::open(const wire::Frame& open, int 
         event);
   });
   self->hooks_->failed = [self](const std::string& text) {
-    if (self->channel_) self->channel_->send(wire::FrameBuilder(wire::Kind::Failed).bytes(text).finish());
+    if (self->channel_) self->channel_->send(editor_wire::FrameBuilder(editor_wire::Kind::Failed).bytes(text).finish());
   };
   self->view_ = EditorView::place(options, self->hooks_, why);
   if (!self->view_) return nullptr;  // the caller answers on the descriptor
   self->options_ = std::move(options);
   // The view's callbacks run from the main loop, which starts after this.
   self->channel_ = std::make_unique<ProcessChannel>(
-      channel_fd, wire::kMaxFrameToEditor, [self](wire::Frame frame) { self->on_frame(frame); },
+      channel_fd, editor_wire::kMaxFrameToEditor, [self](editor_wire::Frame frame) { self->on_frame(frame); },
       [self] { g_main_loop_quit(self->loop_); });
   return session;
 }
@@ -115,17 +115,17 @@ void EditorSession::on_asset_request(WebKitURISchemeRequest* request) {
   assets_[id] = request;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  channel_->send(wire::FrameBuilder(wire::Kind::AssetRequest)
+  channel_->send(editor_wire::FrameBuilder(editor_wire::Kind::AssetRequest)
                      .u32(id)
                      .bytes(method != nullptr ? method : "GET")
                      .bytes(uri != nullptr ? uri : "")
                      .finish());
 }
 
-void EditorSession::on_frame(const wire::Frame& frame) {
-  wire::FieldReader fields(frame.fields());
+void EditorSession::on_frame(const editor_wire::Frame& frame) {
+  editor_wire::FieldReader fields(frame.fields());
   switch (frame.kind) {
-    case wire::Kind::Bounds: {
+    case editor_wire::Kind::Bounds: {
       WebViewBounds bounds;
       bounds.x = static_cast<std::int32_t>(fields.u32());
       bounds.y = static_cast<std::int32_t>(fields.u32());
@@ -134,22 +134,22 @@ void EditorSession::on_frame(const wire::Frame& frame) {
       if (fields.complete()) view_->set_bounds(bounds);
       break;
     }
-    case wire::Kind::Visible: {
+    case editor_wire::Kind::Visible: {
       const bool visible = fields.u32() != 0;
       if (fields.complete()) view_->set_visible(visible);
       break;
     }
-    case wire::Kind::Script: {
+    case editor_wire::Kind::Script: {
       const std::string_view script = fields.bytes();
       if (fields.complete()) view_->evaluate(script);
       break;
     }
-    case wire::Kind::Zoom: {
+    case editor_wire::Kind::Zoom: {
       const double factor = fields.f64();
       if (fields.complete()) view_->set_zoom(factor);
       break;
     }
-    case wire::Kind::ShowDialog: {
+    case editor_wire::Kind::ShowDialog: {
       const std::uint32_t id = fields.u32();
       OpenFileRequest request;
       const std::string title(fields.bytes());
@@ -160,11 +160,11 @@ void EditorSession::on_frame(const wire::Frame& frame) {
       if (!title.empty()) request.title = title;
       if (!filter.empty()) request.filter = FileFilter{filter, std::move(extensions)};
       chooser_.show(request, view_->host_toplevel(), [this, id](std::vector<std::string> paths) {
-        channel_->send(wire::FrameBuilder(wire::Kind::DialogAnswer).u32(id).list(paths).finish());
+        channel_->send(editor_wire::FrameBuilder(editor_wire::Kind::DialogAnswer).u32(id).list(paths).finish());
       });
       break;
     }
-    case wire::Kind::AssetAnswer: {
+    case editor_wire::Kind::AssetAnswer: {
       const std::uint32_t id = fields.u32();
       const auto status = static_cast<int>(fields.u32());
       const std::string content_type(fields.bytes());
@@ -181,4 +181,4 @@ void EditorSession::on_frame(const wire::Frame& frame) {
   }
 }
 
-}  // namespace lumentide::plugin::gtk
+}  // namespace lumentide::plugin::editor_process

@@ -12,7 +12,7 @@
 
 typedef struct _GMainLoop GMainLoop;
 
-namespace lumentide::plugin::gtk {
+namespace lumentide::plugin::editor_process {
 
 class EditorProbe;
 
@@ -20,7 +20,7 @@ class EditorSession {
  public:
   // Places the view the "open" frame asks for in the host's window; null
   // with `why` when it can't.
-  static std::unique_ptr<EditorSession> open(const wire::Frame& open, int channel_fd, GMainLoop* loop,
+  static std::unique_ptr<EditorSession> open(const editor_wire::Frame& open, int channel_fd, GMainLoop* loop,
                                              std::string& why);
   // Starts loading the page into the placed view (once the plug-in knows
   // the view is there). A failure from then on reaches the plug-in as a
@@ -36,7 +36,7 @@ class EditorSession {
 
  private:
   EditorSession() = default;
-  void on_frame(const wire::Frame& frame);
+  void on_frame(const editor_wire::Frame& frame);
   void on_asset_request(WebKitURISchemeRequest* request);
 
   GMainLoop* loop_ = nullptr;
@@ -52,4 +52,4 @@ class EditorSession {
 #endif
 };
 
-}  // namespace lumentide::plugin::gtk
+}  // namespace lumentide::plugin::editor_process

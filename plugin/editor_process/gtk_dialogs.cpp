@@ -7,7 +7,7 @@
 
 #include "gtk_dialogs.h"
 
-namespace lumentide::plugin::gtk {
+namespace lumentide::plugin::editor_process {
 
 std::string case_blind_pattern(const std::string& extension) {
   std::string pattern = "*.";
@@ -106,4 +106,4 @@ void FileChooser::finish(std::vector<std::string> paths) {
   if (done) done(std::move(paths));
 }
 
-}  // namespace lumentide::plugin::gtk
+}  // namespace lumentide::plugin::editor_process

@@ -8,7 +8,7 @@
 
 typedef struct _GtkWidget GtkWidget;
 
-namespace lumentide::plugin::gtk {
+namespace lumentide::plugin::editor_process {
 
 // One chooser at a time, modal to the editor and kept above the host's window.
 class FileChooser {
@@ -37,4 +37,4 @@ class FileChooser {
 // "*.wav" matching any letter case: "*.[wW][aA][vV]".
 std::string case_blind_pattern(const std::string& extension);
 
-}  // namespace lumentide::plugin::gtk
+}  // namespace lumentide::plugin::editor_process

@@ -8,7 +8,7 @@
 
 #include "gtk_webview.h"
 
-namespace lumentide::plugin::gtk {
+namespace lumentide::plugin::editor_process {
 
 bool call_drop_handler(const DropHandler* handler, DropEvent event) {
   if (handler == nullptr || !*handler) return false;
@@ -156,4 +156,4 @@ void connect_drop_signals(GtkWidget* view, const std::shared_ptr<ViewHooks>& hoo
   connect("drag-data-received", G_CALLBACK(on_data));
 }
 
-}  // namespace lumentide::plugin::gtk
+}  // namespace lumentide::plugin::editor_process

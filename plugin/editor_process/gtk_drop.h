@@ -13,7 +13,7 @@
 
 typedef struct _GtkWidget GtkWidget;
 
-namespace lumentide::plugin::gtk {
+namespace lumentide::plugin::editor_process {
 
 struct ViewHooks;
 
@@ -53,4 +53,4 @@ bool call_drop_handler(const DropHandler* handler, DropEvent event);
 // Takes every file drag over `view` (text/uri-list) before the page sees it.
 void connect_drop_signals(GtkWidget* view, const std::shared_ptr<ViewHooks>& hooks);
 
-}  // namespace lumentide::plugin::gtk
+}  // namespace lumentide::plugin::editor_process

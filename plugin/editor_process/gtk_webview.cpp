@@ -23,7 +23,7 @@
 #include "gtk_drop.h"
 #include "gtk_webview.h"
 
-namespace lumentide::plugin::gtk {
+namespace lumentide::plugin::editor_process {
 namespace {
 
 constexpr const char* kMessageHandlerName = "lumentide";
@@ -405,4 +405,4 @@ std::string translate_start_address(std::string_view address, std::string_view s
   return std::string(scheme) + "://app" + std::string(path);
 }
 
-}  // namespace lumentide::plugin::gtk
+}  // namespace lumentide::plugin::editor_process

@@ -17,7 +17,7 @@ typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 
-namespace lumentide::plugin::gtk {
+namespace lumentide::plugin::editor_process {
 
 // What the GLib callbacks of one view share. Each connection holds it by shared
 // pointer, and every callback copies the handler it calls before calling it, so
@@ -91,4 +91,4 @@ void abandon_asset_request(WebKitURISchemeRequest* request);
 // The address the view loads: the path of `address` under `scheme`://app.
 std::string translate_start_address(std::string_view address, std::string_view scheme);
 
-}  // namespace lumentide::plugin::gtk
+}  // namespace lumentide::plugin::editor_process

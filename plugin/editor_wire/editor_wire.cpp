@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace lumentide::plugin::wire {
+namespace lumentide::plugin::editor_wire {
 namespace {
 
 void put_u32(std::string& out, std::uint32_t value) {
@@ -229,4 +229,4 @@ SendQueue::Send SendQueue::send(int fd, std::size_t budget) {
   return frames_.empty() ? Send::Drained : Send::Partial;
 }
 
-}  // namespace lumentide::plugin::wire
+}  // namespace lumentide::plugin::editor_wire

@@ -17,7 +17,7 @@
 
 #include "lumentide/size_budget.hpp"
 
-namespace lumentide::plugin::wire {
+namespace lumentide::plugin::editor_wire {
 
 using lumentide::base64_chars;
 using lumentide::kMaxPickedBytes;
@@ -180,4 +180,4 @@ class SendQueue {
   std::size_t bytes_ = 0;   // unsent bytes in all frames
 };
 
-}  // namespace lumentide::plugin::wire
+}  // namespace lumentide::plugin::editor_wire

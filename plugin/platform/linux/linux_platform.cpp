@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "editor_process.h"
+#include "editor_launcher.h"
 #include "lumentide_plugin/data_folder.h"
 #include "lumentide_plugin/native_platform.h"
 #include "process_web_view.h"
@@ -25,8 +25,8 @@ std::optional<std::string> web_view_data_dir() {
 }
 
 std::shared_ptr<const EditorPlatform> builtin_editor_platform() {
-  static const auto platform = std::make_shared<const EditorPlatform>(
-      EditorPlatform{std::make_shared<x11::ProcessWebViews>(x11::embedded_editor_program()), true});
+  static const auto platform = std::make_shared<const EditorPlatform>(EditorPlatform{
+      std::make_shared<linux_platform::ProcessWebViews>(linux_platform::embedded_editor_program()), true});
   return platform;
 }
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <variant>
 
-namespace lumentide::plugin::x11 {
+namespace lumentide::plugin::linux_platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -32,7 +32,7 @@ std::string loader_complaint(const std::string& text) {
 }
 
 std::string bounds_frame(const WebViewBounds& bounds) {
-  return wire::FrameBuilder(wire::Kind::Bounds)
+  return editor_wire::FrameBuilder(editor_wire::Kind::Bounds)
       .u32(static_cast<std::uint32_t>(bounds.x))
       .u32(static_cast<std::uint32_t>(bounds.y))
       .u32(bounds.width)
@@ -42,7 +42,7 @@ std::string bounds_frame(const WebViewBounds& bounds) {
 
 std::string open_frame(const WebContext& context, const WebViewSettings& settings) {
   const auto window = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(settings.parent.handle));
-  return wire::FrameBuilder(wire::Kind::Open)
+  return editor_wire::FrameBuilder(editor_wire::Kind::Open)
       .u32(static_cast<std::uint32_t>(window))
       .u32(static_cast<std::uint32_t>(window >> 32))
       .u32(static_cast<std::uint32_t>(settings.bounds.x))
@@ -59,15 +59,15 @@ std::string open_frame(const WebContext& context, const WebViewSettings& setting
 // Waits for the process's answer to "open". Runs nothing of the host's.
 struct Handshake {
   EditorProcess& process;
-  wire::FrameStream& incoming;
-  wire::SendQueue& outgoing;
+  editor_wire::FrameStream& incoming;
+  editor_wire::SendQueue& outgoing;
   std::string startup_errors;
 
   // Empty when the view opened; else why not.
   std::string run(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-      if (outgoing.send(process.channel(), SIZE_MAX) == wire::SendQueue::Send::Failed) return ended();
+      if (outgoing.send(process.channel(), SIZE_MAX) == editor_wire::SendQueue::Send::Failed) return ended();
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {
         process.end(std::chrono::milliseconds(0));
@@ -78,23 +78,23 @@ struct Handshake {
                          {process.startup_errors(), POLLIN, 0}};
       ::poll(watch, process.startup_errors() >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1);
       process.read_startup_errors(startup_errors);
-      const wire::FrameStream::Receive received = incoming.receive(process.channel(), SIZE_MAX);
-      while (std::optional<wire::Frame> frame = incoming.next()) {
-        if (frame->kind == wire::Kind::Opened) return {};  // what follows is the view's to handle
-        if (frame->kind == wire::Kind::Failed) {
-          wire::FieldReader fields(frame->fields());
+      const editor_wire::FrameStream::Receive received = incoming.receive(process.channel(), SIZE_MAX);
+      while (std::optional<editor_wire::Frame> frame = incoming.next()) {
+        if (frame->kind == editor_wire::Kind::Opened) return {};  // what follows is the view's to handle
+        if (frame->kind == editor_wire::Kind::Failed) {
+          editor_wire::FieldReader fields(frame->fields());
           const std::string why(fields.bytes());
           process.end(EditorProcess::kDefaultGrace);
           return why.empty() ? std::string("the editor's process failed") : why;
         }
       }
       switch (received) {
-        case wire::FrameStream::Receive::Open: break;
-        case wire::FrameStream::Receive::TooLarge:
+        case editor_wire::FrameStream::Receive::Open: break;
+        case editor_wire::FrameStream::Receive::TooLarge:
           process.end(std::chrono::milliseconds(0));
           return "the editor's process sent a message that was refused";
-        case wire::FrameStream::Receive::Closed:
-        case wire::FrameStream::Receive::Failed: return ended();
+        case editor_wire::FrameStream::Receive::Closed:
+        case editor_wire::FrameStream::Receive::Failed: return ended();
       }
     }
   }
@@ -166,7 +166,7 @@ void ProcessWebView::send(std::string frame, unsigned frame_class) {
 }
 
 void ProcessWebView::flush() {
-  if (outgoing_.send(process_.channel(), kSendBudget) == wire::SendQueue::Send::Failed) {
+  if (outgoing_.send(process_.channel(), kSendBudget) == editor_wire::SendQueue::Send::Failed) {
     // The process is gone; reading tells how, at the next wake-up.
     outgoing_.clear();
   }
@@ -178,7 +178,7 @@ bool ProcessWebView::set_bounds(const WebViewBounds& bounds) {
 }
 
 bool ProcessWebView::set_visible(bool visible) {
-  send(wire::FrameBuilder(wire::Kind::Visible).u32(visible ? 1 : 0).finish());
+  send(editor_wire::FrameBuilder(editor_wire::Kind::Visible).u32(visible ? 1 : 0).finish());
   return true;
 }
 
@@ -199,13 +199,13 @@ bool ProcessWebView::evaluate_reply_script(std::string_view script, ScriptConten
     outgoing_.drop_waiting(kTable | kWholeState);
     frame_class = kWholeState;
   }
-  send(wire::FrameBuilder(wire::Kind::Script).bytes(script).finish(), frame_class);
+  send(editor_wire::FrameBuilder(editor_wire::Kind::Script).bytes(script).finish(), frame_class);
   return true;
 }
 
 bool ProcessWebView::set_zoom(double factor) {
   if (!std::isfinite(factor) || factor <= 0.0) return false;
-  send(wire::FrameBuilder(wire::Kind::Zoom).f64(factor).finish());
+  send(editor_wire::FrameBuilder(editor_wire::Kind::Zoom).f64(factor).finish());
   return true;
 }
 
@@ -217,7 +217,7 @@ void ProcessWebView::open_files(const OpenFileRequest& request, FileAnswer answe
   const std::uint32_t id = next_dialog_++;
   dialogs_[id] = std::move(answer);
   const FileFilter filter = request.filter.value_or(FileFilter{});
-  send(wire::FrameBuilder(wire::Kind::ShowDialog)
+  send(editor_wire::FrameBuilder(editor_wire::Kind::ShowDialog)
            .u32(id)
            .bytes(request.title.value_or(""))
            .bytes(request.filter ? filter.name : "")
@@ -231,14 +231,14 @@ void ProcessWebView::service() {
   const WakeInterest before = wake_interest();
   const std::weak_ptr<char> alive = life_;
   switch (incoming_.receive(process_.channel(), kReceiveBudget)) {
-    case wire::FrameStream::Receive::Open: break;
-    case wire::FrameStream::Receive::TooLarge:
+    case editor_wire::FrameStream::Receive::Open: break;
+    case editor_wire::FrameStream::Receive::TooLarge:
       fail("The editor's process sent a message over the size limit; the editor was closed");
       return;
-    case wire::FrameStream::Receive::Closed:
-    case wire::FrameStream::Receive::Failed: {
+    case editor_wire::FrameStream::Receive::Closed:
+    case editor_wire::FrameStream::Receive::Failed: {
       // Frames that arrived before the end still count.
-      while (std::optional<wire::Frame> frame = incoming_.next()) {
+      while (std::optional<editor_wire::Frame> frame = incoming_.next()) {
         if (!handle(*frame) || alive.expired()) return;
       }
       if (gone_) return;
@@ -247,7 +247,7 @@ void ProcessWebView::service() {
       return;
     }
   }
-  while (std::optional<wire::Frame> frame = incoming_.next()) {
+  while (std::optional<editor_wire::Frame> frame = incoming_.next()) {
     if (!handle(*frame) || alive.expired() || gone_) return;
   }
   flush();
@@ -276,11 +276,11 @@ void ProcessWebView::refuse_malformed() {
   }
 }
 
-bool ProcessWebView::handle(const wire::Frame& frame) {
+bool ProcessWebView::handle(const editor_wire::Frame& frame) {
   const std::weak_ptr<char> alive = life_;
-  wire::FieldReader fields(frame.fields());
+  editor_wire::FieldReader fields(frame.fields());
   switch (frame.kind) {
-    case wire::Kind::PageMessage: {
+    case editor_wire::Kind::PageMessage: {
       const std::string_view text = fields.bytes();
       if (!fields.complete()) break;
       // Our own copy keeps the handler alive through the call.
@@ -289,7 +289,7 @@ bool ProcessWebView::handle(const wire::Frame& frame) {
       }
       return !alive.expired();
     }
-    case wire::Kind::AssetRequest: {
+    case editor_wire::Kind::AssetRequest: {
       const std::uint32_t id = fields.u32();
       HttpRequest request;
       request.method = std::string(fields.bytes());
@@ -312,7 +312,7 @@ bool ProcessWebView::handle(const wire::Frame& frame) {
           headers.emplace_back(header.value);
         }
       }
-      send(wire::FrameBuilder(wire::Kind::AssetAnswer)
+      send(editor_wire::FrameBuilder(editor_wire::Kind::AssetAnswer)
                .u32(id)
                .u32(static_cast<std::uint32_t>(response.status))
                .bytes(content_type)
@@ -321,28 +321,28 @@ bool ProcessWebView::handle(const wire::Frame& frame) {
                .finish());
       return !alive.expired();
     }
-    case wire::Kind::DropEnter:
-    case wire::Kind::DropDrop: {
+    case editor_wire::Kind::DropEnter:
+    case editor_wire::Kind::DropDrop: {
       std::vector<std::filesystem::path> paths = to_paths(fields.list());
       const DropPosition position{fields.f64(), fields.f64()};
       if (!fields.complete()) break;
-      DropEvent event = frame.kind == wire::Kind::DropEnter ? DropEvent(DropEnter{std::move(paths), position})
-                                                            : DropEvent(DropDrop{std::move(paths), position});
+      DropEvent event = frame.kind == editor_wire::Kind::DropEnter ? DropEvent(DropEnter{std::move(paths), position})
+                                                                   : DropEvent(DropDrop{std::move(paths), position});
       if (const std::shared_ptr<const DropHandler> handler = settings_.drop_handler) (*handler)(std::move(event));
       return !alive.expired();
     }
-    case wire::Kind::DropOver: {
+    case editor_wire::Kind::DropOver: {
       const DropPosition position{fields.f64(), fields.f64()};
       if (!fields.complete()) break;
       if (const std::shared_ptr<const DropHandler> handler = settings_.drop_handler) (*handler)(DropOver{position});
       return !alive.expired();
     }
-    case wire::Kind::DropLeave: {
+    case editor_wire::Kind::DropLeave: {
       if (!fields.complete()) break;
       if (const std::shared_ptr<const DropHandler> handler = settings_.drop_handler) (*handler)(DropLeave{});
       return !alive.expired();
     }
-    case wire::Kind::Failed: {
+    case editor_wire::Kind::Failed: {
       // The view was placed, but the page can't be shown after all.
       const std::string why(fields.bytes());
       if (!fields.complete()) break;
@@ -350,7 +350,7 @@ bool ProcessWebView::handle(const wire::Frame& frame) {
            "); close and reopen the editor to try again");
       return !alive.expired();
     }
-    case wire::Kind::DialogAnswer: {
+    case editor_wire::Kind::DialogAnswer: {
       const std::uint32_t id = fields.u32();
       std::vector<std::filesystem::path> paths = to_paths(fields.list());
       if (!fields.complete()) break;
@@ -371,4 +371,4 @@ WebViewCreation ProcessWebViews::create(const WebContext& context, WebViewSettin
   return ProcessWebView::create(program_, context, std::move(settings));
 }
 
-}  // namespace lumentide::plugin::x11
+}  // namespace lumentide::plugin::linux_platform

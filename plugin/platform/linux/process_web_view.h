@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "editor_process.h"
+#include "editor_launcher.h"
 #include "editor_wire.h"
 #include "lumentide_plugin/webview.h"
 
-namespace lumentide::plugin::x11 {
+namespace lumentide::plugin::linux_platform {
 
 class ProcessWebView final : public WebView {
  public:
@@ -51,22 +51,22 @@ class ProcessWebView final : public WebView {
   static constexpr std::size_t kSendBudget = std::size_t{1} << 20;
   // What may wait to be sent: the largest frame being sent and the largest
   // that follows it (scripts that a later one makes pointless are dropped).
-  static constexpr std::size_t kQueueLimit = 2 * wire::kMaxFrameToEditor;
+  static constexpr std::size_t kQueueLimit = 2 * editor_wire::kMaxFrameToEditor;
 
  private:
   ProcessWebView(EditorProcess process, WebViewSettings settings);
   void send(std::string frame, unsigned frame_class = 0);
   void flush();
   // Handles one frame; false when the view was destroyed meanwhile.
-  bool handle(const wire::Frame& frame);
+  bool handle(const editor_wire::Frame& frame);
   void refuse_malformed();
   void fail(const std::string& text);
   void notify_interest(const WakeInterest& before);
 
   EditorProcess process_;
   WebViewSettings settings_;
-  wire::FrameStream incoming_{wire::kMaxFrameFromEditor};
-  wire::SendQueue outgoing_;
+  editor_wire::FrameStream incoming_{editor_wire::kMaxFrameFromEditor};
+  editor_wire::SendQueue outgoing_;
   std::map<std::uint32_t, FileAnswer> dialogs_;  // asked for, not yet answered
   std::uint32_t next_dialog_ = 1;
   bool gone_ = false;
@@ -86,4 +86,4 @@ class ProcessWebViews final : public WebViewFactory {
   ProgramImage program_;
 };
 
-}  // namespace lumentide::plugin::x11
+}  // namespace lumentide::plugin::linux_platform

@@ -7,7 +7,7 @@
 
 #include "editor_wire.h"
 
-namespace lumentide::plugin::wire {
+namespace lumentide::plugin::editor_wire {
 namespace {
 
 TEST(EditorWire, FieldsRoundTrip) {
@@ -120,4 +120,4 @@ TEST(EditorWire, SendingToAClosedPeerFailsWithoutASignal) {
 }
 
 }  // namespace
-}  // namespace lumentide::plugin::wire
+}  // namespace lumentide::plugin::editor_wire

@@ -21,33 +21,33 @@
 
 #include "editor_wire.h"
 
-namespace wire = lumentide::plugin::wire;
-using wire::kChannelFd;
-using wire::kHostStderrFd;
+namespace editor_wire = lumentide::plugin::editor_wire;
+using editor_wire::kChannelFd;
+using editor_wire::kHostStderrFd;
 
 namespace {
 
 void send_all(const std::string& bytes) {
-  wire::SendQueue queue;
+  editor_wire::SendQueue queue;
   queue.push(bytes);
-  while (queue.send(kChannelFd, SIZE_MAX) == wire::SendQueue::Send::Partial) {
+  while (queue.send(kChannelFd, SIZE_MAX) == editor_wire::SendQueue::Send::Partial) {
     pollfd watch{kChannelFd, POLLOUT, 0};
     ::poll(&watch, 1, 1000);
   }
 }
 
 // The next frame, or none when the channel closed.
-std::optional<wire::Frame> next_frame(wire::FrameStream& stream) {
+std::optional<editor_wire::Frame> next_frame(editor_wire::FrameStream& stream) {
   for (;;) {
-    if (std::optional<wire::Frame> frame = stream.next()) return frame;
+    if (std::optional<editor_wire::Frame> frame = stream.next()) return frame;
     pollfd watch{kChannelFd, POLLIN, 0};
     ::poll(&watch, 1, -1);
-    if (stream.receive(kChannelFd, SIZE_MAX) != wire::FrameStream::Receive::Open) return std::nullopt;
+    if (stream.receive(kChannelFd, SIZE_MAX) != editor_wire::FrameStream::Receive::Open) return std::nullopt;
   }
 }
 
 std::string page_message(const std::string& text) {
-  return wire::FrameBuilder(wire::Kind::PageMessage).bytes(text).finish();
+  return editor_wire::FrameBuilder(editor_wire::Kind::PageMessage).bytes(text).finish();
 }
 
 }  // namespace
@@ -63,43 +63,43 @@ int main() {
   ::dup2(kHostStderrFd, STDERR_FILENO);
   ::close(kHostStderrFd);
   ::signal(SIGPIPE, SIG_IGN);
-  wire::FrameStream stream(wire::kMaxFrameToEditor);
-  const std::optional<wire::Frame> open = next_frame(stream);
-  if (!open || open->kind != wire::Kind::Open) return 1;
+  editor_wire::FrameStream stream(editor_wire::kMaxFrameToEditor);
+  const std::optional<editor_wire::Frame> open = next_frame(stream);
+  if (!open || open->kind != editor_wire::Kind::Open) return 1;
   if (mode == "silent") {
     while (next_frame(stream)) {
     }
     return 0;
   }
   if (mode == "fail") {
-    send_all(wire::FrameBuilder(wire::Kind::Failed).bytes("fake failure").finish());
+    send_all(editor_wire::FrameBuilder(editor_wire::Kind::Failed).bytes("fake failure").finish());
     return 1;
   }
-  send_all(wire::FrameBuilder(wire::Kind::Opened).finish());
+  send_all(editor_wire::FrameBuilder(editor_wire::Kind::Opened).finish());
   if (mode == "garbage") {
-    send_all(wire::FrameBuilder(static_cast<wire::Kind>(200)).bytes("what").finish());     // unknown kind
-    send_all(wire::FrameBuilder(wire::Kind::PageMessage).u32(1000).finish());              // text cut short
-    send_all(wire::FrameBuilder(wire::Kind::DialogAnswer).u32(99).list({"/x"}).finish());  // never asked
+    send_all(editor_wire::FrameBuilder(static_cast<editor_wire::Kind>(200)).bytes("what").finish());  // unknown kind
+    send_all(editor_wire::FrameBuilder(editor_wire::Kind::PageMessage).u32(1000).finish());           // text cut short
+    send_all(editor_wire::FrameBuilder(editor_wire::Kind::DialogAnswer).u32(99).list({"/x"}).finish());  // never asked
     send_all(page_message(R"({"type":"tick"})"));
   } else if (mode == "oversized") {
-    const std::uint32_t length = static_cast<std::uint32_t>(wire::kMaxFrameFromEditor + 1);
+    const std::uint32_t length = static_cast<std::uint32_t>(editor_wire::kMaxFrameFromEditor + 1);
     const char header[4] = {static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF),
                             static_cast<char>((length >> 16) & 0xFF), static_cast<char>(length >> 24)};
     send_all(std::string(header, 4) + "more");
   } else if (mode == "late-fail") {
-    send_all(wire::FrameBuilder(wire::Kind::Failed).bytes("fake late failure").finish());
+    send_all(editor_wire::FrameBuilder(editor_wire::Kind::Failed).bytes("fake late failure").finish());
   } else if (mode == "stuck") {
     ::signal(SIGTERM, SIG_IGN);
     for (;;) ::pause();
   }
-  while (std::optional<wire::Frame> frame = next_frame(stream)) {
-    wire::FieldReader fields(frame->fields());
-    if (frame->kind == wire::Kind::Script) {
+  while (std::optional<editor_wire::Frame> frame = next_frame(stream)) {
+    editor_wire::FieldReader fields(frame->fields());
+    if (frame->kind == editor_wire::Kind::Script) {
       if (mode == "die") return 5;
       send_all(page_message(std::string(fields.bytes())));
-    } else if (frame->kind == wire::Kind::ShowDialog) {
+    } else if (frame->kind == editor_wire::Kind::ShowDialog) {
       const std::uint32_t id = fields.u32();
-      send_all(wire::FrameBuilder(wire::Kind::DialogAnswer).u32(id).list({"/x/a", "/x/b"}).finish());
+      send_all(editor_wire::FrameBuilder(editor_wire::Kind::DialogAnswer).u32(id).list({"/x/a", "/x/b"}).finish());
     }
   }
   return 0;

@@ -128,15 +128,16 @@ void ProbeServer::pump() {
   for (const auto& connection : connections_) {
     if (connection->closed) continue;
     connection->out.send(connection->fd, SIZE_MAX);
-    if (connection->in.receive(connection->fd, SIZE_MAX) != wire::FrameStream::Receive::Open) connection->closed = true;
-    while (std::optional<wire::Frame> frame = connection->in.next()) {
-      wire::FieldReader fields(frame->fields());
-      if (frame->kind == wire::Kind::ProbeHello) {
+    if (connection->in.receive(connection->fd, SIZE_MAX) != editor_wire::FrameStream::Receive::Open)
+      connection->closed = true;
+    while (std::optional<editor_wire::Frame> frame = connection->in.next()) {
+      editor_wire::FieldReader fields(frame->fields());
+      if (frame->kind == editor_wire::Kind::ProbeHello) {
         connection->pid = static_cast<pid_t>(fields.u32());
         const std::uint64_t low = fields.u32();
         const std::uint64_t high = fields.u32();
         connection->parent = static_cast<unsigned long>(low | (high << 32));
-      } else if (frame->kind == wire::Kind::ProbeResult) {
+      } else if (frame->kind == editor_wire::Kind::ProbeResult) {
         const std::uint32_t id = fields.u32();
         const bool ok = fields.u32() != 0;
         connection->results[id] = Result{ok, std::string(fields.bytes())};
@@ -152,9 +153,9 @@ ProbeServer::Connection* ProbeServer::editor_in(unsigned long parent) {
   return nullptr;
 }
 
-std::uint32_t ProbeServer::ask(Connection& connection, wire::Kind kind, const std::string& text) {
+std::uint32_t ProbeServer::ask(Connection& connection, editor_wire::Kind kind, const std::string& text) {
   const std::uint32_t id = next_id_++;
-  connection.out.push(wire::FrameBuilder(kind).u32(id).bytes(text).finish());
+  connection.out.push(editor_wire::FrameBuilder(kind).u32(id).bytes(text).finish());
   connection.out.send(connection.fd, SIZE_MAX);
   return id;
 }
@@ -210,7 +211,7 @@ pid_t EditorSession::editor_pid() {
   return connection != nullptr ? connection->pid : 0;
 }
 
-std::optional<ProbeServer::Result> EditorSession::ask(wire::Kind kind, const std::string& text) {
+std::optional<ProbeServer::Result> EditorSession::ask(editor_wire::Kind kind, const std::string& text) {
   if (!run_until([&] { return probe() != nullptr; }, std::chrono::seconds(10))) return std::nullopt;
   ProbeServer::Connection* connection = probe();
   const std::uint32_t id = ProbeServer::instance().ask(*connection, kind, text);
@@ -221,17 +222,17 @@ std::optional<ProbeServer::Result> EditorSession::ask(wire::Kind kind, const std
 }
 
 std::string EditorSession::eval(const std::string& script) {
-  const std::optional<ProbeServer::Result> result = ask(wire::Kind::ProbeEval, script);
+  const std::optional<ProbeServer::Result> result = ask(editor_wire::Kind::ProbeEval, script);
   return result && result->ok ? result->text : std::string();
 }
 
 bool EditorSession::choose_file(const std::string& path) {
-  const std::optional<ProbeServer::Result> result = ask(wire::Kind::ProbeChooser, path);
+  const std::optional<ProbeServer::Result> result = ask(editor_wire::Kind::ProbeChooser, path);
   return result && result->ok;
 }
 
 int EditorSession::refused_navigations() {
-  const std::optional<ProbeServer::Result> result = ask(wire::Kind::ProbeState, "");
+  const std::optional<ProbeServer::Result> result = ask(editor_wire::Kind::ProbeState, "");
   return result && result->ok ? std::atoi(result->text.c_str()) : -1;
 }
 

@@ -25,7 +25,7 @@ namespace x11test {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-namespace wire = lumentide::plugin::wire;
+namespace editor_wire = lumentide::plugin::editor_wire;
 
 // A host's editor window on its own X connection, as a host would have it.
 class HostWindow {
@@ -68,8 +68,8 @@ class ProbeServer {
     pid_t pid = 0;
     unsigned long parent = 0;
     bool closed = false;
-    wire::FrameStream in{wire::kMaxFrameToEditor};
-    wire::SendQueue out;
+    editor_wire::FrameStream in{editor_wire::kMaxFrameToEditor};
+    editor_wire::SendQueue out;
     std::map<std::uint32_t, Result> results;
   };
 
@@ -78,7 +78,7 @@ class ProbeServer {
   void pump();
   // The newest editor process placed in `parent` that is still connected.
   Connection* editor_in(unsigned long parent);
-  std::uint32_t ask(Connection& connection, wire::Kind kind, const std::string& text);
+  std::uint32_t ask(Connection& connection, editor_wire::Kind kind, const std::string& text);
 
  private:
   ProbeServer();
@@ -131,7 +131,7 @@ class EditorSession {
   int received();
 
  private:
-  std::optional<ProbeServer::Result> ask(wire::Kind kind, const std::string& text);
+  std::optional<ProbeServer::Result> ask(editor_wire::Kind kind, const std::string& text);
 
   HostWindow& window_;
   testhost::Host host_;

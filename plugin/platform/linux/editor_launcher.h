@@ -15,7 +15,7 @@
 #include <span>
 #include <string>
 
-namespace lumentide::plugin::x11 {
+namespace lumentide::plugin::linux_platform {
 
 // What to run: the bytes of an executable, or a file's path.
 struct ProgramImage {
@@ -77,4 +77,4 @@ class EditorProcess {
 // "exited with status 1", "was killed by signal 9 (Killed)".
 std::string describe_exit(int wait_status);
 
-}  // namespace lumentide::plugin::x11
+}  // namespace lumentide::plugin::linux_platform

@@ -1,6 +1,6 @@
 // The editor's own process: started with posix_spawn (no fork of the host's
 // address space), its image from an anonymous memory file, reaped always.
-#include "editor_process.h"
+#include "editor_launcher.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,7 +27,7 @@ extern const unsigned char lumentide_editor_program_end[] __attribute__((weak, v
 
 extern char** environ;
 
-namespace lumentide::plugin::x11 {
+namespace lumentide::plugin::linux_platform {
 namespace {
 
 constexpr std::size_t kMaxStartupErrorBytes = 2048;
@@ -163,9 +163,9 @@ std::optional<EditorProcess> EditorProcess::start(const ProgramImage& image, std
   posix_spawn_file_actions_adddup2(&actions, null_fd.get(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, host_stdout.get() >= 0 ? host_stdout.get() : null_fd.get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errors_write.get(), STDERR_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, theirs.get(), wire::kChannelFd);
+  posix_spawn_file_actions_adddup2(&actions, theirs.get(), editor_wire::kChannelFd);
   posix_spawn_file_actions_adddup2(&actions, host_stderr.get() >= 0 ? host_stderr.get() : null_fd.get(),
-                                   wire::kHostStderrFd);
+                                   editor_wire::kHostStderrFd);
 
   // The host's signal mask and ignored signals are not the editor's.
   posix_spawnattr_t attributes;
@@ -315,4 +315,4 @@ std::string describe_exit(int wait_status) {
   return "ended";
 }
 
-}  // namespace lumentide::plugin::x11
+}  // namespace lumentide::plugin::linux_platform

@@ -14,7 +14,7 @@
 #include "process_web_view.h"
 #include "test_host.h"
 
-namespace lumentide::plugin::x11 {
+namespace lumentide::plugin::linux_platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -274,11 +274,12 @@ TEST(EditorProcess, AProcessThatStopsTakingMessagesIsClosedPastTheQueueLimit) {
 TEST(EditorProcess, TheFrameLimitsFollowFromTheSizeBudget) {
   // The largest table's samples as base64, in a page's "table" message or the
   // plug-in's "init", and the largest pick's "picked" answer all fit.
-  EXPECT_GE(wire::kMaxFrameFromEditor, base64_chars(kMaxTableBytes) + 1024);
-  EXPECT_GE(wire::kMaxFrameToEditor, base64_chars(kMaxTableBytes) + 64 * 1024);
-  EXPECT_GE(wire::kMaxFrameToEditor, base64_chars(kMaxPickedBytes) + wire::kMaxListItems * (255 * 6 + 32));
-  EXPECT_GE(ProcessWebView::kQueueLimit, 2 * wire::kMaxFrameToEditor);
+  EXPECT_GE(editor_wire::kMaxFrameFromEditor, base64_chars(kMaxTableBytes) + 1024);
+  EXPECT_GE(editor_wire::kMaxFrameToEditor, base64_chars(kMaxTableBytes) + 64 * 1024);
+  EXPECT_GE(editor_wire::kMaxFrameToEditor,
+            base64_chars(kMaxPickedBytes) + editor_wire::kMaxListItems * (255 * 6 + 32));
+  EXPECT_GE(ProcessWebView::kQueueLimit, 2 * editor_wire::kMaxFrameToEditor);
 }
 
 }  // namespace
-}  // namespace lumentide::plugin::x11
+}  // namespace lumentide::plugin::linux_platform
