@@ -4,7 +4,8 @@
     python3 tools/synth_settings/make_synth_settings.py           # rewrites the files that changed
     python3 tools/synth_settings/make_synth_settings.py --check   # exit status 1 when one is stale
 
-settings_table.py says what the table holds and which files come from it.
+settings_table.py says what the table holds and which files come from it;
+param_ids.py how the host parameter ids stay fixed (param_ids.txt lists them).
 """
 import argparse
 import fractions
@@ -18,6 +19,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parents[1]
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(HERE))
+import param_ids  # noqa: E402
 import settings_table as table  # noqa: E402
 
 SOURCE = "tools/synth_settings/settings_table.py"
@@ -228,8 +230,16 @@ def rows_struct(record, order):
     return f"{record}Rows" + ("" if order is None else "".join(w.title() for w in order.split("_")))
 
 
+def groups():
+    """(entry, record) of every group of rows, in table order."""
+    return [(entry, resolve(entry["setting"])[0]) for entry in table.PARAMETERS if "first_id" in entry]
+
+
 def parameters():
-    """The rows in host order, and the bindings of the settings in ascending id order."""
+    """The rows in host order, and the bindings of the settings in ascending id order.
+
+    Each row also has a `source`: the field, setting or parameter it stands for.
+    """
     rows, bindings = [], []
     for entry in table.PARAMETERS:
         if "first_id" in entry:
@@ -247,6 +257,7 @@ def parameters():
                     "id": ids[name],
                     "default": param_value(f["type"], f, value[name]),
                     "options": None,
+                    "source": f'{record} field "{name}"',
                 }
                 if param["kind"] == "Choice":
                     labels, array = choice_labels(f)
@@ -260,18 +271,16 @@ def parameters():
             row.update(unit=entry.get("unit", ""), options=None)
             if "setting" in entry:
                 t, value = resolve(entry["setting"])
-                row["default"] = param_value(t, None, value)
+                row.update(default=param_value(t, None, value), source=f'setting "{entry["setting"]}"')
                 bindings.append((entry["id"], "single", entry["setting"], conversion(t)))
             else:
+                row["source"] = f'parameter "{entry["name"]}"'
                 row["default"] = entry["default"]
             rows.append(row)
     for row in rows:
         lo, hi, default = (as_float(row[k]) for k in ("min", "max", "default"))
         if not (lo < hi and lo <= default <= hi):
             sys.exit(f"row {row['name']}: needs min < max and the default inside")
-    ids = [row["id"] for row in rows]
-    if len(set(ids)) != len(ids):
-        sys.exit("two rows share an id")
     bindings.sort()
     return rows, bindings
 
@@ -279,11 +288,10 @@ def parameters():
 def group_orders():
     """Every (record, order) a group uses, in table order."""
     seen = []
-    for entry in table.PARAMETERS:
-        if "first_id" in entry:
-            key = (resolve(entry["setting"])[0], entry.get("order"))
-            if key not in seen:
-                seen.append(key)
+    for entry, record in groups():
+        key = (record, entry.get("order"))
+        if key not in seen:
+            seen.append(key)
     return seen
 
 
@@ -739,8 +747,7 @@ def settings_table_ts():
 
 # ---- files -------------------------------------------------------------------------
 
-def outputs():
-    rows, bindings = parameters()
+def outputs(rows, bindings):
     return {
         "libs/lumensynth/include/lumensynth/settings_model.hpp": settings_model_hpp(),
         "core/include/lumentide/param_count.hpp": param_count_hpp(rows),
@@ -755,14 +762,22 @@ def main():
     parser.add_argument("--check", action="store_true", help="compare instead of writing; exit 1 when a file differs")
     parser.add_argument("--root", default=ROOT, type=pathlib.Path, help="the repository (default: this script's)")
     args = parser.parse_args()
+    problems = param_ids.check_orders(groups(), RECORDS)
+    rows, bindings = parameters()
+    given = param_ids.read(HERE / param_ids.FILE)
+    problems += param_ids.id_problems(rows, given)
+    if problems:
+        param_ids.fail(problems)
+    files = [(args.root / name, name, text) for name, text in outputs(rows, bindings).items()]
+    files.append((HERE / param_ids.FILE, param_ids.PATH, param_ids.text(param_ids.updated(rows, given))))
     stale = []
-    for name, text in outputs().items():
-        path = args.root / name
+    for path, name, text in files:
         current = path.read_text(encoding="utf-8") if path.is_file() else None
         if current == text:
             continue
         stale.append(name)
         if not args.check:
+            path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(text, encoding="utf-8")
             print(f"wrote {name}")
     if args.check and stale:

@@ -14,7 +14,9 @@ generates the code of both languages from it:
 
 Adding a setting: add its field below (and its parameter rows), run
 `python3 tools/synth_settings/make_synth_settings.py`, then use it in the engine
-(and in the page's oscillator) and give it a control in the page.
+(and in the page's oscillator) and give it a control in the page. Host parameter
+ids never move (param_ids.py): a new field goes last in its record and in each
+of the record's param_orders, and the generator adds its ids to param_ids.txt.
 
 Field entries:
     name      the member name, the same in C++, in JSON and in TypeScript
@@ -206,7 +208,8 @@ AMP_FIRST = "amp_first"
 #     field i at `first_id` + i in the record's declaration order or in one of its
 #     `param_orders`; each row named from `prefix` and the field's word, with the
 #     field's kind, unit and range (`min` overrides a field's minimum) and the
-#     setting's default; `row_order` lists the rows in another order than by id;
+#     setting's default; `row_order` lists the rows in another order than by id
+#     (every order lists every field of the record once);
 #   - a single value of the settings (`setting`, id, name, group, kind, range).
 PARAMETERS = [
     {"id": 1, "name": "Position X", "group": "Position", "kind": "Continuous", "min": 0, "max": 1, "default": 0},
