@@ -11,8 +11,8 @@ import { init } from '$lib/lumencore';
 import { platform } from '$lib/platform';
 import { setupLogging } from '$lib/platform/logging';
 import { installLongPress, isTouchDevice, suppressBrowserMenu } from '$lib/shell/longPress';
-import { installRefocusWatch } from '$lib/shell/refocus.svelte';
-import { nextFrame, nextTurn } from '$lib/shell/frame';
+import { installRefocusWatch } from '$lib/ui/refocus.svelte';
+import { nextFrame, nextTurn } from '$lib/ui/frame';
 import { StartupClock, windowBackground } from '$lib/shell/startup';
 
 const clock = new StartupClock();

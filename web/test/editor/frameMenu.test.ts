@@ -3,7 +3,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { frameMagnitudes } from '$lib/lumencore';
 import { frameClipboard } from '$lib/editor/clipboard.svelte';
 import { frameMenuItems } from '$lib/editor/frameMenu';
-import type { MenuItem } from '$lib/shell/contextMenu.svelte';
+import type { MenuItem } from '$lib/ui/contextMenu.svelte';
 import { makeShape } from '$lib/editor/shapes';
 import { tableStore, type TableModel } from '$lib/table';
 import { loadLibrary, wave } from '../support/tables';

@@ -1,7 +1,7 @@
 // The shell's keys while long work runs: they wait, like presses under the busy overlay.
 import { beforeAll, describe, expect, it } from 'vitest';
 import { onShellKeyDown } from '$lib/shell/commands';
-import { busyStore } from '$lib/shell/busy.svelte';
+import { busyStore } from '$lib/ui/busy.svelte';
 import { tableStore } from '$lib/table/tableModel.svelte';
 import { constantFrames, loadLibrary } from '../support/tables';
 

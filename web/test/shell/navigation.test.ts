@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { arrowTarget } from '$lib/shell/navigation';
-import { cellAt, octaveBase, positionsOf, stepOctave } from '$lib/shell/positions';
+import { cellAt, octaveBase, positionsOf, stepOctave } from '$lib/audition/positions';
 
 const row = { cols: 8, rows: 1, layers: 1 };
 const grid = { cols: 4, rows: 3, layers: 1 };

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { RefocusWatch } from '$lib/shell/refocus.svelte';
+import { RefocusWatch } from '$lib/ui/refocus.svelte';
 import { StartupClock, startupMarkNames, windowBackground } from '$lib/shell/startup';
 import { megabytes, reasonText, uncaughtText } from '$lib/platform/logging';
 

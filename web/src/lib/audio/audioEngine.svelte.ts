@@ -12,7 +12,7 @@
 
 import { untrack } from 'svelte';
 import type { SvelteSet } from 'svelte/reactivity';
-import { notify } from '$lib/shell/toast.svelte';
+import { notify } from '$lib/ui/toast.svelte';
 import type { SynthSettings } from '$lib/synth/types';
 import type { ControlValues } from '../../worklet/messages';
 import type { AudioOutput } from './audioOutput';

@@ -1,7 +1,7 @@
 // The on-screen keyboard: 25 keys from the octave's C, laid out as a piano
 // (white keys side by side, black keys over their boundaries), and the notes
 // that several pointers hold at once.
-import { octaveBase } from '$lib/shell/positions';
+import { octaveBase } from '$lib/audition/positions';
 
 export const pianoKeyCount = 25;
 /** Semitones of the black keys within an octave. */

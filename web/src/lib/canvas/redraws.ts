@@ -1,6 +1,6 @@
 // Redrawing on size changes, held while the shell slides a panel, and paints
 // coalesced to one per animation frame.
-import { setRedrawHold } from '$lib/shell/slide';
+import { setRedrawHold } from '$lib/ui/slide';
 import { forgetZoom } from './fit';
 
 type Redraw = () => void;

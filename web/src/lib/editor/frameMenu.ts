@@ -2,8 +2,8 @@
 // depending on the table's shape, row edits or line selection. Installed as the
 // page's frame menu when this module loads.
 import { normalize, removeDc } from '$lib/lumencore';
-import type { MenuItem } from '$lib/shell/contextMenu.svelte';
-import { basicFrameMenuItems, setFrameMenu } from '$lib/shell/frameMenu';
+import type { MenuItem } from '$lib/ui/contextMenu.svelte';
+import { basicFrameMenuItems, setFrameMenu } from '$lib/ui/frameMenu';
 import { tableStore, type Frame } from '$lib/table';
 import { frameClipboard } from './clipboard.svelte';
 import { makeShape, type ShapeName } from './shapes';

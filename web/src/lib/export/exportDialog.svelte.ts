@@ -3,8 +3,8 @@
 // progress and a running sphere transfer.
 import { isDesktopApp, isIPad } from '$lib/bridge/platform';
 import { shapeForProfile, type DeviceShape } from '$lib/devices';
-import { runBusy } from '$lib/shell/busy.svelte';
-import { nextFrame, nextTurn } from '$lib/shell/frame';
+import { runBusy } from '$lib/ui/busy.svelte';
+import { nextFrame, nextTurn } from '$lib/ui/frame';
 import { platform } from '$lib/platform';
 import type { TableModel } from '$lib/table/tableModel.svelte';
 import { deviceCollections, type DeviceCollections } from './deviceCollections.svelte';

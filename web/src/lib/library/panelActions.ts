@@ -2,8 +2,8 @@
 // the panel's texts. Long work runs inside the shell's busy indicator.
 import { isDesktopApp } from '$lib/bridge/platform';
 import type { SampleSource } from '$lib/import/types';
-import type { MenuItem } from '$lib/shell/contextMenu.svelte';
-import { runBusy } from '$lib/shell/busy.svelte';
+import type { MenuItem } from '$lib/ui/contextMenu.svelte';
+import { runBusy } from '$lib/ui/busy.svelte';
 import { pageLibrary, type LibraryContext } from './context';
 import type { LibraryEntry } from './entries';
 import type { LibraryRef } from './libraryStore.svelte';

@@ -1,6 +1,6 @@
 // The audition state that the shell owns and binds into the audition bar, the
 // Sound panel and the views. Page thread only.
-import { startOctave, stepOctave } from './positions';
+import { startOctave, stepOctave } from '$lib/audition/positions';
 
 export class AuditionStore {
   x = $state(0);

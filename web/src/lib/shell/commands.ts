@@ -1,16 +1,16 @@
 // What the shell's buttons, menus and keys do.
 import { isPlugin } from '$lib/bridge/platform';
 import { audioEngine } from '$lib/audio/audioEngine.svelte';
-import { pickAndImport } from '$lib/import/entry';
+import { pickAndImport } from './importEntry';
 import { saveTable } from '$lib/library/save';
 import { tableStore } from '$lib/table/tableModel.svelte';
 import { audition } from './audition.svelte';
-import { busyStore, runBusy } from './busy.svelte';
+import { busyStore, runBusy } from '$lib/ui/busy.svelte';
 import { dialogs } from './dialogs.svelte';
 import { keyAction, keyTargetOf, keyUpAction, type KeyAction } from './keymap';
 import { arrowTarget } from './navigation';
-import { octaveBase } from './positions';
-import { notify } from './toast.svelte';
+import { octaveBase } from '$lib/audition/positions';
+import { notify } from '$lib/ui/toast.svelte';
 
 const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 

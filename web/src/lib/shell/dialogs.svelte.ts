@@ -1,6 +1,6 @@
 // The shell's dialogs (one instance each) and the count of open dialog frames,
 // which silences the page's keys while any dialog is up.
-import type { SampleSource } from '$lib/import/entry';
+import type { SampleSource } from '$lib/import/types';
 
 export class DialogStore {
   settings = $state(false);

@@ -14,8 +14,8 @@ import { tableStore } from '$lib/table/tableModel.svelte';
 import { audition } from './audition.svelte';
 import { releaseAllKeys } from './commands';
 import { guardLeaving, hasUnsavedWork } from './leaveGuard';
-import { cellAt, positionsOf } from './positions';
-import { notify } from './toast.svelte';
+import { cellAt, positionsOf } from '$lib/audition/positions';
+import { notify } from '$lib/ui/toast.svelte';
 
 export function shellEffects(): void {
   const t = tableStore;

@@ -1,6 +1,6 @@
 // Moving the selection with the arrow keys.
 import type { ArrowDirection } from './keymap';
-import type { TableShape } from './positions';
+import type { TableShape } from '$lib/audition/positions';
 
 /**
  * The frame an arrow key moves to, or null for no move: left −1 and right +1;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { belowEdge, PointerHold } from '$lib/shell/pointerHold.svelte';
+import { belowEdge, PointerHold } from '$lib/ui/pointerHold.svelte';
 
 describe('holding content above the pointer', () => {
   it('holds only while the pointer is over what a change at the edge would move', () => {

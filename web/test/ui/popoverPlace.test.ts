@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { placePopover } from '$lib/shell/popoverPlace';
+import { placePopover } from '$lib/ui/popoverPlace';
 
 const view = { width: 1200, height: 760 };
 const size = { width: 280, height: 460 };

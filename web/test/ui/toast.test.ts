@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ToastStore, toastMs } from '$lib/shell/toast.svelte';
+import { ToastStore, toastMs } from '$lib/ui/toast.svelte';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());

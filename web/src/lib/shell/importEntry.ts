@@ -3,9 +3,9 @@
 // to the shell's toast, busy indicator, dialogs and drop highlight.
 import { isPlugin } from '$lib/bridge/platform';
 import { createImportActions } from '$lib/import/actions';
-import { runBusy } from '$lib/shell/busy.svelte';
-import { dialogs } from '$lib/shell/dialogs.svelte';
-import { notify } from '$lib/shell/toast.svelte';
+import { runBusy } from '$lib/ui/busy.svelte';
+import { dialogs } from './dialogs.svelte';
+import { notify } from '$lib/ui/toast.svelte';
 
 export { audioAccept, imageAccept, importAccept, tableAccept } from '$lib/import/accept';
 export type { SampleSource } from '$lib/import/types';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dialogTop } from '$lib/shell/dialogPlace';
+import { dialogTop } from '$lib/ui/dialogPlace';
 
 describe('a dialog’s place', () => {
   it('opens centred in the window', () => {

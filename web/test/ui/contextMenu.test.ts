@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { menuPlacement, nextEnabled, type MenuItem } from '$lib/shell/contextMenu.svelte';
+import { menuPlacement, nextEnabled, type MenuItem } from '$lib/ui/contextMenu.svelte';
 
 describe('context menu', () => {
   it('stays 6 px inside the window, moved left and up just enough', () => {

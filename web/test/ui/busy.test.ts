@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { BusyStore } from '$lib/shell/busy.svelte';
-import { frameTimeoutMs } from '$lib/shell/frame';
+import { BusyStore } from '$lib/ui/busy.svelte';
+import { frameTimeoutMs } from '$lib/ui/frame';
 
 let frames: (() => void)[] = [];
 
