@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the formatting check, native suites (release, then under the
+# Runs every test: the formatting check, native suites (release, the core and
+# library suites again with the portable paths only, then under the
 # address/undefined and thread sanitizers), bounded fuzz runs, and the page's
 # type checks, unit and browser tests.
 set -euo pipefail
@@ -19,6 +20,13 @@ step "release build and tests"
 cmake --preset release
 cmake --build --preset release
 ctest --preset release
+
+step "portable paths: core and library suites built without AVX2 code"
+# The code machines without AVX2 run (table-driven base64, the FFT's default
+# clones), which the release build above never takes on a machine with AVX2.
+cmake --preset portable
+cmake --build --preset portable
+ctest --preset portable
 
 step "address and undefined-behaviour sanitizers"
 cmake --preset asan

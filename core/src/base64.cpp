@@ -5,7 +5,11 @@
 #include <cstring>
 #include <optional>
 
-#if defined(__x86_64__)
+// The AVX2 decoder, chosen at run time, is left out when only the portable
+// paths are built (LUMENTIDE_PORTABLE_PATHS): the tests then run the
+// table-driven decoder that machines without AVX2 use.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(LUMENTIDE_PORTABLE_PATHS)
+#define LUMENTIDE_BASE64_AVX2 1
 #include <immintrin.h>
 #endif
 
@@ -84,9 +88,7 @@ bool decode_groups(const char* in, std::size_t groups, std::uint8_t* out) {
   return true;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define LUMENTIDE_BASE64_AVX2 1
-
+#ifdef LUMENTIDE_BASE64_AVX2
 // 32 characters into 24 bytes at a time with AVX2, while at least 32
 // characters and 32 bytes of room remain (each store writes 8 bytes past the
 // 24 it decodes). Classifies every character by its two nibbles: valid when

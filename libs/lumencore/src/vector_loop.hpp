@@ -13,13 +13,14 @@
 // the loader pick the one the processor runs (the same operations element by
 // element, so the same results; no fused multiply-add). Functions it calls
 // must be inlined into it to share the wider vectors. Left out under the
-// sanitizers, whose run-time starts after the loader picks.
+// sanitizers, whose run-time starts after the loader picks, and in a build of
+// the portable paths only (LUMENTIDE_PORTABLE_PATHS), which tests the default.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 #define LUMENCORE_NO_CLONES 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(LUMENTIDE_PORTABLE_PATHS)
 #define LUMENCORE_NO_CLONES 1
 #endif
 #if defined(__x86_64__) && defined(__ELF__) && !defined(LUMENCORE_NO_CLONES)
