@@ -47,11 +47,11 @@ export interface FrameMessage {
 
 /**
  * A table that arrives in parts ("tablePart" messages, then "tableEnd"):
- * the oscillator plays on with the table it has until every chain has come
- * and been taken in, then switches to the new one as to a "table"; the
- * messages that follow wait for the switch. With `keep`, the frames that get
- * no chain keep those of the table being played (same shape and frame size);
- * otherwise every frame gets one.
+ * the oscillator plays on with the table it has until every chain has come,
+ * then switches to the new one as to a "table". Table messages sent after
+ * the start wait for its end; every other message acts at once. With `keep`,
+ * the frames that get no chain keep those of the table being played (same
+ * shape and frame size); otherwise every frame gets one.
  */
 export interface TableStartMessage {
   type: 'tableStart';
@@ -67,7 +67,11 @@ export interface TableStartMessage {
   keep: boolean;
 }
 
-/** Some frames' chains, back to back in the order of `indices`; both buffers are transferred. */
+/**
+ * Some frames' chains, back to back in the order of `indices`; both buffers
+ * are transferred. The chains are taken as they are: the page's mip cache
+ * made them clean.
+ */
 export interface TablePartMessage {
   type: 'tablePart';
   indices: Int32Array;

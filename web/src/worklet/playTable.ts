@@ -39,11 +39,12 @@ function gridSize(value: unknown): number | null {
 const FLOAT_MIN_NORMAL = 1.1754943508222875e-38;
 
 /**
- * Replaces every sample of `chain[from..to)` that is not a finite number, or is
- * denormal, by 0, in place.
+ * Replaces every sample of `chain` that is not a finite number, or is
+ * denormal, by 0, in place. The page's mip cache does it to every chain it
+ * makes; the oscillator again to a whole table or frame it is sent.
  */
-export function cleanSamples(chain: Float32Array, from: number, to: number): void {
-  for (let i = from; i < to; i++) {
+export function cleanSamples(chain: Float32Array): void {
+  for (let i = 0; i < chain.length; i++) {
     const x = chain[i];
     if (!Number.isFinite(x) || (x !== 0 && Math.abs(x) < FLOAT_MIN_NORMAL)) chain[i] = 0;
   }
@@ -61,7 +62,7 @@ function readChain(value: unknown, length: number): Float32Array | null {
   else if (Array.isArray(value) && value.every((x) => typeof x === 'number')) chain = Float32Array.from(value as number[]);
   else return null;
   if (chain.length !== length) return null;
-  cleanSamples(chain, 0, length);
+  cleanSamples(chain);
   return chain;
 }
 

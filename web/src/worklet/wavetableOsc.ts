@@ -9,7 +9,7 @@
 
 import { PARAM_NAMES, type ModReport, type OscReport, type PositionReport } from './messages';
 import { RANDOM_SEED, STAGE_ATTACK, STAGE_RELEASE, TWO_PI, clampLow, stepEnvelope, type ChunkClock } from './modulation';
-import { readTable, withFrame, type PlayTable } from './playTable';
+import type { PlayTable } from './playTable';
 import {
   ROUTE_AMP,
   ROUTE_CUTOFF,
@@ -30,7 +30,8 @@ import {
 } from './synthPatch';
 import { CHUNK, ChunkTargets, Voice, VoiceRenderer, cleanOutput } from './voice';
 import { isRecord } from './records';
-import { TableArrival } from './tableArrival';
+import type { TableArrival } from './tableArrival';
+import { TableInbox } from './tableInbox';
 import { defaultModValues } from '../lib/audio/modValues';
 
 const f = Math.fround;
@@ -47,11 +48,6 @@ const CONTROL_SNAP = f(0.000001);
 const WHEEL = 0;
 const PRESSURE = 1;
 const CC_A = 2;
-/**
- * Samples of a table arriving in parts cleaned per render quantum: a bounded
- * share of the quantum's time, so a table of any size comes in without a gap.
- */
-export const ARRIVAL_SAMPLES_PER_QUANTUM = 1 << 17;
 
 /** Parameter values of one render quantum: the first value of each is used. */
 export type ParamValues = Partial<Record<string, ArrayLike<number>>>;
@@ -98,10 +94,11 @@ export class WavetableOsc {
   reportCountdown = 0;
   modReport = 0;
   reportedError = false;
-  /** A table arriving in parts, and the messages that came after its start, waiting for its switch. */
-  arrival: TableArrival | null = null;
-  private readonly waiting: unknown[] = [];
-  private waitingAt = 0;
+  /** The table messages, taken in the order sent. */
+  private readonly tables = new TableInbox(
+    () => this.table,
+    (table) => this.setTable(table),
+  );
   /** Samples between "mod" reports: a thirtieth of a second. */
   private readonly modReportSamples: number;
 
@@ -134,71 +131,19 @@ export class WavetableOsc {
   // ---- messages ----------------------------------------------------------------------
 
   /**
-   * Handles one message from the page; malformed ones change nothing. While a
-   * table arrives in parts, its parts are filed and every other message waits
-   * until the table has come, so that messages act in the order sent.
+   * Handles one message from the page, between render quanta; malformed ones
+   * change nothing. Table messages keep their order among themselves (a table
+   * arriving in parts holds back the table messages sent after its start, and
+   * switches in as soon as its last part is in); every other message acts at
+   * once, on the table that plays.
    */
   onMessage(data: unknown): void {
-    if (this.arrival === null && this.waitingAt === this.waiting.length) this.handle(data);
-    else if (this.waitingAt === this.waiting.length && this.arrives(data)) return;
-    else this.waiting.push(data);
-  }
-
-  /** Files a part (or the end) of the arriving table; false for any other message. */
-  private arrives(data: unknown): boolean {
-    const arrival = this.arrival;
-    if (arrival === null || !isRecord(data)) return false;
-    if (data.type === 'tablePart') arrival.take(data);
-    else if (data.type === 'tableEnd') arrival.end();
-    else return false;
-    return true;
-  }
-
-  /**
-   * Before a quantum, while a table arrives: cleans the next of its samples,
-   * switches to it once it is all there, and then handles the messages that
-   * waited for it.
-   */
-  private advanceArrival(): void {
-    let budget = ARRIVAL_SAMPLES_PER_QUANTUM;
-    for (;;) {
-      const waiting = this.waiting;
-      while (this.waitingAt < waiting.length) {
-        const data = waiting[this.waitingAt];
-        if (this.arrival !== null && !this.arrives(data)) break;
-        waiting[this.waitingAt++] = undefined;
-        if (this.arrival === null) this.handle(data);
-      }
-      if (this.waitingAt === waiting.length) {
-        waiting.length = 0;
-        this.waitingAt = 0;
-      }
-      const arrival = this.arrival;
-      if (arrival === null) return;
-      budget -= arrival.clean(budget);
-      if (!arrival.done) return;
-      this.arrival = null;
-      const table = arrival.result();
-      if (table !== null) this.setTable(table);
-    }
-  }
-
-  private handle(data: unknown): void {
     if (!isRecord(data)) return;
+    if (TableInbox.takes(data.type)) {
+      this.tables.take(data);
+      return;
+    }
     switch (data.type) {
-      case 'table': {
-        const table = readTable(data);
-        if (table !== null) this.setTable(table);
-        break;
-      }
-      case 'frame': {
-        const table = this.table === null ? null : withFrame(this.table, data);
-        if (table !== null) this.setTable(table);
-        break;
-      }
-      case 'tableStart':
-        this.arrival = new TableArrival(data, this.table);
-        break;
       case 'synth':
         readSynth(data.synth, this.synth);
         break;
@@ -220,6 +165,11 @@ export class WavetableOsc {
       default:
         break;
     }
+  }
+
+  /** The table arriving in parts, if any. */
+  get arrival(): TableArrival | null {
+    return this.tables.arrival;
   }
 
   /** Makes `table` the played table; while a voice sounds, the previous one fades out over 10 ms. */
@@ -305,7 +255,6 @@ export class WavetableOsc {
    */
   process(channels: Float32Array[] | undefined, params: ParamValues): boolean {
     try {
-      if (this.arrival !== null || this.waitingAt < this.waiting.length) this.advanceArrival();
       this.render(channels, params);
     } catch (error) {
       if (channels !== undefined) for (const channel of channels) channel.fill(0);

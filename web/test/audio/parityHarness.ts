@@ -148,7 +148,16 @@ export interface WorkletRun {
   reports: unknown[];
 }
 
-export function renderWorklet(s: Scenario, cache = new MipCache()): WorkletRun {
+/** What a worklet run takes besides its scenario. */
+export interface WorkletExtras {
+  cache?: MipCache;
+  /** Messages of the oscillator's own, by the sample time before whose quantum they go (after the scenario's events there). */
+  messages?: ReadonlyMap<number, readonly unknown[]>;
+  /** Called before each quantum is rendered, once its messages are in. */
+  beforeQuantum?: (osc: WavetableOsc, at: number) => void;
+}
+
+export function renderWorklet(s: Scenario, { cache = new MipCache(), messages, beforeQuantum }: WorkletExtras = {}): WorkletRun {
   const reports: unknown[] = [];
   const osc = new WavetableOsc(rateOf(s), (report) => reports.push(structuredClone(report)));
   const params: Record<string, Float32Array> = Object.fromEntries(PARAM_NAMES.map((name) => [name, new Float32Array(1)]));
@@ -164,6 +173,8 @@ export function renderWorklet(s: Scenario, cache = new MipCache()): WorkletRun {
       if (e.at % QUANTUM !== 0) throw new Error(`event at ${e.at} is not on a ${QUANTUM}-sample boundary`);
       for (const message of workletInput(e, cache, params)) osc.onMessage(message);
     }
+    for (const message of messages?.get(at) ?? []) osc.onMessage(message);
+    beforeQuantum?.(osc, at);
     const quantum = output.subarray(at, at + QUANTUM);
     osc.process([quantum], params);
   }

@@ -7,8 +7,8 @@ import { init, mipmaps } from '$lib/lumencore';
 import { AudioEngine, mipLevelCount } from '$lib/audio/audioEngine.svelte';
 import { MipCache } from '$lib/audio/mipChains';
 import { WavetableOsc } from '../../src/worklet/wavetableOsc';
-import { FakeAudio, fakeStart, type FakeNode } from './fakeAudio';
-import { richTable } from './fixtures';
+import { FakeAudio, FakeContext, FakeNode, fakeStart } from './fakeAudio';
+import { defaultSettings, richTable } from './fixtures';
 
 await init();
 
@@ -105,6 +105,79 @@ describe('tables in parts', () => {
     expect(audio.node.posted[0]).toMatchObject({ type: 'tableStart', keep: false, coming: 96 });
     expect(oscillatorAfter(audio.node).table!.frames.map((c) => Array.from(c))).toEqual(frames.map(chainOf));
   });
+});
+
+describe('messages while a large table is on its way', () => {
+  const isTableMessage = (type: string) => ['table', 'frame', 'tableStart', 'tablePart', 'tableEnd'].includes(type);
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  /** What each form's output holds after the messages posted to it: its frames' chains, or their samples. */
+  const holds = {
+    chainParts: (node: FakeNode) => oscillatorAfter(node).table!.frames.map((c) => Array.from(c)),
+    chains: (node: FakeNode) => replay(node, 'frames', 'mips'),
+    samples: (node: FakeNode) => replay(node, 'samples', 'samples'),
+  };
+  function replay(node: FakeNode, tableKey: string, frameKey: string): number[][] {
+    let held: Float32Array[] = [];
+    for (const m of node.posted) {
+      if (m.type === 'table') held = [...(m[tableKey] as Float32Array[])];
+      if (m.type === 'frame') held[m.index as number] = m[frameKey] as Float32Array;
+    }
+    return held.map((f) => Array.from(f));
+  }
+  /** The table messages of one transfer, in the order each form sends them. */
+  const oneTransfer = {
+    chainParts: /^tableStart( tablePart)+ tableEnd$/,
+    chains: /^(frame ){95}frame$/,
+    samples: /^(frame ){95}frame$/,
+  };
+
+  /** An engine whose output takes tables in `form`, with a first table sent. */
+  async function running(form: 'chainParts' | 'chains' | 'samples') {
+    let node: () => FakeNode;
+    let e: AudioEngine;
+    if (form === 'samples') {
+      const bridge = new FakeNode(() => {});
+      const context = new FakeContext();
+      e = new AudioEngine({ isPlugin: true, createBridge: () => ({ node: bridge, context }), log: vi.fn(), now: () => 0 });
+      node = () => bridge;
+    } else {
+      const made = engine(new FakeAudio(form === 'chainParts'));
+      e = made.e;
+      node = () => made.audio.node;
+    }
+    e.setTable(sines(96, 2048, 30));
+    await e.ensure();
+    await e.settled();
+    return { e, node: node() };
+  }
+
+  it.each(['chainParts', 'chains', 'samples'] as const)(
+    '%s: notes, controls and settings go at once; the latest table follows, its messages in order',
+    { timeout: TIMEOUT },
+    async (form) => {
+      const { e, node } = await running(form);
+      const before = node.posted.length;
+      e.setTable(sines(96, 2048, 31));
+      void e.noteOn(60);
+      void e.control({ wheel: 0.5 });
+      e.setSynth(defaultSettings());
+      expect(node.types().slice(before)).toEqual(['noteOn', 'control', 'synth']);
+      // A newer table asked for while that one is prepared replaces it.
+      const latest = sines(96, 2048, 32);
+      e.setTable(latest);
+      // While the table goes, a release goes at once too.
+      while (!node.types().slice(before).some(isTableMessage)) await nextTask();
+      const at = node.posted.length;
+      e.noteOff(60);
+      expect(node.types().slice(at)).toEqual(['noteOff']);
+      await e.settled();
+      const tableTypes = node.types().slice(before).filter(isTableMessage);
+      expect(tableTypes.join(' ')).toMatch(oneTransfer[form]);
+      const expected = form === 'samples' ? latest.map((f) => Array.from(f)) : latest.map(chainOf);
+      expect(holds[form](node)).toEqual(expected);
+    },
+  );
 });
 
 describe('chains kept', () => {

@@ -6,6 +6,7 @@
 
 import { mipLength, mipmaps } from '$lib/lumencore';
 import type { FrameMessage, TableMessage, TablePartMessage, TableStartMessage } from '../../worklet/messages';
+import { cleanSamples } from '../../worklet/playTable';
 import type { SampleFrameMessage, SampleTableMessage } from './audioOutput';
 
 /**
@@ -29,7 +30,9 @@ export const SPARE_CHAIN_SAMPLES = 1 << 24;
  * Each frame's chain, computed once per frame object and kept while the frame
  * is in use (`keepOnly` says which are); chains of frames let go are kept up to
  * `spareSamples` in all, the oldest going first. Frames that only the undo
- * history holds get their chains again when they come back.
+ * history holds get their chains again when they come back. Every chain is
+ * made clean (no non-finite or denormal sample), so that the oscillator can
+ * take a large table's chains as they come.
  */
 export class MipCache {
   private readonly chains = new Map<Float32Array, Float32Array>();
@@ -48,6 +51,7 @@ export class MipCache {
         this.spareSize -= chain.length;
       } else {
         chain = mipmaps(frame, mipLevelCount(frame.length));
+        cleanSamples(chain);
       }
       this.chains.set(frame, chain);
     }

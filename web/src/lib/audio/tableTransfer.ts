@@ -3,8 +3,11 @@
 // else each frame object that is new. Outputs that take mip chains get each
 // frame's chain, computed once per frame object; the plug-in, which prepares
 // its own levels, gets the samples. A large change is prepared and sent between
-// page tasks, so that loading or reshaping a large table never stalls the page;
-// messages posted meanwhile wait behind it and keep their order. Main thread only.
+// page tasks, so that loading or reshaping a large table never stalls the page.
+// Table messages go in the order the tables were asked for; every other
+// message (notes, controls, settings) goes at once and acts on the table that
+// plays, except that an output with no table yet gets its first table first.
+// Main thread only.
 
 import type { AudioOutput, OutputMessage } from './audioOutput';
 import { sampleMessages, tableParts, tableStartMessage, transferMessages, transferPlan, type MipCache, type SentTable } from './mipChains';
@@ -36,7 +39,7 @@ export class TableTransfer {
   private lastSent: SentTable | null = null;
   /** The table the output is to get next while it is prepared in slices. */
   private next: PageTable | null = null;
-  /** Messages held back until that table has gone, so that they keep their order. */
+  /** Messages held back while the output has no table yet, until its first one has gone. */
   private outbox: OutputMessage[] = [];
   private building: Promise<void> | null = null;
 
@@ -51,9 +54,13 @@ export class TableTransfer {
     private readonly log: (...args: unknown[]) => void,
   ) {}
 
-  /** Posts a message to the output, after any table still being prepared. */
+  /**
+   * Posts a message to the output at once; while its first table is still
+   * being prepared or sent, after that table (a note then plays the table
+   * from its start).
+   */
   post(message: OutputMessage): void {
-    if (this.building !== null) this.outbox.push(message);
+    if (this.building !== null && this.lastSent === null) this.outbox.push(message);
     else this.output()?.post(message);
   }
 
@@ -136,7 +143,15 @@ export class TableTransfer {
   private send(table: PageTable): void {
     const output = this.output();
     for (const message of this.messages(table)) output?.post(message);
+    this.sent(table);
+  }
+
+  /** The output has every message of `table`: the messages held back for it follow. */
+  private sent(table: PageTable): void {
     this.lastSent = { frames: table.frames, n: table.frames[0].length, rows: table.rows, layers: table.layers };
+    const held = this.outbox;
+    this.outbox = [];
+    for (const message of held) this.post(message);
   }
 
   /**
@@ -169,7 +184,7 @@ export class TableTransfer {
       }
       if (this.next !== null) return;
     }
-    this.lastSent = { frames, n: frames[0].length, rows, layers };
+    this.sent(table);
   }
 
   /**
@@ -196,10 +211,10 @@ export class TableTransfer {
           return;
         }
       }
-      this.lastSent = { frames, n: frames[0].length, rows, layers };
     } finally {
       output.post({ type: 'tableEnd' });
     }
+    this.sent(table);
   }
 
   /** Computes the chains of `next` (the latest table asked for) in slices, then sends it. */
