@@ -386,6 +386,10 @@ std::optional<SavedDocument> read_in_place(std::string_view text) {
 
 lumencore::Result<SavedDocument, std::string> read_saved_document(std::string_view text) {
   if (auto fast = read_in_place(text)) return std::move(*fast);
+  return read_saved_document_ordinary(text);
+}
+
+lumencore::Result<SavedDocument, std::string> read_saved_document_ordinary(std::string_view text) {
   std::size_t consumed = 0;
   SavedHandler handler(text, &consumed);
   const char* begin = text.data();

@@ -41,6 +41,10 @@ struct SavedDocument {
 // The document, or the reader's description of the fault (with line and column).
 lumencore::Result<SavedDocument, std::string> read_saved_document(std::string_view text);
 
+// The same reading without the fast path that takes long strings in place:
+// what `read_saved_document` must agree with (for checks and fuzzing).
+lumencore::Result<SavedDocument, std::string> read_saved_document_ordinary(std::string_view text);
+
 // A "params" key as a parameter id: ASCII digits with an optional leading "+",
 // leading zeros allowed, at most 4294967295. None for anything else.
 std::optional<std::uint32_t> param_id_from_key(std::string_view key);
