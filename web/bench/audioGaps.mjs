@@ -1,8 +1,9 @@
 // What a Chromium trace shows of the page's audio: the gaps between the render
 // calls of the oscillator's worklet (one per render quantum, on the realtime
-// audio-worklet thread), the longest task that thread ran between them (the
-// messages it took in), and the page's longest main-thread task. Used by
-// scripts/tableTransferTimes.mjs; trace with `audioCategories` added.
+// audio-worklet thread), the longest tasks that thread ran between them (the
+// messages it took in, and its collector's own tasks), and the page's longest
+// main-thread task. Used by scripts/tableTransferTimes.mjs; trace with
+// `audioCategories` added.
 
 import { mainThread } from './longTasks.mjs';
 
@@ -44,18 +45,69 @@ export function processGaps(events, limit = 20) {
     .sort((a, b) => b.dur - a.dur)
     .slice(0, 5)
     .map((e) => `${e.name} ${round1(e.dur / 1000)}`);
-  // A task with no render call inside: the worklet taking a message.
+  // A task with no render call inside: the worklet taking a message, or its collector
+  // (a collection, or the sweeper freeing what one found dead) running on its own.
   const renders = events.filter((e) => e.ph === 'X' && e.name === 'RealtimeAudioDestinationHandler::Render' && onWorklet(e));
+  const collecting = events.filter(
+    (e) =>
+      e.ph === 'X' &&
+      onWorklet(e) &&
+      (gcEvents.has(e.name) ||
+        (e.name === 'ThreadControllerImpl::RunTask' && /sweep|heap\//i.test(e.args?.src_func ?? e.args?.src_file ?? ''))),
+  );
   let message = 0;
+  let collector = 0;
+  let longestTask = null;
   for (const task of events) {
     if (task.ph !== 'X' || task.name !== 'RunTask' || !onWorklet(task)) continue;
     const end = task.ts + task.dur;
-    if (!renders.some((r) => r.ts >= task.ts && r.ts < end)) message = Math.max(message, task.dur / 1000);
+    if (renders.some((r) => r.ts >= task.ts && r.ts < end)) continue;
+    const ms = task.dur / 1000;
+    if (collecting.some((e) => e.ts >= task.ts && e.ts < end)) collector = Math.max(collector, ms);
+    else message = Math.max(message, ms);
+    if (longestTask === null || task.dur > longestTask.dur) longestTask = task;
   }
+  // What the longest of those ran, longest first.
+  const ran =
+    longestTask === null
+      ? []
+      : events
+          .filter(
+            (e) =>
+              e !== longestTask &&
+              e.ph === 'X' &&
+              onWorklet(e) &&
+              e.ts >= longestTask.ts &&
+              e.ts + e.dur <= longestTask.ts + longestTask.dur,
+          )
+          .sort((a, b) => b.dur - a.dur)
+          .slice(0, 5)
+          .map(
+            (e) => `${e.name}${e.args?.src_func ? ` (${e.args.src_func.replace(/\(.*$/, '').slice(-60)})` : ''} ${round1(e.dur / 1000)}`,
+          );
   // When the longest gap began, in ms after the first render call (the audio's start in a first note).
   const gapAt = calls.length > 0 ? round1((at - calls[0]) / 1000) : 0;
-  return { calls: calls.length, longestGap: round1(longest), gapAt, gapsOver: over, longestMessageTask: round1(message), inside };
+  return {
+    calls: calls.length,
+    longestGap: round1(longest),
+    gapAt,
+    gapsOver: over,
+    longestMessageTask: round1(message),
+    longestCollectorTask: round1(collector),
+    longestTaskRan: ran,
+    inside,
+  };
 }
+
+/** The collector's events on a thread. */
+const gcEvents = new Set([
+  'MajorGC',
+  'MinorGC',
+  'V8.GCFinalizeMC',
+  'V8.GCScavenger',
+  'V8.GCIncrementalMarking',
+  'V8.GCIncrementalMarkingStart',
+]);
 
 /** The page's longest main-thread task in `events`: wall and thread time (ms). */
 export function longestMainTask(events) {

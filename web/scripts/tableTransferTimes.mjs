@@ -1,8 +1,9 @@
 // How whole-table changes reach the page's own oscillator while a note is held,
 // in the built stand-alone page: for each table size, the longest gap between
 // two render calls of the worklet (and how many gaps were over 20 ms), the
-// longest task the worklet thread ran for messages, and the page's longest
-// main-thread task, from a Chromium trace of each case:
+// longest task the worklet thread ran for messages and the longest its
+// collector ran on its own, and the page's longest main-thread task, from a
+// Chromium trace of each case:
 //   idle      the note held, nothing else (the reference)
 //   undo      one whole-table step undone
 //   redo      that step redone
@@ -10,7 +11,8 @@
 //   first     the first note played on a table loaded before the audio started
 // Run after `npm run build`:
 //   node scripts/tableTransferTimes.mjs [--runs N] [--sizes 256x2048,1024x4096] [--verbose] [--profile]
-// --verbose: what the worklet thread ran inside each case's longest gap; --profile: the
+// --verbose: what the worklet thread ran inside each case's longest gap and in its
+// longest task between render calls; --profile: the
 // main-thread tasks over 10 ms with their costliest functions (build with
 // `npx vite build --minify false` to read their names).
 import { audioCategories, longestMainTask, processGaps } from '../bench/audioGaps.mjs';
@@ -127,13 +129,17 @@ try {
 }
 
 console.log(
-  `\nover ${runs} run(s), per run: longest gap between render calls ms (gaps over 20 ms) / longest worklet message task ms / longest main-thread task ms (cpu)`,
+  `\nover ${runs} run(s), per run: longest gap between render calls ms (gaps over 20 ms) / longest worklet message task ms / longest worklet collector task ms / longest main-thread task ms (cpu)`,
 );
 for (const [name, list] of results) {
-  const text = (r) => `${r.longestGap} (${r.gapsOver}) / ${r.longestMessageTask} / ${r.main.wall} (${r.main.cpu})`;
+  const text = (r) =>
+    `${r.longestGap} (${r.gapsOver}) / ${r.longestMessageTask} / ${r.longestCollectorTask} / ${r.main.wall} (${r.main.cpu})`;
   console.log(`${name}: ${list.map(text).join('   ')}`);
   if (argv.includes('--verbose'))
-    for (const r of list) console.log(`    longest gap ${r.gapAt} ms after the first render call, with: ${r.inside.join('; ')}`);
+    for (const r of list) {
+      console.log(`    longest gap ${r.gapAt} ms after the first render call, with: ${r.inside.join('; ')}`);
+      console.log(`    longest worklet task between render calls ran: ${r.longestTaskRan.join('; ')}`);
+    }
   for (const r of list) {
     for (const t of r.tasks) console.log(`    task ${t.ms} ms (cpu ${t.cpu}): ${t.ran.join('; ')}\n      ${t.functions.join('\n      ')}`);
   }

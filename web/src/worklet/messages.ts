@@ -168,4 +168,10 @@ export interface ErrorReport {
   message: string;
 }
 
-export type OscReport = PositionReport | ModReport | ErrorReport;
+/** Buffers of tables the oscillator let go, handed back to be filled again. */
+export interface SpareReport {
+  type: 'spare';
+  buffers: ArrayBuffer[];
+}
+
+export type OscReport = PositionReport | ModReport | ErrorReport | SpareReport;

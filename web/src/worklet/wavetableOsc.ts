@@ -32,6 +32,7 @@ import { CHUNK, ChunkTargets, Voice, VoiceRenderer, cleanOutput } from './voice'
 import { isRecord } from './records';
 import type { TableArrival } from './tableArrival';
 import { TableInbox } from './tableInbox';
+import { TableRelease } from './tableRelease';
 import { defaultModValues } from '../lib/audio/modValues';
 
 const f = Math.fround;
@@ -52,7 +53,8 @@ const CC_A = 2;
 /** Parameter values of one render quantum: the first value of each is used. */
 export type ParamValues = Partial<Record<string, ArrayLike<number>>>;
 
-export type Post = (report: OscReport) => void;
+/** Posts a report; `transfer` lists the buffers it hands over. */
+export type Post = (report: OscReport, transfer?: ArrayBuffer[]) => void;
 
 function finiteNumber(value: unknown): value is number {
   return typeof value === 'number' && Number.isFinite(value);
@@ -69,6 +71,8 @@ export class WavetableOsc {
   table: PlayTable | null = null;
   fadeFrom: PlayTable | null = null;
   fadePos = 0;
+  /** The table that finished fading out; its memory goes back at the next swap. */
+  private faded: PlayTable | null = null;
   readonly synth = new SynthPatch();
   readonly voices: readonly Voice[] = Array.from({ length: VOICE_COUNT }, () => new Voice());
   /** Note counter: incremented by every note start. */
@@ -94,15 +98,19 @@ export class WavetableOsc {
   reportCountdown = 0;
   modReport = 0;
   reportedError = false;
-  /** The table messages, taken in the order sent. */
+  /** The table messages, taken in the order sent; each table they bring is played and the memory of those let go goes back. */
   private readonly tables = new TableInbox(
     () => this.table,
-    (table) => this.setTable(table),
+    (table) => {
+      this.setTable(table);
+      this.spare.release([this.table, this.fadeFrom]);
+    },
   );
   /** Samples between "mod" reports: a thirtieth of a second. */
   private readonly modReportSamples: number;
 
   private readonly post: Post;
+  private readonly spare = new TableRelease((report, transfer) => this.post(report, transfer));
   private readonly renderer: VoiceRenderer;
   private readonly tg = new ChunkTargets();
   private readonly clock: ChunkClock = { dt: 0.5 };
@@ -172,15 +180,23 @@ export class WavetableOsc {
     return this.tables.arrival;
   }
 
-  /** Makes `table` the played table; while a voice sounds, the previous one fades out over 10 ms. */
+  /**
+   * Makes `table` the played table; while a voice sounds, the previous one
+   * fades out over 10 ms. The tables no longer played are let go.
+   */
   setTable(table: PlayTable): void {
     const previous = this.table;
     this.table = table;
     let sounding = false;
     for (let i = 0; i < VOICE_COUNT; i++) sounding ||= this.voices[i].active;
+    this.spare.drop(this.faded);
+    this.faded = null;
     if (previous !== null && sounding) {
+      this.spare.drop(this.fadeFrom);
       this.fadeFrom = previous;
       this.fadePos = 0;
+    } else {
+      this.spare.drop(previous);
     }
   }
 
@@ -334,7 +350,10 @@ export class WavetableOsc {
     }
     if (from !== null) {
       this.fadePos = f(this.fadePos + f(m * renderer.fadeStep));
-      if (this.fadePos >= 1) this.fadeFrom = null;
+      if (this.fadePos >= 1) {
+        this.faded = this.fadeFrom;
+        this.fadeFrom = null;
+      }
     }
   }
 

@@ -8,7 +8,7 @@ import { WavetableOsc, type ParamValues } from './wavetableOsc';
 // The worklet scope's globals (the page's TypeScript library has no worklet scope).
 interface WorkletPort {
   onmessage: ((event: MessageEvent) => void) | null;
-  postMessage(message: unknown): void;
+  postMessage(message: unknown, transfer?: Transferable[]): void;
 }
 declare abstract class AudioWorkletProcessor {
   readonly port: WorkletPort;
@@ -25,7 +25,7 @@ export class WavetableOscProcessor extends AudioWorkletProcessor {
 
   constructor() {
     super();
-    this.osc = new WavetableOsc(sampleRate, (report) => this.port.postMessage(report));
+    this.osc = new WavetableOsc(sampleRate, (report, transfer) => this.port.postMessage(report, transfer ?? []));
     this.port.onmessage = (event) => this.osc.onMessage(event.data);
   }
 

@@ -93,6 +93,24 @@ describe('tables in parts', () => {
     expect(osc.table!.frames.map((c) => Array.from(c))).toEqual(edited.map(chainOf));
   });
 
+  it('sends the next parts in the buffers the oscillator hands back', async () => {
+    const { e, audio } = engine();
+    e.setTable(sines(96, 2048, 4));
+    await e.ensure();
+    await e.settled();
+    const handedBack = [new ArrayBuffer(PART_SAMPLES * 4), new ArrayBuffer(PART_SAMPLES * 4)];
+    audio.node.report({ type: 'spare', buffers: handedBack });
+    const sent = audio.node.posted.length;
+    const next = sines(96, 2048, 5);
+    e.setTable(next);
+    await e.settled();
+    const parts = audio.node.posted.slice(sent).filter((m) => m.type === 'tablePart');
+    expect(parts.length).toBeGreaterThan(2);
+    const [first, second] = parts.map((part) => (part.chains as Float32Array).buffer);
+    expect([first === handedBack[1], second === handedBack[0]]).toEqual([true, true]);
+    expect(oscillatorAfter(audio.node).table!.frames.map((c) => Array.from(c))).toEqual(next.map(chainOf));
+  });
+
   it('gives a new oscillator the whole table when the old one fails while parts go', async () => {
     const { e, audio } = engine();
     await e.ensure();

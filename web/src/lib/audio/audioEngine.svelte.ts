@@ -174,6 +174,9 @@ export class AudioEngine {
       case 'error':
         this.services.log('Wavetable worklet error:', message.message);
         break;
+      case 'spare':
+        this.tables.spare(message.buffers);
+        break;
       default:
         break;
     }

@@ -187,13 +187,14 @@ export function tableStartMessage(frames: readonly Float32Array[], rows: number,
 
 /**
  * The plan's chains in parts of at most `partSamples` samples (one chain at
- * least), each part a new buffer to hand over.
+ * least), each part in a buffer of its own to hand over, from `buffers`.
  */
 export function* tableParts(
   frames: readonly Float32Array[],
   plan: TransferPlan,
   chain: (frame: Float32Array) => Float32Array,
   partSamples: number,
+  buffers: PartBuffers = new PartBuffers(partSamples, 0),
 ): Generator<TablePartMessage> {
   const { indices } = plan;
   for (let at = 0; at < indices.length;) {
@@ -202,10 +203,47 @@ export function* tableParts(
     const part: TablePartMessage = {
       type: 'tablePart',
       indices: Int32Array.from(indices.slice(at, at + take)),
-      chains: new Float32Array(take * first.length),
+      chains: buffers.take(take * first.length),
     };
     for (let k = 0; k < take; k++) part.chains.set(chain(frames[indices[at + k]]), k * first.length);
     at += take;
     yield part;
+  }
+}
+
+/**
+ * Buffers for the parts of tables sent in parts: the oscillator hands back
+ * those of the tables it lets go, and they are filled again, so that neither
+ * side allocates and frees tens of megabytes for every large change. Each
+ * holds `partSamples` samples; up to `spareSamples` are kept.
+ */
+export class PartBuffers {
+  private readonly spare: ArrayBuffer[] = [];
+
+  constructor(
+    private readonly partSamples: number,
+    private readonly spareSamples: number,
+  ) {}
+
+  /** Keeps the buffers handed back that hold a part, up to the limit; the rest go to the collector. */
+  give(buffers: unknown): void {
+    if (!Array.isArray(buffers)) return;
+    const bytes = this.partSamples * Float32Array.BYTES_PER_ELEMENT;
+    for (const buffer of buffers) {
+      if ((this.spare.length + 1) * this.partSamples > this.spareSamples) return;
+      if (buffer instanceof ArrayBuffer && buffer.byteLength === bytes) this.spare.push(buffer);
+    }
+  }
+
+  /** Buffers kept. */
+  get count(): number {
+    return this.spare.length;
+  }
+
+  /** `length` samples at the start of a part's buffer: a spare one, else a new one (larger when a part needs more). */
+  take(length: number): Float32Array {
+    if (length > this.partSamples) return new Float32Array(length);
+    const buffer = this.spare.pop() ?? new ArrayBuffer(this.partSamples * Float32Array.BYTES_PER_ELEMENT);
+    return new Float32Array(buffer, 0, length);
   }
 }

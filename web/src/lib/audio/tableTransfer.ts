@@ -10,7 +10,16 @@
 // Main thread only.
 
 import type { AudioOutput, OutputMessage } from './audioOutput';
-import { sampleMessages, tableParts, tableStartMessage, transferMessages, transferPlan, type MipCache, type SentTable } from './mipChains';
+import {
+  PartBuffers,
+  sampleMessages,
+  tableParts,
+  tableStartMessage,
+  transferMessages,
+  transferPlan,
+  type MipCache,
+  type SentTable,
+} from './mipChains';
 
 export interface PageTable {
   frames: readonly Float32Array[];
@@ -28,6 +37,8 @@ const AT_ONCE_SAMPLES = 65536;
 const SLICE_MS = 8;
 /** Chain samples per part of a table sent in parts (1 MB): each part goes in a task of its own. */
 const PART_SAMPLES = 1 << 18;
+/** Part buffers handed back kept for the next parts: a table of 1024 frames of 4096 samples (32 MB). */
+const SPARE_PART_SAMPLES = 1 << 23;
 
 const nextTask = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -42,6 +53,7 @@ export class TableTransfer {
   /** Messages held back while the output has no table yet, until its first one has gone. */
   private outbox: OutputMessage[] = [];
   private building: Promise<void> | null = null;
+  private readonly partBuffers = new PartBuffers(PART_SAMPLES, SPARE_PART_SAMPLES);
 
   /**
    * `output`: the output in use, if any. `mips`: the frames' chains, computed
@@ -81,6 +93,11 @@ export class TableTransfer {
     const last = this.building === null ? this.lastSent : null;
     this.lastSent = null;
     if (last !== null) this.transfer(last.frames, last.rows, last.layers);
+  }
+
+  /** The oscillator handed back the buffers of tables it let go: they carry the next parts. */
+  spare(buffers: unknown): void {
+    this.partBuffers.give(buffers);
   }
 
   /** Rows of the table the output has or is about to get. */
@@ -202,7 +219,7 @@ export class TableTransfer {
     if (plan.indices.length === 0) return;
     output.post(tableStartMessage(frames, rows, layers, plan));
     try {
-      for (const part of tableParts(frames, plan, (f) => this.mips.chain(f), PART_SAMPLES)) {
+      for (const part of tableParts(frames, plan, (f) => this.mips.chain(f), PART_SAMPLES, this.partBuffers)) {
         output.post(part, [part.indices.buffer, part.chains.buffer]);
         await nextTask();
         if (this.output() !== output) {
