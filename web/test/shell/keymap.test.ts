@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { keyAction, keyUpAction, type KeyAction, type KeyPress, type KeySetting } from '$lib/shell/keymap';
+import { keyAction, keyTargetOf, keyUpAction, type KeyAction, type KeyPress, type KeySetting } from '$lib/shell/keymap';
 
 const standalone: KeySetting = { plugin: false, dialogOpen: false, target: 'other' };
 const plugin: KeySetting = { plugin: true, dialogOpen: false, target: 'other' };
@@ -107,6 +107,35 @@ describe('key map', () => {
       expect(keyAction(press('Meta+Shift+z'), input)).toEqual({ kind: 'redo' });
       expect(keyAction(press('Ctrl+d'), input)).toBeNull();
     }
+  });
+});
+
+describe('check boxes', () => {
+  it('leave Space to the check box (it ticks it) and otherwise take keys like the other inputs', () => {
+    for (const setting of [standalone, plugin]) {
+      const check = { ...setting, target: 'check' as const };
+      const input = { ...setting, target: 'input' as const };
+      for (const [combo] of table) {
+        const expected = combo === 'Space' ? null : keyAction(press(combo), input);
+        expect(keyAction(press(combo), check), combo).toEqual(expected);
+      }
+    }
+    expect(keyUpAction(press('Space'), { ...standalone, target: 'check' })).toBeNull();
+    expect(keyUpAction(press('z'), { ...standalone, target: 'check' })).toEqual({ kind: 'release', key: 'z' });
+  });
+
+  it.each([
+    ['a check box', { tagName: 'INPUT', type: 'checkbox' }, 'check'],
+    ['a slider', { tagName: 'INPUT', type: 'range' }, 'input'],
+    ['a radio', { tagName: 'INPUT', type: 'radio' }, 'input'],
+    ['a select', { tagName: 'SELECT' }, 'input'],
+    ['a number field', { tagName: 'INPUT', type: 'number' }, 'text'],
+    ['a text area', { tagName: 'TEXTAREA' }, 'text'],
+    ['editable content', { tagName: 'DIV', isContentEditable: true }, 'text'],
+    ['a button', { tagName: 'BUTTON' }, 'other'],
+    ['nothing', null, 'other'],
+  ])('a key typed in %s counts as %s', (_, element, where) => {
+    expect(keyTargetOf(element as unknown as EventTarget | null)).toBe(where);
   });
 });
 

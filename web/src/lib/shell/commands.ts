@@ -138,8 +138,20 @@ export function onShellKeyUp(event: KeyboardEvent): void {
   }
 }
 
-/** A select gives the focus back after each change, so that keys reach the shell again. */
+/** Whether the newest press was a key rather than a pointer press. */
+let keyDriven = false;
+
+/** The window's key-down and pointer-down handler (capture phase): notes which of them came last. */
+export function notePress(event: Event): void {
+  keyDriven = event.type === 'keydown';
+}
+
+/**
+ * A select picked with the pointer gives the focus back after the change, so that
+ * keys reach the shell again. One the keyboard changed keeps it: the person is
+ * stepping through its choices, and the next key steps on.
+ */
 export function onShellChange(event: Event): void {
   const target = event.target as HTMLElement | null;
-  if (target !== null && target.tagName === 'SELECT') target.blur();
+  if (target !== null && target.tagName === 'SELECT' && !keyDriven) target.blur();
 }

@@ -12,10 +12,10 @@ export interface KeyPress {
 
 /**
  * Where the key was typed: a text field (text areas, editable content, inputs
- * other than range, checkbox, radio and button), another input or a select,
- * or anywhere else.
+ * other than range, checkbox, radio and button), a check box (Space is its
+ * own key), another input or a select, or anywhere else.
  */
-export type KeyTarget = 'text' | 'input' | 'other';
+export type KeyTarget = 'text' | 'check' | 'input' | 'other';
 
 export interface KeySetting {
   plugin: boolean;
@@ -108,6 +108,9 @@ export function keyAction(k: KeyPress, setting: KeySetting): KeyAction | null {
     return setting.dialogOpen ? null : { kind: 'settings' };
   }
   if (setting.target === 'text' || setting.dialogOpen) return null;
+  // A check box keeps Space, the one key that ticks it; otherwise it is an input like the others.
+  if (setting.target === 'check' && isSpace(k)) return null;
+  const inInput = setting.target === 'input' || setting.target === 'check';
 
   if (setting.plugin) {
     if (isSpace(k)) return isPlain(k) ? { kind: 'blur' } : null;
@@ -118,10 +121,10 @@ export function keyAction(k: KeyPress, setting: KeySetting): KeyAction | null {
   if (isCommand(k)) {
     const action = commandAction(k);
     // Undo and redo also work from a slider, a check box or a select, which have no undo of their own.
-    if (setting.target === 'input') return action?.kind === 'undo' || action?.kind === 'redo' ? action : null;
+    if (inInput) return action?.kind === 'undo' || action?.kind === 'redo' ? action : null;
     return action;
   }
-  if (setting.target === 'input') return null;
+  if (inInput) return null;
   if (k.altKey === true) return null;
 
   const direction = arrows[k.key];
@@ -154,13 +157,13 @@ export type KeyUpAction = { kind: 'swallow' } | { kind: 'release'; key: string }
 /**
  * The action of a key release (stand-alone page only): a note key releases
  * the note it started (wherever the focus went meanwhile), and Space outside
- * text fields is swallowed.
+ * text fields and check boxes is swallowed.
  */
 export function keyUpAction(k: KeyPress, setting: KeySetting): KeyUpAction | null {
   if (setting.plugin) return null;
   const key = k.key.toLowerCase();
   if (key in noteKeys) return { kind: 'release', key };
-  return isSpace(k) && setting.target !== 'text' ? { kind: 'swallow' } : null;
+  return isSpace(k) && setting.target !== 'text' && setting.target !== 'check' ? { kind: 'swallow' } : null;
 }
 
 /** Where a key event was typed, from its target element. */
@@ -173,7 +176,8 @@ export function keyTargetOf(target: EventTarget | null): KeyTarget {
   if (tag === 'select') return 'input';
   if (tag === 'input') {
     const type = (el.type ?? 'text').toLowerCase();
-    return ['range', 'checkbox', 'radio', 'button'].includes(type) ? 'input' : 'text';
+    if (type === 'checkbox') return 'check';
+    return ['range', 'radio', 'button'].includes(type) ? 'input' : 'text';
   }
   return 'other';
 }
