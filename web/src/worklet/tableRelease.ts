@@ -11,6 +11,16 @@ import type { SpareReport } from './messages';
 /** Posts a report with the buffers it hands over. */
 export type PostSpare = (report: SpareReport, transfer: ArrayBuffer[]) => void;
 
+/** Calls `take` with the buffer of each of the table's chains; the chains of one part, side by side, share one. */
+function buffersOf(table: PlayTable, take: (buffer: ArrayBufferLike) => void): void {
+  let last: ArrayBufferLike | null = null;
+  for (const chain of table.frames) {
+    const buffer = chain.buffer;
+    if (buffer !== last) take(buffer);
+    last = buffer;
+  }
+}
+
 /** Tables let go between two releases: the one played before, the one fading out, the one that faded. */
 const SLOTS = 4;
 
@@ -39,17 +49,13 @@ export class TableRelease {
     this.dropped.fill(null);
     if (dropped.length === 0) return;
     const keep = new Set<ArrayBufferLike>();
-    for (const table of inUse) {
-      if (table === null) continue;
-      for (const chain of table.frames) keep.add(chain.buffer);
-    }
+    for (const table of inUse) if (table !== null) buffersOf(table, (buffer) => keep.add(buffer));
     const buffers = new Set<ArrayBuffer>();
     for (const table of dropped) {
-      for (const chain of table.frames) {
-        const buffer = chain.buffer;
+      buffersOf(table, (buffer) => {
         // A detached buffer (byte length 0) went back already.
         if (!keep.has(buffer) && buffer instanceof ArrayBuffer && buffer.byteLength > 0) buffers.add(buffer);
-      }
+      });
     }
     if (buffers.size === 0) return;
     const list = [...buffers];
