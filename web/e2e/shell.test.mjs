@@ -4,7 +4,7 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readTable } from './pageTable.mjs';
 import { serveDist } from './server.mjs';
-import { landscape, loadTable, portrait, reply, until, withPage } from './shellPage.mjs';
+import { dragBy, landscape, loadTable, portrait, reply, until, withPage } from './shellPage.mjs';
 
 let server;
 before(async () => {
@@ -228,7 +228,7 @@ describe('keys', () => {
         const firstFrame = async () => (await readTable(page, [0])).frames[0];
         const before = await firstFrame();
         const slider = page.getByTestId('inspector').getByLabel('Effect amount');
-        await drag(page, slider, 60, 0);
+        await dragBy(page, slider, 60, 0);
         await until(async () => (await readTable(page)).canUndo, 'the effect kept as an undo step');
         const applied = await firstFrame();
         assert.notDeepEqual(applied, before);
@@ -294,17 +294,6 @@ describe('keys', () => {
   });
 });
 
-async function drag(page, locator, dx, dy) {
-  const box = await locator.boundingBox();
-  const x = box.x + box.width / 2;
-  const y = box.y + box.height / 2;
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  await page.mouse.move(x + dx / 2, y + dy / 2, { steps: 4 });
-  await page.mouse.move(x + dx, y + dy, { steps: 4 });
-  await page.mouse.up();
-}
-
 const storedLayout = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('lumentide.layout') ?? 'null'));
 const width = async (locator) => (await locator.boundingBox()).width;
 
@@ -357,21 +346,21 @@ describe('layout', () => {
 
       const libSplit = page.getByRole('separator', { name: 'Library width' });
       assert.equal(await libSplit.getAttribute('title'), 'Library width · drag to resize, double-click to reset');
-      await drag(page, libSplit, 60, 0);
+      await dragBy(page, libSplit, 60, 0);
       assert.equal(await width(lib), 280);
-      await drag(page, libSplit, 500, 0);
+      await dragBy(page, libSplit, 500, 0);
       assert.equal(await width(lib), 420);
       assert.equal((await storedLayout(page)).libWidth, 420);
       await libSplit.dblclick();
       assert.equal(await width(lib), 220);
       assert.equal((await storedLayout(page)).libWidth, 220);
 
-      await drag(page, page.getByRole('separator', { name: 'Inspector width' }), -400, 0);
+      await dragBy(page, page.getByRole('separator', { name: 'Inspector width' }), -400, 0);
       assert.equal(await width(side), 480);
 
       const table = page.getByRole('region', { name: 'Table panel' });
       const editor = page.getByRole('region', { name: 'Frame editor panel' });
-      await drag(page, page.getByRole('separator', { name: 'Table and editor heights' }), 0, 900);
+      await dragBy(page, page.getByRole('separator', { name: 'Table and editor heights' }), 0, 900);
       assert.equal((await storedLayout(page)).tableShare, 0.85);
       // The table takes the room down to what the frame editor needs to stay usable.
       const tableH = (await table.boundingBox()).height;
@@ -437,11 +426,11 @@ describe('layout', () => {
       await page.getByRole('tab', { name: 'Library' }).click();
       await page.getByTestId('library-panel').waitFor();
       assert.equal((await storedLayout(page)).sideTab, 'library');
-      await drag(page, page.getByRole('separator', { name: 'Editor and panel heights' }), 0, -900);
+      await dragBy(page, page.getByRole('separator', { name: 'Editor and panel heights' }), 0, -900);
       assert.equal((await storedLayout(page)).sheetShare, 0.65);
       assert.ok((await sheet.boundingBox()).height < 0.65 * portrait.height);
       await roomy();
-      await drag(page, page.getByRole('separator', { name: 'Editor and panel heights' }), 0, 900);
+      await dragBy(page, page.getByRole('separator', { name: 'Editor and panel heights' }), 0, 900);
       assert.equal(Math.round((await sheet.boundingBox()).height), 200);
       // The footer stays at the bottom.
       const foot = await page.getByTestId('audition-bar').boundingBox();

@@ -46,6 +46,18 @@ export async function withPage(server, options, run) {
   }
 }
 
+/** Presses the middle of `locator`, moves the pointer by (dx, dy) in two stretches of four steps, and lets go. */
+export async function dragBy(page, locator, dx, dy) {
+  const box = await locator.boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + dx / 2, y + dy / 2, { steps: 4 });
+  await page.mouse.move(x + dx, y + dy, { steps: 4 });
+  await page.mouse.up();
+}
+
 export const reply = (message) => `window.__ltPlugin && window.__ltPlugin.receive(${JSON.stringify(message)})`;
 
 /** Polls `fn` in the test until it answers true (generous deadline for a busy machine). */
