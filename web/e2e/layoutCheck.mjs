@@ -17,8 +17,9 @@
  * - Popovers and menus, and the elements matching a selector of `whole`, show
  *   whole: inside the window and every ancestor that clips (or scrolls) them.
  * - Only the elements matching `sideways` scroll sideways.
- * - A select shows its chosen option whole; a disabled button is not filled
- *   with the accent like the main action.
+ * - A select shows its chosen option whole, clear of its arrow (as wide as the
+ *   browser makes a select that holds just that option); a disabled button is
+ *   not filled with the accent like the main action.
  * - The elements matching a selector of `least` ([selector, width, height]) have
  *   at least that room.
  * - Text: each text lies inside the content box of its block (and of the
@@ -200,16 +201,25 @@ export function layoutFaults({ slack = 1, sideways = '[data-testid="frame-strip"
     }
   }
 
-  // ---- a select shows its chosen option whole (room for the arrow kept) ----
-  const measure = document.createElement('canvas').getContext('2d');
+  // ---- a select shows its chosen option whole, clear of its arrow ----
+  // As wide as the browser makes a select of the same font, padding and border
+  // that holds just that option: its text, the room before the arrow and the arrow.
+  const sizing = ['fontFamily', 'fontSize', 'fontWeight', 'fontStyle', 'letterSpacing', 'textTransform', 'boxSizing', 'appearance'];
+  const sides = ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth', 'borderLeftStyle', 'borderRightStyle'];
   for (const el of scope.querySelectorAll('select')) {
     if (!visible(el) || el.multiple || el.selectedOptions.length === 0) continue;
     const s = styleOf(el);
-    measure.font = `${s.fontStyle} ${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
-    const room = el.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight) - 18;
     const text = el.selectedOptions[0].text;
-    if (measure.measureText(text).width > room + slack)
-      faults.push(`${describe(el)} cuts its choice “${short(text)}” (${Math.round(room)} px of room)`);
+    const probe = document.createElement('select');
+    for (const name of [...sizing, ...sides]) probe.style[name] = s[name];
+    Object.assign(probe.style, { position: 'fixed', left: '-10000px', top: '0', width: 'auto', minWidth: '0', maxWidth: 'none' });
+    probe.append(new Option(text));
+    document.body.append(probe);
+    const needed = probe.getBoundingClientRect().width;
+    probe.remove();
+    const width = box(el).width;
+    if (width < needed - slack)
+      faults.push(`${describe(el)} cuts its choice “${short(text)}” (${Math.round(width)} px wide, ${Math.round(needed)} needed)`);
   }
 
   // ---- popovers, menus and what must not need scrolling: whole, inside what clips them and the window ----

@@ -19,7 +19,10 @@ export const layoutSizes = [
 
 export const sizeName = ({ width, height }) => `${width}x${height}`;
 
-/** Modulation routes that fill the route list and the matrix (full negative amounts, pitch), and an LFO with the longest speed text. */
+/**
+ * Modulation routes that fill the route list and the matrix (full negative amounts,
+ * pitch, the longest target "Resonance"), and an LFO with the longest speed text.
+ */
 export function storeRoutes() {
   const route = (over) => ({ x: 0, y: 0, z: 0, cutoff: 0, res: 0, pitch: 0, amp: 0, ...over });
   const settings = {
@@ -30,7 +33,7 @@ export function storeRoutes() {
       { rate: 0.125, shape: 'random', unipolar: true },
     ],
     mod: {
-      lfo: [route({ x: -1, pitch: 0.1 }), route({ cutoff: -0.55 }), route()],
+      lfo: [route({ x: -1, pitch: 0.1 }), route({ cutoff: -0.55 }), route({ res: 0.3 })],
       env: route({ amp: 1, cutoff: 1 }),
       env2: route({ pitch: -1 }),
       vel: route({ amp: 0.5 }),
