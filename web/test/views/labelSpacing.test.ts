@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { labelBox, spaceLabels, type SpacedLabel } from '$lib/views/labelSpacing';
+import { labelBox, labelRank, spaceLabels, type SpacedLabel } from '$lib/views/labelSpacing';
 import { buildScene3d } from '$lib/views/scene3d';
 import { defaultAngle, gridAngle, viewPreset } from '$lib/views/angles';
 import { palette3d } from '../support/palettes';
@@ -37,6 +37,20 @@ describe('keeping labels apart', () => {
     expect(apart(out)).toBe(true);
   });
 
+  it('moves an end off the selected number it meets, instead of leaving it out', () => {
+    const out = spaceLabels([at('1', 10, 50, labelRank.end), at('64', 200, 50, labelRank.end), at('63', 203, 52, labelRank.selected)]);
+    expect(out.map((l) => l.text)).toEqual(['1', '64', '63']);
+    // away from the selected number: to its left
+    expect(out[1].x).toBeLessThan(200);
+    expect(apart(out)).toBe(true);
+  });
+
+  it('shows both ends where they meet each other', () => {
+    const out = spaceLabels([at('1', 100, 50, labelRank.end), at('64', 100, 50, labelRank.end)]);
+    expect(out.map((l) => l.text)).toEqual(['1', '64']);
+    expect(apart(out)).toBe(true);
+  });
+
   it('thins numbers that crowd each other, first come first kept', () => {
     const out = spaceLabels(['9', '11', '13', '15'].map((t, i) => at(t, 100 + 10 * i, 50)));
     expect(out.map((l) => l.text)).toEqual(['9', '13']);
@@ -46,6 +60,41 @@ describe('keeping labels apart', () => {
 describe('the 3-D view’s labels', () => {
   const frames = (count: number) =>
     Array.from({ length: count }, (_, f) => Float32Array.from({ length: 64 }, (_, i) => Math.sin((2 * Math.PI * (1 + (f % 3)) * i) / 64)));
+
+  // The table view's canvas at 1180 × 760, 1280 × 720, 1920 × 1080 and 600 × 900,
+  // stand-alone and in the plug-in, and a row seen from several sides, with frames
+  // selected at the start, inside, and next to the end.
+  const canvases = [
+    [610, 175],
+    [710, 155],
+    [1350, 335],
+    [570, 120],
+    [830, 201],
+    [930, 181],
+    [1570, 361],
+  ];
+  const angles = [
+    ['default', defaultAngle],
+    ['grid', gridAngle],
+    ['front', viewPreset('front')],
+    ['side', viewPreset('right')],
+    ['top', viewPreset('top')],
+  ] as const;
+  const cases = canvases.flatMap(([width, height]) =>
+    angles.flatMap(([name, angle]) => [0, 20, 62, 63].map((selected) => ({ width, height, name, angle, selected }))),
+  );
+
+  it('show both ends of a row wherever its start shows, apart from the others', () => {
+    const faults: string[] = [];
+    for (const { width, height, name, angle, selected } of cases) {
+      const scene = buildScene3d({ frames: frames(64), cols: 64, selected, angle, width, height, levelColors: false, palette: palette3d });
+      const texts = scene.labels.map((l) => l.text);
+      const where = `${width} × ${height}, ${name}, frame ${selected + 1} selected: ${texts.join(' ')}`;
+      if (!texts.includes('1') || !texts.includes('64') || !texts.includes(String(selected + 1))) faults.push(where);
+      if (!apart(scene.labels)) faults.push(`${where} (overlapping)`);
+    }
+    expect(faults).toEqual([]);
+  });
 
   it.each([
     ['a row, frame 2 selected, default angle', 64, 64, 1, 1, defaultAngle, 700, 160],

@@ -1,5 +1,9 @@
 // Paints a 3-D view's scene onto a fitted canvas context.
+import { labelBox } from './labelSpacing';
 import type { Scene3d, SceneLine } from './scene3d';
+
+/** Room cleared around a label's text, in pixels. */
+const platePad = 2;
 
 /** Adds the visible parts of a line's segments (those of one level bucket, when given) to the path. */
 function visiblePath(ctx: CanvasRenderingContext2D, line: SceneLine, bucket = -1): void {
@@ -26,7 +30,7 @@ function visiblePath(ctx: CanvasRenderingContext2D, line: SceneLine, bucket = -1
 }
 
 /**
- * Paints the heat image (when shown), the visible parts of the lines and the labels.
+ * Paints the heat image (when shown), the visible parts of the lines and the labels on their plates.
  * `thin` is the width of lines of width 1: one device pixel keeps the rasteriser on
  * its fast path for the many faint lines.
  */
@@ -68,7 +72,14 @@ export function paintScene3d(ctx: CanvasRenderingContext2D, scene: Scene3d, heat
   }
   ctx.restore();
 
+  // Each label sits on a plate of the view's own background: the lines and the
+  // heat image under it are cleared away, so that it reads over the surface.
   ctx.textBaseline = 'middle';
+  for (const label of scene.labels) {
+    ctx.font = label.font;
+    const box = labelBox(label, ctx.measureText(label.text).width);
+    ctx.clearRect(box.left - platePad, box.top - platePad, box.right - box.left + 2 * platePad, box.bottom - box.top + 2 * platePad);
+  }
   for (const label of scene.labels) {
     ctx.font = label.font;
     ctx.textAlign = label.align;

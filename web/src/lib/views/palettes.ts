@@ -13,7 +13,7 @@ export function palette3d(): Palette3d {
     heatPos: cssRgb('--heat-pos'),
     heatNeg: cssRgb('--heat-neg'),
     heatZero: cssRgb('--heat-zero'),
-    textFaint: cssVar('--text-faint'),
+    textDim: cssVar('--text-dim'),
     axisX: axisColours.x,
     axisY: axisColours.y,
     axisZ: axisColours.z,

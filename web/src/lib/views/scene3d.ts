@@ -3,7 +3,7 @@
 // placement, ordered back to front. Pure: the component paints it and picks from it.
 import { rgbaText, type Rgb } from '$lib/canvas';
 import { heatWeight, levelBucket, levelColours } from './levels';
-import { spaceLabels, type SpacedLabel } from './labelSpacing';
+import { labelRank, spaceLabels, type SpacedLabel } from './labelSpacing';
 import { coverCurtain, emptyHorizon, visibleParts } from './occlusion';
 import { tablePeak } from './peaks';
 import {
@@ -28,7 +28,8 @@ export interface Palette3d {
   heatPos: Rgb;
   heatNeg: Rgb;
   heatZero: Rgb;
-  textFaint: string;
+  /** The numbers' colour (the selected one's is the accent): the dim text colour, which reads over the surface. */
+  textDim: string;
   axisX: string;
   axisY: string;
   axisZ: string;
@@ -338,10 +339,6 @@ function placements1(shape: Shape3d, index: number): Placement {
   return { index, x0: 0, x1: 0, y0: 0, z: 0, row: Math.floor(rest / shape.cols), col: rest % shape.cols, layer };
 }
 
-/** Label ranks (see spaceLabels): the selected frame's numbers, the axis letters, the others. */
-const selectedRank = 2;
-const axisRank = 1;
-
 function label(
   proj: Projection,
   text: string,
@@ -349,7 +346,7 @@ function label(
   y: number,
   z: number,
   colour: string,
-  rank = 0,
+  rank: number = labelRank.other,
   font = labelFont,
   align: CanvasTextAlign = 'center',
 ): SceneLabel {
@@ -360,10 +357,19 @@ function rowLabels(shape: Shape3d, proj: Projection, A: number, below: number, s
   const n = shape.count;
   const accent = rgbaText(palette.accent);
   const shown = [...new Set([0, n - 1, selected])].filter((i) => i >= 0 && i < n);
+  // The first and last frame's numbers both show: where one meets another label it moves aside.
   const out = shown.map((i) =>
-    label(proj, String(i + 1), -1.1, below, rowZ(i, n, A), i === selected ? accent : palette.textFaint, i === selected ? selectedRank : 0),
+    label(
+      proj,
+      String(i + 1),
+      -1.1,
+      below,
+      rowZ(i, n, A),
+      i === selected ? accent : palette.textDim,
+      i === selected ? labelRank.selected : labelRank.end,
+    ),
   );
-  out.push(label(proj, 'X', -1.1, below, rowZ(n - 1, n, A) + 0.16 * A, palette.axisX, axisRank, axisFont));
+  out.push(label(proj, 'X', -1.1, below, rowZ(n - 1, n, A) + 0.16 * A, palette.axisX, labelRank.axis, axisFont));
   return out;
 }
 
@@ -385,7 +391,7 @@ function gridLabels(
   palette: Palette3d,
 ): SceneLabel[] {
   const accent = rgbaText(palette.accent);
-  const faint = palette.textFaint;
+  const dim = palette.textDim;
   const floor = layerHeight(0, shape.layers);
   const y = floor + below;
   const frontZ = gridRowZ(shape.rows - 1, shape.rows, A);
@@ -395,7 +401,17 @@ function gridLabels(
   // Column numbers under the front row; row numbers beside each row's zero line.
   for (const c of thinnedNumbers(shape.cols, sel?.col ?? -1)) {
     const [x0, x1] = columnSpan(c, shape.cols);
-    out.push(label(proj, String(c + 1), (x0 + x1) / 2, y, labelZ, c === sel?.col ? accent : faint, c === sel?.col ? selectedRank : 0));
+    out.push(
+      label(
+        proj,
+        String(c + 1),
+        (x0 + x1) / 2,
+        y,
+        labelZ,
+        c === sel?.col ? accent : dim,
+        c === sel?.col ? labelRank.selected : labelRank.other,
+      ),
+    );
   }
   for (const r of thinnedNumbers(shape.rows, sel?.row ?? -1)) {
     out.push(
@@ -405,13 +421,13 @@ function gridLabels(
         -1.16,
         floor,
         gridRowZ(r, shape.rows, A),
-        r === sel?.row ? accent : faint,
-        r === sel?.row ? selectedRank : 0,
+        r === sel?.row ? accent : dim,
+        r === sel?.row ? labelRank.selected : labelRank.other,
       ),
     );
   }
-  out.push(label(proj, 'X', 1.1, y, labelZ, palette.axisX, axisRank, axisFont));
-  out.push(label(proj, 'Y', -1.16, floor, frontZ - 0.2 * A, palette.axisY, axisRank, axisFont));
+  out.push(label(proj, 'X', 1.1, y, labelZ, palette.axisX, labelRank.axis, axisFont));
+  out.push(label(proj, 'Y', -1.16, floor, frontZ - 0.2 * A, palette.axisY, labelRank.axis, axisFont));
   if (shape.cube) {
     // Layer numbers up the back right edge, and Z above the top layer.
     for (const l of thinnedNumbers(shape.layers, sel?.layer ?? -1)) {
@@ -422,12 +438,14 @@ function gridLabels(
           1.08,
           layerHeight(l, shape.layers),
           backZ,
-          l === sel?.layer ? accent : faint,
-          l === sel?.layer ? selectedRank : 0,
+          l === sel?.layer ? accent : dim,
+          l === sel?.layer ? labelRank.selected : labelRank.other,
         ),
       );
     }
-    out.push(label(proj, 'Z', 1.08, layerHeight(shape.layers - 1, shape.layers) + wh + 0.12, backZ, palette.axisZ, axisRank, axisFont));
+    out.push(
+      label(proj, 'Z', 1.08, layerHeight(shape.layers - 1, shape.layers) + wh + 0.12, backZ, palette.axisZ, labelRank.axis, axisFont),
+    );
   }
   return out;
 }
