@@ -48,7 +48,7 @@ describe('the engine inside the plug-in', () => {
     expect(chainSamples()).toBe(0);
   });
 
-  it('sends a large change frame by frame over page tasks, keeping later messages behind it', async () => {
+  it('sends a large change frame by frame over page tasks; a note posted meanwhile goes at once', async () => {
     const { e, node } = recordedEngine();
     await e.ensure();
     const frames = sines(64, 2048, 2);
@@ -58,10 +58,10 @@ describe('the engine inside the plug-in', () => {
     const next = frames.map((f) => f.map((x) => -x));
     e.setTable(next);
     void e.noteOn(60);
-    expect(node.types()).toEqual(['table']);
+    expect(node.types()).toEqual(['table', 'noteOn']);
     await e.settled();
-    expect(node.types()).toEqual(['table', ...new Array<string>(64).fill('frame'), 'noteOn']);
-    expect(node.posted.slice(1, 65).map((m) => m.samples)).toEqual(next);
+    expect(node.types()).toEqual(['table', 'noteOn', ...new Array<string>(64).fill('frame')]);
+    expect(node.posted.slice(2, 66).map((m) => m.samples)).toEqual(next);
   });
 });
 
