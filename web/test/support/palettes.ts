@@ -9,7 +9,7 @@ export const palette3d: Palette3d = {
   heatPos: [94, 240, 192],
   heatNeg: [255, 180, 84],
   heatZero: [16, 18, 22],
-  textDim: '#8b93a1',
+  textFaint: '#5b6270',
   axisX: '#ff6b6b',
   axisY: '#5ef0c0',
   axisZ: '#6aa8ff',

@@ -13,7 +13,7 @@ export function palette3d(): Palette3d {
     heatPos: cssRgb('--heat-pos'),
     heatNeg: cssRgb('--heat-neg'),
     heatZero: cssRgb('--heat-zero'),
-    textDim: cssVar('--text-dim'),
+    textFaint: cssVar('--text-faint'),
     axisX: axisColours.x,
     axisY: axisColours.y,
     axisZ: axisColours.z,

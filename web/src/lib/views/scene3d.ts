@@ -28,8 +28,8 @@ export interface Palette3d {
   heatPos: Rgb;
   heatNeg: Rgb;
   heatZero: Rgb;
-  /** The numbers' colour (the selected one's is the accent): the dim text colour, which reads over the surface. */
-  textDim: string;
+  /** The numbers' colour (the selected one's is the accent); each sits on a plate cleared of the lines. */
+  textFaint: string;
   axisX: string;
   axisY: string;
   axisZ: string;
@@ -365,7 +365,7 @@ function rowLabels(shape: Shape3d, proj: Projection, A: number, below: number, s
       -1.1,
       below,
       rowZ(i, n, A),
-      i === selected ? accent : palette.textDim,
+      i === selected ? accent : palette.textFaint,
       i === selected ? labelRank.selected : labelRank.end,
     ),
   );
@@ -391,7 +391,7 @@ function gridLabels(
   palette: Palette3d,
 ): SceneLabel[] {
   const accent = rgbaText(palette.accent);
-  const dim = palette.textDim;
+  const faint = palette.textFaint;
   const floor = layerHeight(0, shape.layers);
   const y = floor + below;
   const frontZ = gridRowZ(shape.rows - 1, shape.rows, A);
@@ -408,7 +408,7 @@ function gridLabels(
         (x0 + x1) / 2,
         y,
         labelZ,
-        c === sel?.col ? accent : dim,
+        c === sel?.col ? accent : faint,
         c === sel?.col ? labelRank.selected : labelRank.other,
       ),
     );
@@ -421,7 +421,7 @@ function gridLabels(
         -1.16,
         floor,
         gridRowZ(r, shape.rows, A),
-        r === sel?.row ? accent : dim,
+        r === sel?.row ? accent : faint,
         r === sel?.row ? labelRank.selected : labelRank.other,
       ),
     );
@@ -438,7 +438,7 @@ function gridLabels(
           1.08,
           layerHeight(l, shape.layers),
           backZ,
-          l === sel?.layer ? accent : dim,
+          l === sel?.layer ? accent : faint,
           l === sel?.layer ? labelRank.selected : labelRank.other,
         ),
       );
