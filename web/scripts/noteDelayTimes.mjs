@@ -13,13 +13,9 @@
 import { withEngine } from '../e2e/pageEngine.mjs';
 import { serveDist } from '../e2e/server.mjs';
 import { loadTable, untilValue, withPage } from '../e2e/shellPage.mjs';
+import { CaseFigures, tableRunOptions } from '../bench/tableRuns.mjs';
 
-const argv = process.argv;
-const option = (name, fallback) => (argv.includes(name) ? argv[argv.indexOf(name) + 1] : fallback);
-const runs = Math.max(1, Number(option('--runs', 3)) || 1);
-const sizes = option('--sizes', '256x2048,1024x4096')
-  .split(',')
-  .map((s) => s.split('x').map(Number));
+const { runs, sizes } = tableRunOptions();
 const QUANTUM = 128;
 
 /** Before the page's scripts: keeps the audio context and the oscillator node the page makes. */
@@ -136,11 +132,8 @@ async function delay(page, change, note) {
   return { ms: (edge.frame / rate - at) * 1000, quanta: (edge.frame / rate - at) * (rate / QUANTUM) };
 }
 
-const results = new Map();
-const add = (name, figures) => {
-  if (!results.has(name)) results.set(name, []);
-  results.get(name).push(figures);
-};
+const results = new CaseFigures();
+const add = (name, figures) => results.add(name, figures);
 
 const server = await serveDist();
 try {

@@ -22,13 +22,10 @@ import { withEngine } from '../e2e/pageEngine.mjs';
 import { withTable } from '../e2e/pageTable.mjs';
 import { serveDist } from '../e2e/server.mjs';
 import { loadTable, withPage } from '../e2e/shellPage.mjs';
+import { CaseFigures, tableRunOptions } from '../bench/tableRuns.mjs';
 
 const argv = process.argv;
-const option = (name, fallback) => (argv.includes(name) ? argv[argv.indexOf(name) + 1] : fallback);
-const runs = Math.max(1, Number(option('--runs', 3)) || 1);
-const sizes = option('--sizes', '256x2048,1024x4096')
-  .split(',')
-  .map((s) => s.split('x').map(Number));
+const { runs, sizes } = tableRunOptions(argv);
 
 /** Before the page's scripts: keeps the audio context the page makes, to read its latency. */
 function keepContext() {
@@ -68,11 +65,8 @@ async function measure(page, run) {
   return { ...processGaps(events), main: longestMainTask(events), tasks: profile ? longTasks(events, 10) : [] };
 }
 
-const results = new Map();
-const add = (name, figures) => {
-  if (!results.has(name)) results.set(name, []);
-  results.get(name).push(figures);
-};
+const results = new CaseFigures();
+const add = (name, figures) => results.add(name, figures);
 
 const server = await serveDist();
 try {
