@@ -11,9 +11,8 @@
 // Run after `npm run build`:
 //   node scripts/noteDelayTimes.mjs [--runs N] [--sizes 256x2048,1024x4096]
 import { withEngine } from '../e2e/pageEngine.mjs';
-import { serveDist } from '../e2e/server.mjs';
-import { loadTable, untilValue, withPage } from '../e2e/shellPage.mjs';
-import { CaseFigures, tableRunOptions } from '../bench/tableRuns.mjs';
+import { untilValue } from '../e2e/shellPage.mjs';
+import { CaseFigures, eachTableRun, tableRunOptions } from '../bench/tableRuns.mjs';
 
 const { runs, sizes } = tableRunOptions();
 const QUANTUM = 128;
@@ -135,27 +134,16 @@ async function delay(page, change, note) {
 const results = new CaseFigures();
 const add = (name, figures) => results.add(name, figures);
 
-const server = await serveDist();
-try {
-  for (let run = 0; run < runs; run++) {
-    for (const [count, size] of sizes) {
-      const shape = `${count} x ${size}`;
-      await withPage(server, { viewport: { width: 1400, height: 900 }, init: keepAudio }, async (page) => {
-        await loadTable(page, { name: 'Big', count, size });
-        await withEngine(page, (e) => e.settled());
-        await startAudio(page);
-        add(`${shape} noteOff`, await delay(page, null, 'off'));
-        add(`${shape} noteOn`, await delay(page, null, 'on'));
-        add(`${shape} noteOff behind a whole-table step`, await delay(page, 'step', 'off'));
-        add(`${shape} noteOn behind a whole-table step`, await delay(page, 'step', 'on'));
-        await delay(page, null, 'off');
-        add(`${shape} noteOn behind its undo`, await delay(page, 'undo', 'on'));
-      });
-    }
-  }
-} finally {
-  await server.close();
-}
+await eachTableRun({ runs, sizes }, { viewport: { width: 1400, height: 900 }, init: keepAudio }, async (page, shape) => {
+  await withEngine(page, (e) => e.settled());
+  await startAudio(page);
+  add(`${shape} noteOff`, await delay(page, null, 'off'));
+  add(`${shape} noteOn`, await delay(page, null, 'on'));
+  add(`${shape} noteOff behind a whole-table step`, await delay(page, 'step', 'off'));
+  add(`${shape} noteOn behind a whole-table step`, await delay(page, 'step', 'on'));
+  await delay(page, null, 'off');
+  add(`${shape} noteOn behind its undo`, await delay(page, 'undo', 'on'));
+});
 
 console.log(`\nover ${runs} run(s), per run: delay from the post to the first quantum that shows it, ms (render quanta of ${QUANTUM})`);
 for (const [name, list] of results) {

@@ -20,9 +20,7 @@ import { dragAcross, longTasks, traceEvents } from '../bench/longTasks.mjs';
 import { openInspector } from '../e2e/buildPage.mjs';
 import { withEngine } from '../e2e/pageEngine.mjs';
 import { withTable } from '../e2e/pageTable.mjs';
-import { serveDist } from '../e2e/server.mjs';
-import { loadTable, withPage } from '../e2e/shellPage.mjs';
-import { CaseFigures, tableRunOptions } from '../bench/tableRuns.mjs';
+import { CaseFigures, eachTableRun, tableRunOptions } from '../bench/tableRuns.mjs';
 
 const argv = process.argv;
 const { runs, sizes } = tableRunOptions(argv);
@@ -68,59 +66,48 @@ async function measure(page, run) {
 const results = new CaseFigures();
 const add = (name, figures) => results.add(name, figures);
 
-const server = await serveDist();
-try {
-  for (let run = 0; run < runs; run++) {
-    for (const [count, size] of sizes) {
-      const shape = `${count} x ${size}`;
-      await withPage(server, pageOptions, async (page) => {
-        await loadTable(page, { name: 'Big', count, size });
-        await settle(page, 500);
-        add(
-          `${shape} first note`,
-          await measure(page, async () => {
-            await holdNote(page);
-            await settle(page);
-          }),
-        );
-        if (run === 0) {
-          const latency = await page.evaluate(() => [window.__context?.baseLatency, window.__context?.outputLatency]);
-          console.log(`${shape}: base and output latency (s) ${latency.join(', ')}`);
-        }
-        add(`${shape} idle`, await measure(page, () => pause(page, 2000)));
-        await wholeTableStep(page);
-        await settle(page);
-        add(
-          `${shape} undo`,
-          await measure(page, async () => {
-            await withTable(page, (t) => t.undo());
-            await settle(page);
-          }),
-        );
-        add(
-          `${shape} redo`,
-          await measure(page, async () => {
-            await withTable(page, (t) => t.redo());
-            await settle(page);
-          }),
-        );
-        const inspector = await openInspector(page);
-        await inspector.getByRole('button', { name: 'Select all' }).click();
-        const slider = await inspector.getByLabel('Effect amount').boundingBox();
-        add(
-          `${shape} effect drag and release`,
-          await measure(page, async () => {
-            await dragAcross(page, slider, 0.5, 0.65, 8);
-            await settle(page, 3000);
-          }),
-        );
-        await page.keyboard.up('z');
-      });
-    }
+await eachTableRun({ runs, sizes }, pageOptions, async (page, shape, run) => {
+  await settle(page, 500);
+  add(
+    `${shape} first note`,
+    await measure(page, async () => {
+      await holdNote(page);
+      await settle(page);
+    }),
+  );
+  if (run === 0) {
+    const latency = await page.evaluate(() => [window.__context?.baseLatency, window.__context?.outputLatency]);
+    console.log(`${shape}: base and output latency (s) ${latency.join(', ')}`);
   }
-} finally {
-  await server.close();
-}
+  add(`${shape} idle`, await measure(page, () => pause(page, 2000)));
+  await wholeTableStep(page);
+  await settle(page);
+  add(
+    `${shape} undo`,
+    await measure(page, async () => {
+      await withTable(page, (t) => t.undo());
+      await settle(page);
+    }),
+  );
+  add(
+    `${shape} redo`,
+    await measure(page, async () => {
+      await withTable(page, (t) => t.redo());
+      await settle(page);
+    }),
+  );
+  const inspector = await openInspector(page);
+  await inspector.getByRole('button', { name: 'Select all' }).click();
+  const slider = await inspector.getByLabel('Effect amount').boundingBox();
+  add(
+    `${shape} effect drag and release`,
+    await measure(page, async () => {
+      await dragAcross(page, slider, 0.5, 0.65, 8);
+      await settle(page, 3000);
+    }),
+  );
+  await page.keyboard.up('z');
+});
 
 console.log(
   `\nover ${runs} run(s), per run: longest gap between render calls ms (gaps over 20 ms) / longest worklet message task ms / longest worklet collector task ms / longest main-thread task ms (cpu)`,
