@@ -79,7 +79,7 @@ const nameOf = (mark) => mark.replace(/ \(\d+\)$/, '');
 
 /** What the control shows, and where the focus is. */
 async function read(page, mark) {
-  const reading = await page.evaluate(readControl, mark);
+  const reading = await readControl(page, mark);
   if (!shownInTable.has(nameOf(mark))) return reading;
   const frame = await withTable(page, (t) => Array.from(t.frames[t.selected]).join());
   return { ...reading, value: frame };
@@ -91,7 +91,7 @@ const idle = async (page) => (await page.locator('[aria-busy="true"]').count()) 
 /** One key press on the control: answers its fault, or the new reading and the way it went. */
 async function step(page, where, mark, last, from) {
   const again = last !== null;
-  const key = await page.evaluate(prepareKey, { mark, again, last: last?.way, keys: keysOf[nameOf(mark)] });
+  const key = await prepareKey(page, { mark, again, last: last?.way, keys: keysOf[nameOf(mark)] });
   if (key === null) return { skipped: true };
   await press(page, key.key);
   const what = `${where} ${nameOf(mark)}: ${again ? 'a second' : 'the'} ${[key.key].flat().join(' then ')}`;
@@ -121,7 +121,7 @@ async function stepAll(page, place) {
   const faults = [];
   const seen = [];
   while (seen.length < mostControls) {
-    const mark = (await page.evaluate(markControls, place.root)).find((m) => !seen.includes(m));
+    const mark = (await markControls(page, place.root)).find((m) => !seen.includes(m));
     if (mark === undefined) break;
     seen.push(mark);
     const start = await read(page, mark);
@@ -130,7 +130,7 @@ async function stepAll(page, place) {
     if (first.fault || first.skipped) continue;
     const second = await step(page, place.name, mark, first, first.reading);
     if (second.fault) faults.push(second.fault);
-    await page.evaluate(restoreControl, { mark, value: start.value });
+    await restoreControl(page, { mark, value: start.value });
     await until(() => idle(page), 'the busy overlay to go', 30000);
   }
   if (seen.length >= mostControls) faults.push(`${place.name}: controls keep coming (${seen.slice(-3).join(', ')})`);

@@ -8,6 +8,7 @@ import { readModValue, defaultModValues } from '$lib/audio/modValues';
 import { SCAN_WITH_TRANSPORT_KEY, loadScanWithTransport } from '$lib/audio/scanPreference';
 import { FakeAudio, FakeContext, FakeNode, fakeStart } from './fakeAudio';
 import { defaultSettings, richTable } from './fixtures';
+import { untilTask } from '../support/untilTask';
 
 await init();
 
@@ -195,7 +196,6 @@ describe('large tables', () => {
     return chains;
   }
   const chainsOf = (table: Float32Array[]) => table.map((f) => Array.from(mipmaps(f, mipLevelCount(f.length))));
-  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
   /**
    * A running engine that has sent a large table; from then on every reading of the
@@ -215,7 +215,7 @@ describe('large tables', () => {
     const { e, audio } = await sentThenSlow();
     const next = big(2);
     e.setTable(next);
-    while (audio.node.posted.length < 3) await nextTask();
+    await untilTask(() => audio.node.posted.length >= 3, '3 messages posted');
     expect(audio.node.posted.length).toBeLessThan(1 + 96);
     await e.settled();
     expect(audio.node.types()).toEqual(['table', ...new Array<string>(96).fill('frame')]);
@@ -229,7 +229,7 @@ describe('large tables', () => {
   it('goes on from the frames already sent when a newer table comes while one is sent, and a new oscillator gets it whole', async () => {
     const { e, audio } = await sentThenSlow();
     e.setTable(big(1));
-    while (audio.node.posted.length < 20) await nextTask();
+    await untilTask(() => audio.node.posted.length >= 20, '20 messages posted');
     const newest = big(4);
     e.setTable(newest);
     await e.settled();
@@ -240,7 +240,7 @@ describe('large tables', () => {
     const other = big(5);
     const before = audio.node.posted.length;
     e.setTable(other);
-    while (audio.node.posted.length < before + 3) await nextTask();
+    await untilTask(() => audio.node.posted.length >= before + 3, '3 more messages posted');
     const failed = audio.node;
     failed.die();
     expect(failed.posted.length).toBeLessThan(before + 96);

@@ -9,6 +9,7 @@ import { MipCache } from '$lib/audio/mipChains';
 import { WavetableOsc } from '../../src/worklet/wavetableOsc';
 import { FakeAudio, FakeContext, FakeNode, fakeStart } from './fakeAudio';
 import { defaultSettings, richTable } from './fixtures';
+import { untilTask } from '../support/untilTask';
 
 await init();
 
@@ -29,12 +30,10 @@ const sines = (count: number, size: number, seed: number) =>
 
 const chainOf = (f: Float32Array) => Array.from(mipmaps(f, mipLevelCount(f.length)));
 
-/** An oscillator fed every message `node` was posted, rendered until it has taken them all in. */
+/** An oscillator fed every message `node` was posted; it has taken them all in as they came. */
 function oscillatorAfter(node: FakeNode): WavetableOsc {
   const osc = new WavetableOsc(48000, () => {});
   for (const message of node.posted) osc.onMessage(structuredClone(message));
-  const out = new Float32Array(128);
-  for (let q = 0; q < 1000 && osc.arrival !== null; q++) osc.process([out], {});
   expect(osc.arrival).toBeNull();
   return osc;
 }
@@ -127,7 +126,6 @@ describe('tables in parts', () => {
 
 describe('messages while a large table is on its way', () => {
   const isTableMessage = (type: string) => ['table', 'frame', 'tableStart', 'tablePart', 'tableEnd'].includes(type);
-  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
   /** What each form's output holds after the messages posted to it: its frames' chains, or their samples. */
   const holds = {
@@ -185,7 +183,7 @@ describe('messages while a large table is on its way', () => {
       const latest = sines(96, 2048, 32);
       e.setTable(latest);
       // While the table goes, a release goes at once too.
-      while (!node.types().slice(before).some(isTableMessage)) await nextTask();
+      await untilTask(() => node.types().slice(before).some(isTableMessage), 'the first table message');
       const at = node.posted.length;
       e.noteOff(60);
       expect(node.types().slice(at)).toEqual(['noteOff']);
